@@ -1,5 +1,6 @@
 #include "skeleton/Animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,7 +35,7 @@ void spAnimation_mix(const spAnimation* self, spSkeleton* skeleton, float lastTi
     // once.
     bool wholeLoop = false;
     if (loop && self->duration > 0.f) {
-        wholeLoop = lastTime >= 0.f && static_cast<double>(time) - lastTime >= self->duration;
+        wholeLoop = static_cast<double>(time) - std::max(lastTime, 0.f) >= self->duration;
         time = wrapTime(time, self->duration);
         // A negative last time means "before the start" and stays so.
         if (lastTime >= 0.f) lastTime = wrapTime(lastTime, self->duration);

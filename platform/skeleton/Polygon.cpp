@@ -1,8 +1,10 @@
 #include "skeleton/Polygon.h"
 
+#include <cstddef>
+
 spPolygon* spPolygon_create(int capacity) {
     auto* p = new spPolygon();
-    if (capacity > 0) p->vertices.reserve(static_cast<size_t>(capacity));
+    if (capacity > 0) p->vertices.reserve(static_cast<std::size_t>(capacity));
     return p;
 }
 
