@@ -27,12 +27,14 @@ struct Json {
     float valueFloat = 0.f;
 };
 
-// Root item, or null with the reason in Json_getError (per thread) and one log line.
+// Root item, or null with the reason in Json_getError (per thread) and one log line. The whole
+// document (items, names, texts) is one allocation owned by the root.
 Json* Json_create(const char* text);
 // Same for text that is not NUL-terminated.
 Json* Json_createWithLength(const char* text, int length);
+// Only ever the root that Json_create gave; null is ignored.
 void Json_dispose(Json* root);
-// Last parse error of this thread, or an empty text.
+// Last parse error of this thread; a successful parse clears it to an empty text.
 const char* Json_getError();
 
 // First child whose name matches `key` ignoring letter case; null when absent.
