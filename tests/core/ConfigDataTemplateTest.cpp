@@ -203,7 +203,7 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
         EXPECT_EQ(keys(ConfigDataTemplate<SoundTemplate>::Lis("Common:")), common);
         EXPECT_EQ(keys(ConfigDataTemplate<SoundTemplate>::Lis("")), std::vector<std::string>{":"});
 
-        struct Part {
+        struct DressPart {
             const char* prefix;
             std::vector<std::string> slots;
         } parts[] = {
@@ -217,7 +217,7 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
             {"Vimsy:F:hat:0", {}},
             {"", {""}},  // the blank row "::::"
         };
-        for (const Part& p : parts) {
+        for (const DressPart& p : parts) {
             std::vector<std::string> slots;
             for (const DressUpTemplate* r : ConfigDataTemplate<DressUpTemplate>::Lis(p.prefix)) slots.push_back(r->slot);
             EXPECT_EQ(slots, p.slots) << p.prefix;
