@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/math/Mat4.h"
+
+namespace engine {
+
+// A linked vertex + fragment program. Sources get a small header first: the vertex side declares the
+// standard matrices (u_PMatrix, u_MVMatrix, u_MVPMatrix), the fragment side a default mediump
+// precision and the sampler u_texture. A source may state its own precision after that.
+class GLProgram : public Ref {
+public:
+    enum : unsigned { VERTEX_ATTRIB_POSITION = 0, VERTEX_ATTRIB_COLOR = 1, VERTEX_ATTRIB_TEX_COORD = 2 };
+
+    static const char* const ATTRIBUTE_NAME_POSITION;   // "a_position"
+    static const char* const ATTRIBUTE_NAME_COLOR;      // "a_color"
+    static const char* const ATTRIBUTE_NAME_TEX_COORD;  // "a_texCoord"
+    static const char* const UNIFORM_NAME_P_MATRIX;     // "u_PMatrix"
+    static const char* const UNIFORM_NAME_MV_MATRIX;    // "u_MVMatrix"
+    static const char* const UNIFORM_NAME_MVP_MATRIX;   // "u_MVPMatrix"
+    static const char* const UNIFORM_NAME_SAMPLER;      // "u_texture"
+
+    // Keys of the standard programs in the program cache.
+    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;  // world-space vertices
+    static const char* const SHADER_NAME_POSITION_TEXTURE_COLOR;         // applies the MVP itself
+    static const char* const SHADER_NAME_POSITION_COLOR;
+    static const char* const SHADER_NAME_GRAYSCALE;
+
+    // The standard vertex sources, for programs that bring only their own fragment source.
+    static const char* const VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP;
+    static const char* const VERTEX_SOURCE_POSITION_TEXTURE_COLOR;
+
+    // Compiled, standard attributes bound, linked; null (with one log line) when any step fails.
+    static GLProgram* createWithSources(const std::string& vertexSource, const std::string& fragmentSource);
+    bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
+
+    void bindAttribLocation(const std::string& name, unsigned index);
+    // Links again (after more attribute bindings); false with the log on failure.
+    bool link();
+    // Looks up the standard uniforms and points the sampler at unit 0.
+    void updateUniforms();
+    void use();
+    // Loads u_MVMatrix = modelView, u_PMatrix = the renderer's current projection and u_MVPMatrix
+    // = their product. The program must be in use.
+    void setBuiltinUniforms(const Mat4& modelView);
+    // -1 when the program has no such active uniform.
+    int getUniformLocation(const std::string& name) const;
+    unsigned getGLName() const { return _program; }
+    const std::string& getLastLog() const { return _log; }
+
+    ~GLProgram() override;
+
+protected:
+    GLProgram() = default;
+
+private:
+    bool compile(unsigned& shader, unsigned type, const std::string& source);
+
+    unsigned _program = 0;
+    unsigned _vertexShader = 0;
+    unsigned _fragmentShader = 0;
+    int _uP = -1, _uMV = -1, _uMVP = -1, _uSampler = -1;
+    std::string _log;
+};
+
+}  // namespace engine

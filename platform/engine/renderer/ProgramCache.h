@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+class GLProgram;
+
+// Programs by name: the standard ones (made on first use, with a GL context current) and whatever
+// game code adds, keyed by its file name. Engine thread only.
+class ProgramCache {
+public:
+    static ProgramCache* getInstance();
+    // Drops every program, standard ones included (before the GL context goes away).
+    static void destroyInstance();
+
+    // Retains the program; a name already present is replaced.
+    void add(GLProgram* program, const std::string& name);
+    GLProgram* get(const std::string& name);
+
+    ~ProgramCache();
+
+private:
+    ProgramCache() = default;
+    void loadDefaults();
+
+    std::map<std::string, GLProgram*> _programs;
+    bool _defaultsLoaded = false;
+};
+
+}  // namespace engine

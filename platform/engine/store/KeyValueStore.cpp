@@ -1,0 +1,222 @@
+#include "engine/store/KeyValueStore.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+
+namespace engine {
+namespace {
+
+const char kDatabaseName[] = "KeyValueStore.sqlite";
+
+KeyValueStore* s_instance = nullptr;
+std::string s_folder;
+std::atomic<int> s_deviceLanguage{1};
+
+bool execute(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        log("KeyValueStore: %s: %s", sql, error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+// Text of the first column of a one-row pragma, or "" when it gives none.
+std::string pragmaText(sqlite3* db, const char* sql) {
+    std::string out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        if (text) out = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// atoi's reading (leading space, sign, digits, stop at the first other character), saturated
+// instead of overflowing.
+int parseInteger(const std::string& text) {
+    errno = 0;
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+KeyValueStore* KeyValueStore::getInstance() {
+    if (!s_instance) {
+        std::string folder = s_folder.empty() ? FileUtils::getInstance()->getWritablePath() : s_folder;
+        if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+        FileUtils::getInstance()->createDirectory(folder);
+        s_instance = new KeyValueStore(folder + kDatabaseName);
+    }
+    return s_instance;
+}
+
+void KeyValueStore::setDatabaseFolder(const std::string& folder) {
+    destroyInstance();
+    s_folder = folder;
+}
+
+void KeyValueStore::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+int KeyValueStore::getDeviceLanguage() { return s_deviceLanguage.load(); }
+void KeyValueStore::setDeviceLanguage(int language) { s_deviceLanguage.store(language); }
+
+KeyValueStore::KeyValueStore(const std::string& databasePath) : _path(databasePath) {
+    if (open()) return;
+    log("KeyValueStore: %s is unreadable or damaged; starting it anew", _path.c_str());
+    recreate();
+}
+
+KeyValueStore::~KeyValueStore() { close(); }
+
+bool KeyValueStore::open() { return openAt(_path.c_str()); }
+
+bool KeyValueStore::openAt(const char* path) {
+    close();
+    if (sqlite3_open_v2(path, &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        log("KeyValueStore: cannot open %s: %s", path, _db ? sqlite3_errmsg(_db) : "out of memory");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(_db, 2000);
+    // A file that is not a database, or one that is damaged, shows up here rather than in the
+    // middle of a game.
+    std::string check = pragmaText(_db, "PRAGMA quick_check");
+    if (check != "ok") {
+        log("KeyValueStore: %s failed its check: %s", path, check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        close();
+        return false;
+    }
+    bool memory = std::string(path) == ":memory:";
+    if (!memory && pragmaText(_db, "PRAGMA journal_mode=WAL") != "wal") {
+        log("KeyValueStore: %s cannot use a write-ahead journal", path);
+        close();
+        return false;
+    }
+    if (!execute(_db, "PRAGMA synchronous=FULL") ||
+        !execute(_db, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
+        sqlite3_prepare_v2(_db, "SELECT value FROM data WHERE key = ?1", -1, &_select, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &_upsert, nullptr) !=
+            SQLITE_OK) {
+        log("KeyValueStore: cannot prepare %s: %s", path, sqlite3_errmsg(_db));
+        close();
+        return false;
+    }
+    _inMemory = memory;
+    return true;
+}
+
+void KeyValueStore::close() {
+    sqlite3_finalize(_select);
+    sqlite3_finalize(_upsert);
+    _select = nullptr;
+    _upsert = nullptr;
+    if (_db) sqlite3_close(_db);
+    _db = nullptr;
+}
+
+void KeyValueStore::recreate() {
+    close();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string file = _path + suffix;
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            log("KeyValueStore: cannot remove %s: %s", file.c_str(), std::strerror(errno));
+        }
+    }
+    if (open()) return;
+    log("KeyValueStore: cannot make %s; keeping values in memory for this session", _path.c_str());
+    openAt(":memory:");
+}
+
+bool KeyValueStore::readText(const char* key, std::string& out) {
+    if (!key || !_select) return false;
+    sqlite3_bind_text(_select, 1, key, -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(_select);
+    bool found = rc == SQLITE_ROW;
+    if (found) {
+        const unsigned char* text = sqlite3_column_text(_select, 0);
+        out.assign(text ? reinterpret_cast<const char*>(text) : "",
+                   static_cast<size_t>(sqlite3_column_bytes(_select, 0)));
+    } else if (rc != SQLITE_DONE) {
+        log("KeyValueStore: cannot read \"%s\": %s", key, sqlite3_errmsg(_db));
+    }
+    sqlite3_reset(_select);
+    sqlite3_clear_bindings(_select);
+    return found;
+}
+
+bool KeyValueStore::writeText(const char* key, const std::string& value) {
+    if (!key) {
+        log("KeyValueStore: set without a key");
+        return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!_upsert) return false;
+        sqlite3_bind_text(_upsert, 1, key, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(_upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        int rc = sqlite3_step(_upsert);
+        sqlite3_reset(_upsert);
+        sqlite3_clear_bindings(_upsert);
+        if (rc == SQLITE_DONE) return true;
+        log("KeyValueStore: cannot write \"%s\": %s", key, sqlite3_errstr(rc));
+        if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) return false;
+        // Damaged under our feet: start anew and keep this value at least.
+        recreate();
+    }
+    return false;
+}
+
+int KeyValueStore::getIntegerForKey(const char* key, int defaultValue) {
+    std::string text;
+    return readText(key, text) ? parseInteger(text) : defaultValue;
+}
+
+bool KeyValueStore::getBoolForKey(const char* key, bool defaultValue) {
+    std::string text;
+    return readText(key, text) ? text == "true" : defaultValue;
+}
+
+float KeyValueStore::getFloatForKey(const char* key, float defaultValue) {
+    std::string text;
+    return readText(key, text) ? static_cast<float>(std::atof(text.c_str())) : defaultValue;
+}
+
+std::string KeyValueStore::getStringForKey(const char* key, const std::string& defaultValue) {
+    std::string text;
+    return readText(key, text) ? text : defaultValue;
+}
+
+bool KeyValueStore::setIntegerForKey(const char* key, int value) { return writeText(key, std::to_string(value)); }
+
+bool KeyValueStore::setBoolForKey(const char* key, bool value) { return writeText(key, value ? "true" : "false"); }
+
+bool KeyValueStore::setFloatForKey(const char* key, float value) {
+    char buffer[32];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return writeText(key, std::string(buffer, r.ptr));
+}
+
+bool KeyValueStore::setStringForKey(const char* key, const std::string& value) { return writeText(key, value); }
+
+bool KeyValueStore::flush() { return _db != nullptr; }
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "host/HeadlessHost.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+
+namespace engine {
+
+HeadlessHost::HeadlessHost(int width, int height) : _width(width), _height(height) {}
+
+HeadlessHost::~HeadlessHost() { shutdown(); }
+
+bool HeadlessHost::init() {
+    if (_ready) return true;
+    // Keep anything beyond ES 2.0 out, whatever the caller's environment says about it.
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        log("headless host: no EGL display (error 0x%x)", eglGetError());
+        return false;
+    }
+    _display = display;
+    eglBindAPI(EGL_OPENGL_ES_API);
+
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
+        log("headless host: no RGBA8 pbuffer config with depth 24 and stencil 8");
+        shutdown();
+        return false;
+    }
+    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+    if (context == EGL_NO_CONTEXT) {
+        log("headless host: cannot create an ES 2.0 context (error 0x%x)", eglGetError());
+        shutdown();
+        return false;
+    }
+    _context = context;
+
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    bool surfaceless = extensions && std::strstr(extensions, "EGL_KHR_surfaceless_context");
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (!surfaceless) {
+        const EGLint pbufferAttribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
+        _surface = surface;
+    }
+    if (!eglMakeCurrent(display, surface, surface, context)) {
+        log("headless host: cannot make the context current (error 0x%x)", eglGetError());
+        shutdown();
+        return false;
+    }
+
+    // The screen: an RGBA8 colour texture with a packed depth-stencil renderbuffer.
+    glGenTextures(1, &_colorTexture);
+    glBindTexture(GL_TEXTURE_2D, _colorTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log("headless host: screen framebuffer incomplete (0x%x)", status);
+        shutdown();
+        return false;
+    }
+    glViewport(0, 0, _width, _height);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    Clock::install(&_clock);
+    Random::shared().seed(kRandomSeed);
+    _ready = true;
+    return true;
+}
+
+void HeadlessHost::shutdown() {
+    EGLDisplay display = static_cast<EGLDisplay>(_display);
+    if (_ready && Clock::get() == &_clock) Clock::install(nullptr);
+    if (display != EGL_NO_DISPLAY && display) {
+        if (_context && eglGetCurrentContext() == static_cast<EGLContext>(_context)) {
+            if (_framebuffer) glDeleteFramebuffers(1, &_framebuffer);
+            if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
+            if (_colorTexture) glDeleteTextures(1, &_colorTexture);
+        }
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_surface) eglDestroySurface(display, static_cast<EGLSurface>(_surface));
+        if (_context) eglDestroyContext(display, static_cast<EGLContext>(_context));
+        eglTerminate(display);
+    }
+    _framebuffer = _depthStencil = _colorTexture = 0;
+    _display = _context = _surface = nullptr;
+    _ready = false;
+}
+
+void HeadlessHost::bindDefaultFramebuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glViewport(0, 0, _width, _height);
+}
+
+void HeadlessHost::stepFrame() {
+    // Whole frames in microseconds, so 60 frames are exactly one second and no rounding drifts.
+    int64_t before = _steppedFrames * 1000000 / 60;
+    ++_steppedFrames;
+    _clock.advanceMicros(_steppedFrames * 1000000 / 60 - before);
+    runFrameFunction();
+    // Nothing to present offscreen; finishing keeps a frame's work inside the frame when timing.
+    if (_ready) glFlush();
+}
+
+bool HeadlessHost::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& out) {
+    if (!_ready || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _width || y + height > _height)
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const size_t row = static_cast<size_t>(width) * 4;
+    out.resize(row * static_cast<size_t>(height));
+    // y counts from the top, as in a screenshot; GL counts rows from the bottom.
+    glReadPixels(x, _height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    std::vector<uint8_t> swap(row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = out.data() + row * static_cast<size_t>(top);
+        uint8_t* b = out.data() + row * static_cast<size_t>(bottom);
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return true;
+}
+
+}  // namespace engine
