@@ -48,9 +48,6 @@ class Touch;
 // one removed during a dispatch is skipped from that moment, and its claims are dropped.
 // Destroying a node removes its scene-graph listeners; fixed-priority listeners stay until their
 // owner removes them.
-//
-// Not yet: scene-graph listeners are registered, paused and removed, but not routed until the node
-// tree is there to order them.
 class EventDispatcher {
 public:
     // Posted by the host when the app returns to the foreground (the GL context may have been lost).
@@ -115,6 +112,9 @@ private:
     void dispatchKeyboardEvent(EventKeyboard* event, Walk& walk);
     void dispatchCustom(EventCustom* event, Walk& walk);
 
+    // Numbers the nodes of `node`'s subtree in draw order, and stamps their listeners with it.
+    void numberInDrawOrder(Node* node, std::uint64_t& index);
+
     Touch* findActiveTouch(int id) const;
 
     // Retained; order of addition.
@@ -127,6 +127,7 @@ private:
     std::vector<EventListener*> _deferredRelease;
     // One ordered list per nesting level, kept between dispatches so a dispatch does not allocate.
     std::vector<std::unique_ptr<std::vector<EventListener*>>> _scratch;
+    std::vector<Node*> _roots;
 
     // Fingers down, retained, as the host reported them.
     std::vector<Touch*> _activeTouches;
