@@ -153,6 +153,9 @@ public:
     // The same with node-space points measured from the anchor point.
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    // The touch's design-space location in node space.
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // Model-view transform of the last visit.
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 

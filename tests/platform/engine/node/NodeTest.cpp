@@ -8,6 +8,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
+#include "engine/events/Touch.h"
 #include "engine/node/Camera.h"
 #include "engine/node/Layer.h"
 #include "engine/node/Scene.h"
@@ -150,6 +151,12 @@ TEST_F(NodeTest, ConversionsWalkTheWholeChain) {
     expectNear(child->convertToNodeSpace(Vec2(120.f, 98.f)), Vec2(11.f, 5.f), "to node");
     expectNear(child->convertToWorldSpaceAR(Vec2(1.f, 0.f)), Vec2(120.f, 98.f), "to world, from anchor");
     expectNear(child->convertToNodeSpaceAR(Vec2(120.f, 98.f)), Vec2(1.f, 0.f), "to node, from anchor");
+
+    // Touches arrive in UI space (y down); their design-space location is converted.
+    Touch touch;
+    touch.setTouchInfo(0, 120.f, 768.f - 98.f);
+    expectNear(child->convertTouchToNodeSpace(&touch), Vec2(11.f, 5.f), "touch");
+    expectNear(child->convertTouchToNodeSpaceAR(&touch), Vec2(1.f, 0.f), "touch, from anchor");
 
     // Moving an ancestor moves the world transform without touching the child.
     parent->setPosition(0.f, 0.f);
