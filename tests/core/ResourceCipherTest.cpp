@@ -61,7 +61,8 @@ TEST(ResourceCipher, PinnedVectorOfTheShippedConstants) {
 
 TEST(ResourceCipher, DecipherHandlesMarkerEdges) {
     const ResourceCipher::Table table = tableFor(ResourceKeySetting::defaultKey());
-    const std::string plain = "{\"widgetTree\": {}}\n\xff\x00\x80 bytes";
+    const char raw[] = "{\"widgetTree\": {}}\n\xff\x00\x80 bytes";
+    const std::string plain(raw, sizeof raw - 1);
     struct Case {
         const char* name;
         std::string stored;

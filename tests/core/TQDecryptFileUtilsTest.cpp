@@ -20,7 +20,8 @@
 namespace {
 
 const std::string kMarker("\xAF\x54\x51", 3);
-const std::string kPlain = std::string("{\"name\": \"loadingLayer\"}\n\x89PNG\r\n\x1a\n\0\xff", 36);
+const char kPlainBytes[] = "{\"name\": \"loadingLayer\"}\n\x89PNG\r\n\x1a\n\0\xff";
+const std::string kPlain(kPlainBytes, sizeof kPlainBytes - 1);
 
 std::string toString(const engine::Data& data) {
     return data.getBytes() ? std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize()) : "";

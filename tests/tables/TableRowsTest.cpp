@@ -233,6 +233,15 @@ TEST(TableRows, LanguageChoosesTheTextSets) {
             << c.language;
     }
 
+    // Both sets hold the same keys in the same build order.
+    const auto zhRows = MessageTemplate::buildRows("Chinese");
+    const auto enRows = MessageTemplate::buildRows("English");
+    ASSERT_EQ(zhRows.size(), enRows.size());
+    for (size_t i = 0; i < zhRows.size(); ++i) {
+        EXPECT_EQ(zhRows[i].key, enRows[i].key);
+        EXPECT_NE(zhRows[i].text, enRows[i].text) << zhRows[i].key;
+    }
+
     // Spaces and quotes inside the English texts are kept as they stand.
     const auto english = byKey(MessageTemplate::buildRows("English"));
     EXPECT_EQ(english.at("p020_book:icon_013").text, "Use the chainsaw to cut the tree branches. ");
