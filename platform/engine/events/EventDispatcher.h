@@ -24,8 +24,9 @@ class Touch;
 //
 // Order. Listeners of one kind are walked in this order: fixed priority below 0, lowest first; then
 // scene-graph listeners from the topmost drawn node down, that is the reverse of the draw order
-// (children sorted by local z with ties in order of arrival, children with z < 0 drawn before their
-// parent, and then a stable sort by global z); then fixed priority above 0, lowest first. Equal
+// (the walk of Node::visit, protected children included: children sorted by local z with ties in
+// order of arrival, children with z < 0 drawn before their parent; then a stable sort by global z,
+// as the renderer does); then fixed priority above 0, lowest first. Equal
 // fixed priorities go in the order the listeners were added; so do several listeners of one node.
 //
 // Touches, one by one, for each touch of the event:
