@@ -146,7 +146,7 @@ void ActionTimeline::emitFrameEvent(Frame* frame) {
     callback(frame);
 }
 
-void ActionTimeline::startWithTarget(engine::Node* /*target*/) {}
+void ActionTimeline::startWithTarget(engine::Node* target) { Action::startWithTarget(target); }
 
 int ActionTimeline::frameAtTime(double time) const {
     return static_cast<int>(std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack));

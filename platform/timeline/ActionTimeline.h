@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Ref.h"
+#include "engine/actions/Action.h"
 #include "timeline/AnimationInfo.h"
-
-namespace engine {
-class Node;
-}
 
 namespace timeline {
 
@@ -24,7 +20,7 @@ class Timeline;
 // It runs as an action on a node (the action manager steps it every frame), or standalone: a
 // template that no node runs is sent to a frame with `gotoFrameAndPause`. It binds no node itself;
 // whoever fills it binds each timeline (`Timeline::setNode`), typically in `startWithTarget`.
-class ActionTimeline : public engine::Ref {
+class ActionTimeline : public engine::Action {
 public:
     // Name of the whole-timeline animation in layout files.
     static const char* const kAnimationAllName;
@@ -94,14 +90,15 @@ public:
     void emitFrameEvent(Frame* frame);
 
     // --- as an action ----------------------------------------------------------------------------
-    virtual void startWithTarget(engine::Node* target);
+    // Records the target only; binding timelines to nodes is the filler's business.
+    void startWithTarget(engine::Node* target) override;
     // Adds dt x time speed to the time and moves the play head to the frame it falls in.
-    virtual void step(float dt);
+    void step(float dt) override;
     // True once a play that does not loop has reached its end frame.
-    virtual bool isDone() const;
+    bool isDone() const override;
     // Same duration, speed, animation infos and cloned timelines (unbound); not the loop flag, the
-    // playback state or the callbacks. Autoreleased.
-    virtual ActionTimeline* clone() const;
+    // playback state, the callbacks or the tag. Autoreleased.
+    ActionTimeline* clone() const override;
 
 protected:
     ActionTimeline() = default;

@@ -1,5 +1,7 @@
 #include "timeline/Frame.h"
 
+#include "engine/actions/TweenFunction.h"
+
 namespace timeline {
 
 Frame::~Frame() = default;
@@ -9,15 +11,7 @@ void Frame::onEnter(Frame*, int) {}
 void Frame::apply(float) {}
 
 float Frame::tweenPercent(float percent) const {
-    if (_tweenType == kCustomEasing) {
-        // The editor's curve runs through four control points; only their heights shape the
-        // progress, the horizontal axis stays the linear time.
-        if (_easingParams.size() < 8) return percent;
-        const float t = percent, u = 1.f - percent;
-        const float* p = _easingParams.data();
-        return p[1] * u * u * u + 3.f * p[3] * t * u * u + 3.f * p[5] * t * t * u + p[7] * t * t * t;
-    }
-    return percent;
+    return engine::tweenfunc::tweenTo(percent, _tweenType, _easingParams.data(), static_cast<int>(_easingParams.size()));
 }
 
 void Frame::copyFrameProperties(const Frame& source) {

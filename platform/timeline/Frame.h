@@ -24,6 +24,7 @@ public:
     static constexpr int kCustomEasing = -1;
 
     ~Frame() override;
+    virtual bool init() { return true; }
 
     void setFrameIndex(int index) { _frameIndex = index; }
     int getFrameIndex() const { return _frameIndex; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/node/Node.h"
 #include "timeline/Frame.h"
 
 namespace timeline {
@@ -13,7 +14,7 @@ Timeline::~Timeline() {
         frame->release();
     }
     _frames.clear();
-    _node = nullptr;
+    engine::releaseAndNull(_node);
 }
 
 void Timeline::addFrame(Frame* frame) { insertFrame(frame, static_cast<int>(_frames.size())); }
@@ -40,7 +41,7 @@ void Timeline::removeFrame(Frame* frame) {
 }
 
 void Timeline::setNode(engine::Node* node) {
-    _node = node;
+    engine::setRetained(_node, node);
     for (Frame* frame : _frames) frame->setNode(node);
     resetPlayHead();
 }

@@ -9,6 +9,7 @@
 #include "engine/director/GLView.h"
 #include "engine/director/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/textures/TextureCache.h"
@@ -135,7 +136,10 @@ void Director::resume() {
 
 void Director::end() { _endRequested = true; }
 
-void Director::purgeCachedData() { _textureCache->removeUnusedTextures(); }
+void Director::purgeCachedData() {
+    _textureCache->removeUnusedTextures();
+    FileUtils::getInstance()->purgeCachedEntries();
+}
 
 void Director::setViewport() {
     const Size size = getWinSize();

@@ -422,11 +422,17 @@ const Mat4& Node::getNodeToParentTransform() const {
     float a = _scaleX, b = 0.f, c = 0.f, d = _scaleY;
     if (_rotationX != 0.f || _rotationY != 0.f) {
         const float radiansX = -_rotationX * kDegreesToRadians;
-        const float radiansY = -_rotationY * kDegreesToRadians;
-        a = std::cos(radiansY) * _scaleX;
-        b = std::sin(radiansY) * _scaleX;
-        c = -std::sin(radiansX) * _scaleY;
-        d = std::cos(radiansX) * _scaleY;
+        const float cosX = std::cos(radiansX), sinX = std::sin(radiansX);
+        float cosY = cosX, sinY = sinX;
+        if (_rotationY != _rotationX) {
+            const float radiansY = -_rotationY * kDegreesToRadians;
+            cosY = std::cos(radiansY);
+            sinY = std::sin(radiansY);
+        }
+        a = cosY * _scaleX;
+        b = sinY * _scaleX;
+        c = -sinX * _scaleY;
+        d = cosX * _scaleY;
     }
     if (_skewX != 0.f || _skewY != 0.f) {
         // Shear before the turn and scale: x' = x + tan(skewX) y, y' = tan(skewY) x + y.
