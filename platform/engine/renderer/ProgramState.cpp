@@ -7,6 +7,7 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLState.h"
+#include "engine/textures/Texture2D.h"
 
 namespace engine {
 namespace {
@@ -90,6 +91,10 @@ void ProgramState::setUniformTexture(const std::string& name, unsigned textureNa
     Uniform* u = slot(name, Kind::Texture);
     if (u->unit == 0) u->unit = _nextUnit++;
     u->texture = textureName;
+}
+
+void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
+    setUniformTexture(name, texture ? texture->getName() : 0u);
 }
 
 void ProgramState::apply(const Mat4& modelView) {

@@ -32,6 +32,7 @@ public:
     void setUniformMat4(const std::string& name, const Mat4& value);
     // Binds the texture to a unit of its own (1 and up; unit 0 is the node's texture).
     void setUniformTexture(const std::string& name, unsigned textureName);
+    void setUniformTexture(const std::string& name, Texture2D* texture);
 
     // Uses the program, loads the standard matrices for `modelView` and every uniform set here.
     void apply(const Mat4& modelView);

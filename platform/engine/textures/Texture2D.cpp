@@ -1,0 +1,133 @@
+#include "engine/textures/Texture2D.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/renderer/GLState.h"
+#include "engine/textures/Image.h"
+
+namespace engine {
+
+Texture2D::~Texture2D() {
+    if (_name) GLState::deleteTexture(_name);
+}
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format) {
+    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) {
+        log("Texture2D: no image to make a texture of");
+        return false;
+    }
+    if (!initWithData(image->getData(), format, image->getWidth(), image->getHeight(),
+                      Size(static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()))))
+        return false;
+    _premultiplied = image->hasPremultipliedAlpha();
+    return true;
+}
+
+bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh,
+                             const Size& contentSize) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        log("Texture2D: cannot make a %d x %d texture", pixelsWide, pixelsHigh);
+        return false;
+    }
+    if (_name) {
+        GLState::deleteTexture(_name);
+        _name = 0;
+    }
+    if (!upload(static_cast<const unsigned char*>(data), format, pixelsWide, pixelsHigh)) return false;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _contentSize = contentSize;
+    _format = format;
+    return true;
+}
+
+bool Texture2D::upload(const unsigned char* rgba, PixelFormat format, int width, int height) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name) {
+        log("Texture2D: no texture name (no GL context?)");
+        return false;
+    }
+    _name = name;
+    GLState::bindTexture2D(_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _antialias ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialias ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (format == PixelFormat::RGBA4444) {
+        std::vector<uint16_t> packed;
+        if (rgba) {
+            packed.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (size_t i = 0; i < packed.size(); ++i) {
+                const unsigned char* p = rgba + i * 4;
+                packed[i] = static_cast<uint16_t>(((p[0] >> 4) << 12) | ((p[1] >> 4) << 8) | ((p[2] >> 4) << 4) | (p[3] >> 4));
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
+                     rgba ? packed.data() : nullptr);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        log("Texture2D: upload of %d x %d failed (GL error 0x%x)", width, height, error);
+        GLState::deleteTexture(_name);
+        _name = 0;
+        return false;
+    }
+    return true;
+}
+
+void Texture2D::setTexParameters(unsigned minFilter, unsigned magFilter, unsigned wrapS, unsigned wrapT) {
+    if (!_name) return;
+    GLState::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    _antialias = true;
+    if (!_name) return;
+    GLState::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void Texture2D::setAliasTexParameters() {
+    _antialias = false;
+    if (!_name) return;
+    GLState::bindTexture2D(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Texture2D::rz_replaceTextureFromImage(Image* image) {
+    if (!image || !image->getData()) {
+        log("Texture2D: no image to replace the pixels with");
+        return;
+    }
+    if (_name) {
+        GLState::deleteTexture(_name);
+        _name = 0;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    _name = name;
+    GLState::bindTexture2D(_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->getData());
+    _antialias = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/math/Geometry.h"
+
+namespace engine {
+
+class Image;
+
+// A GL texture made from an image (or empty, for render textures). Engine thread only.
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat { RGBA8888, RGBA4444 };
+
+    Texture2D() = default;
+    ~Texture2D() override;
+
+    // Uploads the image (rows as stored, top first for decoded files) with linear filtering and
+    // clamped edges; the image's premultiplied flag carries over.
+    bool initWithImage(Image* image, PixelFormat format = PixelFormat::RGBA8888);
+    // RGBA8888 `data` (null: uninitialised storage) of width x height, stored in `format`.
+    bool initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, const Size& contentSize);
+
+    unsigned getName() const { return _name; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    const Size& getContentSize() const { return _contentSize; }
+    PixelFormat getPixelFormat() const { return _format; }
+    bool hasPremultipliedAlpha() const { return _premultiplied; }
+    void setPremultipliedAlpha(bool premultiplied) { _premultiplied = premultiplied; }
+
+    void setTexParameters(unsigned minFilter, unsigned magFilter, unsigned wrapS, unsigned wrapT);
+    void setAntiAliasTexParameters();  // linear
+    void setAliasTexParameters();      // nearest
+
+    // New pixels under a new GL name: the old name is deleted, the image (RGBA8888, this texture's
+    // size, rows in its own order) uploaded with linear filters and clamped edges. The recorded
+    // size, format and premultiplied flag stay as they were.
+    void rz_replaceTextureFromImage(Image* image);
+
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+private:
+    bool upload(const unsigned char* rgba, PixelFormat format, int width, int height);
+
+    unsigned _name = 0;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    Size _contentSize;
+    PixelFormat _format = PixelFormat::RGBA8888;
+    bool _premultiplied = false;
+    bool _antialias = true;
+};
+
+}  // namespace engine

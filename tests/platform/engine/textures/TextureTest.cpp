@@ -1,0 +1,130 @@
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLState.h"
+#include "engine/renderer/ProgramCache.h"
+#include "engine/renderer/ProgramState.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/textures/Image.h"
+#include "engine/textures/SlotAttachmentTextures.h"
+#include "engine/textures/Texture2D.h"
+#include "support/Headless.h"
+
+using namespace engine;
+using testsupport::describe;
+using testsupport::near;
+using testsupport::screenPixelAt;
+
+namespace {
+
+// Draws the texture over (x, y, w, h) with texture coordinates (0, 0) at the top-left corner.
+void drawTexture(Renderer& renderer, Texture2D* texture, float x, float y, float w, float h) {
+    V3F_C4B_T2F_Quad q;
+    q.tl = {{x, y + h, 0}, Color4B::WHITE, {0, 0}};
+    q.bl = {{x, y, 0}, Color4B::WHITE, {0, 1}};
+    q.tr = {{x + w, y + h, 0}, Color4B::WHITE, {1, 0}};
+    q.br = {{x + w, y, 0}, Color4B::WHITE, {1, 1}};
+    QuadCommand cmd;
+    cmd.init(0, texture->getName(),
+             ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)),
+             BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
+    renderer.addCommand(&cmd);
+    renderer.render();
+}
+
+Image* twoRowImage(Color4B top, Color4B bottom) {
+    const uint8_t px[8] = {top.r, top.g, top.b, top.a, bottom.r, bottom.g, bottom.b, bottom.a};
+    auto* image = new Image();
+    image->initWithRawData(px, sizeof px, 1, 2, 8, true);
+    return image;
+}
+
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_GL();
+        testsupport::clearScreen(Color4B::BLACK);
+    }
+    Renderer renderer;
+};
+
+TEST_F(TextureTest, ImageRowsShowTopFirstAndTheFlagsCarryOver) {
+    Image* image = twoRowImage(Color4B::RED, Color4B::BLUE);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(image));
+    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_EQ(texture->getPixelsWide(), 1);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    EXPECT_EQ(texture->getContentSize().height, 2.f);
+    EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    texture->setAliasTexParameters();
+    drawTexture(renderer, texture, 100, 100, 40, 40);
+    EXPECT_TRUE(near(screenPixelAt(120, 130), Color4B::RED)) << describe(screenPixelAt(120, 130));
+    EXPECT_TRUE(near(screenPixelAt(120, 110), Color4B::BLUE)) << describe(screenPixelAt(120, 110));
+    texture->release();
+    image->release();
+}
+
+TEST_F(TextureTest, Rgba4444KeepsTheHighNibbles) {
+    Image* image = twoRowImage(Color4B(0xF0, 0x80, 0x30, 0xFF), Color4B(0xF0, 0x80, 0x30, 0xFF));
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(image, Texture2D::PixelFormat::RGBA4444));
+    EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA4444);
+    drawTexture(renderer, texture, 10, 10, 20, 20);
+    // A 4-bit channel n reads back as n * 17.
+    EXPECT_TRUE(near(screenPixelAt(20, 20), Color4B(0xFF, 0x88, 0x33, 0xFF))) << describe(screenPixelAt(20, 20));
+    texture->release();
+    image->release();
+}
+
+TEST_F(TextureTest, ReplacingFromAnImageSwapsTheGLNameAndKeepsTheRecord) {
+    Image* image = twoRowImage(Color4B::RED, Color4B::RED);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(image));
+    texture->setPremultipliedAlpha(false);
+    unsigned oldName = texture->getName();
+    Image* replacement = twoRowImage(Color4B::GREEN, Color4B::YELLOW);
+    texture->rz_replaceTextureFromImage(replacement);
+    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_FALSE(glIsTexture(oldName) && oldName != texture->getName());
+    EXPECT_EQ(texture->getPixelsWide(), 1);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    EXPECT_FALSE(texture->hasPremultipliedAlpha());
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, texture->getName());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR);
+    GLState::invalidate();
+    texture->setAliasTexParameters();
+    drawTexture(renderer, texture, 200, 200, 40, 40);
+    EXPECT_TRUE(near(screenPixelAt(220, 230), Color4B::GREEN)) << describe(screenPixelAt(220, 230));
+    EXPECT_TRUE(near(screenPixelAt(220, 210), Color4B::YELLOW)) << describe(screenPixelAt(220, 210));
+    texture->release();
+    image->release();
+    replacement->release();
+}
+
+TEST(SlotAttachmentTextures, FirstEntryWinsAndNothingIsRetained) {
+    auto* a = new Texture2D();
+    auto* b = new Texture2D();
+    _addSlotAttachmentTexture("slot", a);
+    _addSlotAttachmentTexture("slot", b);
+    _addSlotAttachmentTexture("other", b);
+    EXPECT_EQ(_getSlotAttachmentTexture("slot"), a);
+    EXPECT_EQ(_getSlotAttachmentTexture("other"), b);
+    EXPECT_EQ(_getSlotAttachmentTexture("absent"), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    _removeSlotAttachmentTexture("slot");
+    _removeSlotAttachmentTexture("absent");
+    EXPECT_EQ(_getSlotAttachmentTexture("slot"), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    _clearSlotAttachmentTexture();
+    EXPECT_EQ(_getSlotAttachmentTexture("other"), nullptr);
+    a->release();
+    b->release();
+}
+
+}  // namespace
