@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/events/CustomEventListener.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/KeyboardListener.h"
 #include "engine/events/MultiTouchListener.h"
 #include "engine/events/SingleTouchListener.h"
 #include "engine/events/Touch.h"
+#include "engine/node/Node.h"
 
 namespace engine {
 
@@ -16,11 +18,9 @@ const char* const EventDispatcher::EVENT_COME_TO_FOREGROUND = "engine_come_to_fo
 
 namespace {
 
-constexpr float kDesignHeight = 768.f;
+Vec2 designToUI(const Vec2& p) { return Director::getInstance()->convertToUI(p); }
 
-Vec2 designToUI(const Vec2& p) { return Vec2(p.x, kDesignHeight - p.y); }
-
-bool nodeRunning(const Node*) { return false; }
+bool nodeRunning(const Node* node) { return node->isRunning(); }
 
 }  // namespace
 
@@ -189,17 +189,27 @@ bool EventDispatcher::usable(const EventListener* listener, std::uint64_t serial
 
 void EventDispatcher::collect(EventListener::Type type, std::vector<EventListener*>& out) {
     out.clear();
+    _roots.clear();
     for (EventListener* listener : _listeners) {
         if (listener->_type != type) continue;
-        // Scene-graph listeners are not routed until the node tree can order them.
-        if (listener->_node) continue;
+        if (Node* node = listener->_node) {
+            if (!nodeRunning(node)) continue;
+            Node* root = node;
+            while (root->getParent()) root = root->getParent();
+            if (std::find(_roots.begin(), _roots.end(), root) == _roots.end()) _roots.push_back(root);
+        }
         out.push_back(listener);
     }
+    // Normally one root, the running scene; should there be more, the later one draws on top.
+    std::uint64_t index = 0;
+    for (Node* root : _roots) numberInDrawOrder(root, index);
+
     auto band = [](const EventListener* l) { return l->_node ? 1 : (l->_fixedPriority < 0 ? 0 : 2); };
     std::sort(out.begin(), out.end(), [&band](const EventListener* a, const EventListener* b) {
         int ba = band(a), bb = band(b);
         if (ba != bb) return ba < bb;
         if (ba == 1) {
+            // Topmost first: the renderer draws by global z, then in visit order.
             if (a->_sortGlobalZ != b->_sortGlobalZ) return a->_sortGlobalZ > b->_sortGlobalZ;
             if (a->_sortDrawIndex != b->_sortDrawIndex) return a->_sortDrawIndex > b->_sortDrawIndex;
         } else if (a->_fixedPriority != b->_fixedPriority) {
@@ -207,6 +217,28 @@ void EventDispatcher::collect(EventListener::Type type, std::vector<EventListene
         }
         return a->_serial < b->_serial;
     });
+}
+
+void EventDispatcher::numberInDrawOrder(Node* node, std::uint64_t& index) {
+    // The same walk as Node::visit, without skipping hidden nodes: visibility does not take touches
+    // away.
+    node->sortAllProtectedChildren();
+    node->sortAllChildren();
+    const std::vector<Node*>& guarded = node->getProtectedChildren();
+    const std::vector<Node*>& children = node->getChildren();
+    size_t p = 0, c = 0;
+    for (; p < guarded.size() && guarded[p]->getLocalZOrder() < 0; ++p) numberInDrawOrder(guarded[p], index);
+    for (; c < children.size() && children[c]->getLocalZOrder() < 0; ++c) numberInDrawOrder(children[c], index);
+    ++index;
+    auto it = _nodeListeners.find(node);
+    if (it != _nodeListeners.end()) {
+        for (EventListener* listener : it->second) {
+            listener->_sortDrawIndex = index;
+            listener->_sortGlobalZ = node->getGlobalZOrder();
+        }
+    }
+    for (; p < guarded.size(); ++p) numberInDrawOrder(guarded[p], index);
+    for (; c < children.size(); ++c) numberInDrawOrder(children[c], index);
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {

@@ -24,8 +24,9 @@ class Touch;
 //
 // Order. Listeners of one kind are walked in this order: fixed priority below 0, lowest first; then
 // scene-graph listeners from the topmost drawn node down, that is the reverse of the draw order
-// (children sorted by local z with ties in order of arrival, children with z < 0 drawn before their
-// parent, and then a stable sort by global z); then fixed priority above 0, lowest first. Equal
+// (the walk of Node::visit, protected children included: children sorted by local z with ties in
+// order of arrival, children with z < 0 drawn before their parent; then a stable sort by global z,
+// as the renderer does); then fixed priority above 0, lowest first. Equal
 // fixed priorities go in the order the listeners were added; so do several listeners of one node.
 //
 // Touches, one by one, for each touch of the event:
@@ -48,9 +49,6 @@ class Touch;
 // one removed during a dispatch is skipped from that moment, and its claims are dropped.
 // Destroying a node removes its scene-graph listeners; fixed-priority listeners stay until their
 // owner removes them.
-//
-// Not yet: scene-graph listeners are registered, paused and removed, but not routed until the node
-// tree is there to order them.
 class EventDispatcher {
 public:
     // Posted by the host when the app returns to the foreground (the GL context may have been lost).
@@ -115,6 +113,9 @@ private:
     void dispatchKeyboardEvent(EventKeyboard* event, Walk& walk);
     void dispatchCustom(EventCustom* event, Walk& walk);
 
+    // Numbers the nodes of `node`'s subtree in draw order, and stamps their listeners with it.
+    void numberInDrawOrder(Node* node, std::uint64_t& index);
+
     Touch* findActiveTouch(int id) const;
 
     // Retained; order of addition.
@@ -127,6 +128,7 @@ private:
     std::vector<EventListener*> _deferredRelease;
     // One ordered list per nesting level, kept between dispatches so a dispatch does not allocate.
     std::vector<std::unique_ptr<std::vector<EventListener*>>> _scratch;
+    std::vector<Node*> _roots;
 
     // Fingers down, retained, as the host reported them.
     std::vector<Touch*> _activeTouches;

@@ -1,13 +1,12 @@
 #include "engine/events/Touch.h"
 
+#include "engine/director/Director.h"
+
 namespace engine {
 
 namespace {
 
-// Until the director answers the conversion, design space is 768 units high.
-constexpr float kDesignHeight = 768.f;
-
-Vec2 toDesign(const Vec2& ui) { return Vec2(ui.x, kDesignHeight - ui.y); }
+Vec2 toDesign(const Vec2& ui) { return Director::getInstance()->convertToGL(ui); }
 
 }  // namespace
 

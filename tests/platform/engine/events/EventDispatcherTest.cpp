@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/director/Director.h"
 #include "engine/events/CustomEventListener.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
@@ -13,6 +15,8 @@
 #include "engine/events/MultiTouchListener.h"
 #include "engine/events/SingleTouchListener.h"
 #include "engine/events/Touch.h"
+#include "engine/node/Node.h"
+#include "engine/node/Scene.h"
 
 using namespace engine;
 using Code = EventTouch::EventCode;
@@ -37,15 +41,65 @@ char letter(Code code) {
 
 // Listeners that write "name.<b|m|e|c><touch id>" (one by one) or "name*<code>[ids]" (all at once)
 // into one log, and can run a hook when they hear a given event ("A.b0" runs when A hears began of
-// touch 0; "M*b" when M hears a began batch).
+// touch 0; "M*b" when M hears a began batch). It works on the director's dispatcher, the one nodes
+// report their stage changes to, and leaves it as it found it.
 struct Harness {
-    EventDispatcher dispatcher;
+    EventDispatcher& dispatcher = *Director::getInstance()->getEventDispatcher();
     std::vector<std::string> log;
     std::map<std::string, SingleTouchListener*> single;
     std::map<std::string, MultiTouchListener*> multi;
     std::map<std::string, std::function<void(Harness&)>> hooks;
+    std::vector<EventListener*> made;  // retained
+    std::set<int> down;
+    Scene* scene = nullptr;
+    std::map<std::string, Node*> nodes;  // retained
 
-    ~Harness() { AutoreleasePool::getInstance()->clear(); }
+    ~Harness() {
+        for (EventListener* l : made) {
+            dispatcher.removeEventListener(l);
+            l->release();
+        }
+        std::vector<int> left(down.begin(), down.end());
+        if (!left.empty()) touches(Code::CANCELLED, left);
+        if (scene) {
+            scene->onExit();
+            scene->release();
+        }
+        for (auto& entry : nodes) entry.second->release();
+        AutoreleasePool::getInstance()->clear();
+    }
+
+    // A running scene holding the nodes; parent "" is the scene, "-" leaves the node off stage.
+    struct NodeSpec {
+        std::string name;
+        std::string parent;
+        int localZ = 0;
+        float globalZ = 0.f;
+        bool visible = true;
+    };
+    void stage(const std::vector<NodeSpec>& specs) {
+        scene = Scene::create();
+        scene->retain();
+        for (const auto& spec : specs) {
+            Node* node = Node::create();
+            node->retain();
+            node->setName(spec.name);
+            node->setGlobalZOrder(spec.globalZ);
+            node->setVisible(spec.visible);
+            nodes[spec.name] = node;
+            if (spec.parent == "-") continue;
+            Node* parent = spec.parent.empty() ? scene : nodes.at(spec.parent);
+            parent->addChild(node, spec.localZ);
+        }
+        scene->onEnter();
+    }
+    Node* nodeOrScene(const std::string& name) { return name == "scene" ? scene : nodes.at(name); }
+    void destroy(const std::string& name) {
+        Node* node = nodes.at(name);
+        nodes.erase(name);
+        node->removeFromParent();
+        node->release();
+    }
 
     void runHook(const std::string& key) {
         auto it = hooks.find(key);
@@ -68,6 +122,8 @@ struct Harness {
         l->onTouchEnded = [note](Touch* t, Event*) { note(Code::ENDED, t); };
         l->onTouchCancelled = [note](Touch* t, Event*) { note(Code::CANCELLED, t); };
         single[name] = l;
+        made.push_back(l);
+        l->retain();
         return l;
     }
 
@@ -84,12 +140,18 @@ struct Harness {
         l->onTouchesEnded = [note](const std::vector<Touch*>& t, Event*) { note(Code::ENDED, t); };
         l->onTouchesCancelled = [note](const std::vector<Touch*>& t, Event*) { note(Code::CANCELLED, t); };
         multi[name] = l;
+        made.push_back(l);
+        l->retain();
         return l;
     }
 
     void touches(Code code, const std::vector<int>& ids) {
         std::vector<Vec2> points;
-        for (int id : ids) points.emplace_back(10.f * id, 20.f);
+        for (int id : ids) {
+            points.emplace_back(10.f * id, 20.f);
+            if (code == Code::BEGAN) down.insert(id);
+            if (code == Code::ENDED || code == Code::CANCELLED) down.erase(id);
+        }
         dispatcher.handleTouches(code, static_cast<int>(ids.size()), ids.data(), points.data());
     }
 };
@@ -225,6 +287,12 @@ TEST(EventDispatcherTouch, RoutesTouchesByPriorityClaimAndSwallow) {
          {{"M*b", [](Harness& h) { h.dispatcher.removeEventListener(h.multi["K"]); }}},
          {{Code::BEGAN, {0}}, {Code::ENDED, {0}}},
          "M*b[0] M*e[0]"},
+        {"a touch ended by a nested batch stays valid for the rest of the outer one",
+         {{"A", -1, true, false}},
+         {"M"},
+         {{"A.m0", [](Harness& h) { h.touches(Code::ENDED, {0}); }}},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::MOVED, {0}}},
+         "A.b0 M*b[0] A.m0 A.e0 M*e[0] M*m[0]"},
         {"moves and ends of fingers that are not down are dropped",
          {{"A", -1, true, true}},
          {"M"},
@@ -242,6 +310,111 @@ TEST(EventDispatcherTouch, RoutesTouchesByPriorityClaimAndSwallow) {
         for (const auto& name : c.multiListeners) h.dispatcher.addEventListenerWithFixedPriority(h.makeMulti(name), 1);
         for (const auto& step : c.steps) h.touches(step.code, step.ids);
         EXPECT_EQ(join(h.log), c.expected);
+    }
+}
+
+namespace {
+
+struct SceneListenerSpec {
+    std::string name;
+    std::string node;  // "" for fixed priority
+    int priority;
+    bool claims;
+    bool swallows;
+    bool allAtOnce;
+};
+
+struct SceneCase {
+    const char* title;
+    std::vector<Harness::NodeSpec> nodes;
+    std::vector<SceneListenerSpec> listeners;
+    std::map<std::string, std::function<void(Harness&)>> hooks;
+    std::vector<Step> steps;
+    const char* expected;
+};
+
+// scene -> a (z 0) -> a1 (z -1), a2 (z 1); scene -> c (z 0, after a); scene -> b (z 10).
+// Drawn: scene, a1, a, a2, c, b.
+const std::vector<Harness::NodeSpec> kTree = {
+    {"a", "", 0}, {"c", "", 0}, {"b", "", 10}, {"a1", "a", -1}, {"a2", "a", 1}};
+
+}  // namespace
+
+TEST(EventDispatcherTouch, SceneGraphListenersFollowTheDrawOrderTopmostFirst) {
+    const SceneCase cases[] = {
+        {"negative fixed, then nodes from the topmost drawn down, then positive fixed",
+         kTree,
+         {{"P1", "", 1, false, false, false}, {"S", "scene", 0, false, false, false},
+          {"a", "a", 0, false, false, false}, {"a1", "a1", 0, false, false, false},
+          {"N", "", -1, false, false, false}, {"c", "c", 0, false, false, false},
+          {"a2", "a2", 0, false, false, false}, {"b", "b", 0, false, false, false},
+          {"a+", "a", 0, false, false, false}, {"P3", "", 3, false, false, false}},
+         {}, {{Code::BEGAN, {0}}},
+         "N.b0 b.b0 c.b0 a2.b0 a.b0 a+.b0 a1.b0 S.b0 P1.b0 P3.b0"},
+        {"global z lifts or lowers a node across the whole tree",
+         {{"a", "", 0}, {"c", "", 0, -1.f}, {"b", "", 10}, {"a1", "a", -1, 5.f}, {"a2", "a", 1}},
+         {{"S", "scene", 0, false, false, false}, {"a", "a", 0, false, false, false},
+          {"a1", "a1", 0, false, false, false}, {"c", "c", 0, false, false, false},
+          {"a2", "a2", 0, false, false, false}, {"b", "b", 0, false, false, false},
+          {"N", "", -1, false, false, false}, {"P1", "", 1, false, false, false}},
+         {}, {{Code::BEGAN, {0}}},
+         "N.b0 a1.b0 b.b0 a2.b0 a.b0 S.b0 c.b0 P1.b0"},
+        {"a swallowing node on top keeps the touch from nodes below and positive fixed; all-at-once "
+         "listeners still see it",
+         kTree,
+         {{"N", "", -1, false, true, false}, {"b", "b", 0, true, true, false},
+          {"a", "a", 0, true, true, false}, {"P1", "", 1, true, true, false},
+          {"M", "a", 0, false, false, true}},
+         {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
+         "N.b0 b.b0 M*b[0] b.m0 M*m[0] b.e0 M*e[0]"},
+        {"nodes off stage and paused nodes are skipped; hidden ones are not",
+         {{"a", "", 0}, {"h", "", 1, 0.f, false}, {"p", "", 2}, {"off", "-", 0}},
+         {{"N", "", -1, false, false, false}, {"a", "a", 0, false, false, false},
+          {"h", "h", 0, false, false, false}, {"p", "p", 0, false, false, false},
+          {"off", "off", 0, false, false, false}},
+         {{"N.b0", [](Harness& h) { h.nodes.at("p")->pause(); }},
+          {"N.b1", [](Harness& h) { h.nodes.at("p")->resume(); }}},
+         {{Code::BEGAN, {0}}, {Code::BEGAN, {1}}},
+         "N.b0 h.b0 a.b0 N.b1 p.b1 h.b1 a.b1"},
+        {"a node that leaves the stage during a dispatch is skipped from then on, claim included",
+         {{"a", "", 0}, {"b", "", 1}},
+         {{"b", "b", 0, true, false, false}, {"a", "a", 0, true, false, false}},
+         {{"b.m0", [](Harness& h) { h.nodes.at("a")->removeFromParent(); }}},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
+         "b.b0 a.b0 b.m0 b.m0 b.e0"},
+        {"destroying a node removes its listeners, also during a dispatch",
+         {{"a", "", 0}, {"b", "", 1}},
+         {{"b", "b", 0, true, false, false}, {"a", "a", 0, true, false, false},
+          {"M", "a", 0, false, false, true}},
+         {{"b.b0", [](Harness& h) { h.destroy("a"); }}},
+         {{Code::BEGAN, {0}}, {Code::ENDED, {0}}, {Code::BEGAN, {1}}},
+         "b.b0 b.e0 b.b1"},
+        {"the order follows z changes made between events",
+         {{"a", "", 0}, {"b", "", 1}},
+         {{"a", "a", 0, false, false, false}, {"b", "b", 0, false, false, false}},
+         {{"a.b0", [](Harness& h) { h.nodes.at("b")->setLocalZOrder(-5); }}},
+         {{Code::BEGAN, {0}}, {Code::BEGAN, {1}}},
+         "b.b0 a.b0 a.b1 b.b1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Director::getInstance()->resetForTests();
+        {
+            Harness h;
+            h.hooks = c.hooks;
+            h.stage(c.nodes);
+            for (const auto& spec : c.listeners) {
+                EventListener* l = spec.allAtOnce ? static_cast<EventListener*>(h.makeMulti(spec.name))
+                                                  : h.makeSingle(spec.name, spec.claims, spec.swallows);
+                if (spec.node.empty())
+                    h.dispatcher.addEventListenerWithFixedPriority(l, spec.priority);
+                else
+                    h.dispatcher.addSceneGraphListener(l, h.nodeOrScene(spec.node));
+            }
+            for (const auto& step : c.steps) h.touches(step.code, step.ids);
+            EXPECT_EQ(join(h.log), c.expected);
+        }
+        EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getListenerCount(), 0u);
     }
 }
 
@@ -269,8 +442,7 @@ TEST(EventDispatcherTouch, EventsMadeByTheGameRouteByTouchObject) {
 
 TEST(EventDispatcherTouch, RemovedListenerLivesUntilTheDispatchReturns) {
     Harness h;
-    auto* a = h.makeSingle("A", true, false);
-    a->retain();
+    auto* a = h.makeSingle("A", true, false);  // the harness holds one reference
     h.dispatcher.addEventListenerWithFixedPriority(a, 1);
     AutoreleasePool::getInstance()->clear();
     EXPECT_EQ(a->getReferenceCount(), 2u);
@@ -281,10 +453,9 @@ TEST(EventDispatcherTouch, RemovedListenerLivesUntilTheDispatchReturns) {
         EXPECT_FALSE(a->isRegistered());
     };
     h.touches(Code::BEGAN, {0});
-    EXPECT_EQ(countInside, 2u);  // still held by the dispatch in progress
+    EXPECT_EQ(countInside, 2u);  // still held for the dispatch in progress
     EXPECT_EQ(a->getReferenceCount(), 1u);
     EXPECT_EQ(h.dispatcher.getListenerCount(), 0u);
-    a->release();
 }
 
 TEST(EventDispatcherTouch, RefusedRegistrationsLeaveNothingBehind) {
@@ -313,31 +484,42 @@ TEST(EventDispatcherTouch, RefusedRegistrationsLeaveNothingBehind) {
 }
 
 TEST(EventDispatcherKeyboard, EveryListenerHearsEveryKeyInOrder) {
-    EventDispatcher dispatcher;
-    std::vector<std::string> log;
-    auto make = [&](const std::string& name, int priority) {
+    Director::getInstance()->resetForTests();
+    Harness h;
+    h.stage({{"dialog", "", 5}, {"bar", "", 0}, {"hidden", "", 1, 0.f, false}, {"away", "-", 0}});
+    auto make = [&](const std::string& name, int priority, const std::string& node) {
         auto* l = KeyboardListener::create();
-        l->onKeyPressed = [&log, name](EventKeyboard::KeyCode code, Event* e) {
-            log.push_back(name + "+" + std::to_string(static_cast<int>(code)));
+        l->onKeyPressed = [&h, name](EventKeyboard::KeyCode code, Event* e) {
+            h.log.push_back(name + "+" + std::to_string(static_cast<int>(code)));
             EXPECT_TRUE(static_cast<EventKeyboard*>(e)->isPressed());
         };
-        l->onKeyReleased = [&log, name](EventKeyboard::KeyCode code, Event*) {
-            log.push_back(name + "-" + std::to_string(static_cast<int>(code)));
+        l->onKeyReleased = [&h, name](EventKeyboard::KeyCode code, Event*) {
+            h.log.push_back(name + "-" + std::to_string(static_cast<int>(code)));
         };
-        dispatcher.addEventListenerWithFixedPriority(l, priority);
-        return l;
+        if (node.empty())
+            h.dispatcher.addEventListenerWithFixedPriority(l, priority);
+        else
+            h.dispatcher.addSceneGraphListener(l, h.nodes.at(node));
+        l->retain();
+        h.made.push_back(l);
     };
-    make("P2", 2);
-    make("N1", -1);
+    make("P2", 2, "");
+    make("bar", 0, "bar");
+    make("N1", -1, "");
+    make("dialog", 0, "dialog");
+    make("hidden", 0, "hidden");
+    make("away", 0, "away");
     auto* onlyReleased = KeyboardListener::create();
-    onlyReleased->onKeyReleased = [&log](EventKeyboard::KeyCode, Event*) { log.push_back("R"); };
-    dispatcher.addEventListenerWithFixedPriority(onlyReleased, 1);
+    onlyReleased->onKeyReleased = [&h](EventKeyboard::KeyCode, Event*) { h.log.push_back("R"); };
+    h.dispatcher.addEventListenerWithFixedPriority(onlyReleased, 1);
+    onlyReleased->retain();
+    h.made.push_back(onlyReleased);
 
-    dispatcher.handleKey(EventKeyboard::KeyCode::KEY_BACK, true);
-    dispatcher.handleKey(EventKeyboard::KeyCode::KEY_BACK, false);
-    dispatcher.handleKey(EventKeyboard::KeyCode::KEY_MENU, false);
-    EXPECT_EQ(join(log), "N1+6 P2+6 N1-6 R P2-6 N1-18 R P2-18");
-    AutoreleasePool::getInstance()->clear();
+    h.dispatcher.handleKey(EventKeyboard::KeyCode::KEY_BACK, true);
+    EXPECT_EQ(join(h.log), "N1+6 dialog+6 hidden+6 bar+6 P2+6");
+    h.log.clear();
+    h.dispatcher.handleKey(EventKeyboard::KeyCode::KEY_MENU, false);
+    EXPECT_EQ(join(h.log), "N1-18 dialog-18 hidden-18 bar-18 R P2-18");
 }
 
 TEST(EventDispatcherCustom, SynchronousInOrderOfAdditionWithUserData) {

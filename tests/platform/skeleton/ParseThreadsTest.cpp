@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "SkeletonFixtures.h"
+
+using skeletontest::fixture;
+
+// Preloader workers parse atlases and skeletons while other workers do the same.
+TEST(SkeletonParseThreads, TwoThreadsParseTheFixturesAtOnce) {
+    std::atomic<int> good{0}, bad{0};
+    auto work = [&] {
+        for (int i = 0; i < 25; ++i) {
+            spAtlas* atlas = spAtlas_createFromFile(fixture("hero.atlas").c_str(), nullptr);
+            spSkeletonJson* json = spSkeletonJson_create(atlas);
+            spSkeletonData* data = spSkeletonJson_readSkeletonDataFile(json, fixture("hero.json").c_str());
+            bool ok = atlas && data && data->bones.size() == 5 && data->animations.size() == 3 &&
+                      atlas->pages.size() == 2 && atlas->pages[0]->width == 64;
+            // A broken document on the same thread leaves its error to this thread only.
+            spSkeletonData* broken = spSkeletonJson_readSkeletonData(json, "{\"bones\": []}");
+            ok = ok && !broken && json->error.find("root") != std::string::npos;
+            (ok ? good : bad)++;
+            spSkeletonJson_dispose(json);
+            spSkeletonData_dispose(data);
+            spAtlas_dispose(atlas);
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(good.load(), 50);
+    EXPECT_EQ(bad.load(), 0);
+}
