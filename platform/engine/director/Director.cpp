@@ -138,7 +138,7 @@ void Director::resume() {
 void Director::end() { _endRequested = true; }
 
 void Director::purgeCachedData() {
-    // Frames first: a frame held only by its cache still holds its texture.
+    // Frames first: they hold their sheets' textures.
     SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     _textureCache->removeUnusedTextures();
     FileUtils::getInstance()->purgeCachedEntries();
@@ -191,6 +191,8 @@ void Director::mainLoop(float dt) {
             dt = 0.f;
         }
         _deltaTime = dt;
+        // Draw statistics count one frame, renders from input handlers and timers included.
+        _renderer->clearDrawStats();
 
         _scheduler->runPostedFunctions();
         if (_inputPump) _inputPump();
