@@ -13,6 +13,8 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
@@ -29,6 +31,11 @@ bool HeadlessHost::init() {
     // Keep anything beyond ES 2.0 out, whatever the caller's environment says about it.
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+#if defined(__SANITIZE_THREAD__)
+    // llvmpipe's rasteriser threads are not instrumented, so ThreadSanitizer reports their own
+    // locking; drawing on the calling thread gives the same pixels.
+    setenv("LP_NUM_THREADS", "0", 1);
+#endif
 
     EGLDisplay display = EGL_NO_DISPLAY;
     auto getPlatformDisplay =
@@ -134,6 +141,14 @@ void HeadlessHost::shutdown() {
 void HeadlessHost::bindDefaultFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glViewport(0, 0, _width, _height);
+}
+
+void HeadlessHost::attachDirector() {
+    Director* director = Director::getInstance();
+    director->getOpenGLView()->setFrameSize(static_cast<float>(_width), static_cast<float>(_height));
+    director->setProjection(Director::Projection::_2D);
+    director->setEndHook([this] { ++_endRequests; });
+    setFrameFunction([director] { director->mainLoop(1.f / 60.f); });
 }
 
 void HeadlessHost::stepFrame() {
