@@ -9,6 +9,11 @@
 
 namespace {
 
+void destroy(spAnimationState* state, spTrackEntry* e) {
+    if (state->disposeTrackEntry) state->disposeTrackEntry(state, e);
+    delete e;
+}
+
 // Keeps entries that listeners replaced readable until the outermost call unwinds.
 class BusyScope {
 public:
@@ -17,7 +22,7 @@ public:
         if (--_state->busy > 0) return;
         std::vector<spTrackEntry*> retired;
         retired.swap(_state->retired);
-        for (spTrackEntry* e : retired) delete e;
+        for (spTrackEntry* e : retired) destroy(_state, e);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -42,6 +47,7 @@ spTrackEntry* newEntry(spAnimationState* state, spAnimation* animation, bool loo
     e->animation = animation;
     e->loop = loop;
     e->endTime = animation->duration;
+    e->listener = state->defaultEntryListener;
     return e;
 }
 
@@ -67,12 +73,21 @@ spTrackEntry*& trackSlot(spAnimationState* self, int index) {
 
 void setCurrent(spAnimationState* self, int index, spTrackEntry* entry) {
     BusyScope busy(self);
-    spTrackEntry*& slot = trackSlot(self, index);
-    spTrackEntry* old = slot;
-    slot = entry;
+    spTrackEntry* old = trackSlot(self, index);
+    if (old && !old->ending) {
+        // The old entry hears its end while it is still current. A listener that puts something
+        // else on the track wins over this call.
+        old->ending = true;
+        notifyEnd(self, index, old);
+        if (static_cast<size_t>(index) >= self->tracks.size() || self->tracks[static_cast<size_t>(index)] != old) {
+            retire(self, entry);
+            return;
+        }
+    }
+    self->tracks[static_cast<size_t>(index)] = entry;
     if (old) {
         // The old entry fades out under the new one when the pair has a mix; what was fading
-        // under the old one goes.
+        // under the old one, and what was queued after it, goes.
         spTrackEntry* fading = old->previous;
         old->previous = nullptr;
         retire(self, fading);
@@ -80,15 +95,10 @@ void setCurrent(spAnimationState* self, int index, spTrackEntry* entry) {
         old->next = nullptr;
         entry->mixDuration = spAnimationStateData_getMix(self->data, old->animation, entry->animation);
         entry->mixTime = 0.f;
-        notifyEnd(self, index, old);
-        if (entry->mixDuration > 0.f && !entry->disposed) {
-            entry->previous = old;
-        } else {
-            retire(self, old);
-        }
+        if (entry->mixDuration > 0.f) entry->previous = old;
+        else retire(self, old);
     }
-    if (!entry->disposed && static_cast<size_t>(index) < self->tracks.size() && self->tracks[static_cast<size_t>(index)] == entry)
-        notify(self, index, entry, SP_ANIMATION_START, nullptr, 0);
+    notify(self, index, entry, SP_ANIMATION_START, nullptr, 0);
 }
 
 float clampedTime(const spTrackEntry* e, float t) { return !e->loop && t > e->endTime ? e->endTime : t; }
@@ -104,7 +114,7 @@ spAnimationState* spAnimationState_create(spAnimationStateData* data) {
 void spAnimationState_dispose(spAnimationState* self) {
     if (!self) return;
     for (spTrackEntry* e : self->tracks) retire(self, e);
-    for (spTrackEntry* e : self->retired) delete e;
+    for (spTrackEntry* e : self->retired) destroy(self, e);
     delete self;
 }
 
@@ -201,10 +211,13 @@ void spAnimationState_clearTracks(spAnimationState* self) {
 void spAnimationState_clearTrack(spAnimationState* self, int trackIndex) {
     if (!self || trackIndex < 0 || static_cast<size_t>(trackIndex) >= self->tracks.size()) return;
     spTrackEntry* e = self->tracks[static_cast<size_t>(trackIndex)];
-    if (!e) return;
+    if (!e || e->ending) return;
     BusyScope busy(self);
-    self->tracks[static_cast<size_t>(trackIndex)] = nullptr;
+    e->ending = true;
     notifyEnd(self, trackIndex, e);
+    // A listener that put something else on the track keeps it.
+    if (self->tracks[static_cast<size_t>(trackIndex)] != e) return;
+    self->tracks[static_cast<size_t>(trackIndex)] = nullptr;
     retire(self, e);
 }
 

@@ -30,21 +30,27 @@ struct spTrackEntry {
     spAnimationStateListener listener = nullptr;
     void* rendererObject = nullptr;
 
-    // Internal: the signed step of the last update, and disposal bookkeeping.
+    // Internal: the signed step of the last update, and end and disposal bookkeeping.
     float lastStep = 0.f;
+    bool ending = false;
     bool disposed = false;
 };
 
 // Tracks of animations applied to a skeleton, lowest track first, with cross-fades and listeners.
 //
-// Listeners may set, add and clear animations (also on the track being notified); entries they
-// replace stay valid until the outermost state call returns.
+// An entry is current while it hears its start, events, completions and its end. Listeners may
+// set, add and clear animations (also on the track being notified); entries they replace stay
+// valid until the outermost state call returns.
 struct spAnimationState {
     spAnimationStateData* data = nullptr;  // not owned
     float timeScale = 1.f;
     spAnimationStateListener listener = nullptr;
     void* rendererObject = nullptr;
     std::vector<spTrackEntry*> tracks;
+    // Given to every new entry as its listener.
+    spAnimationStateListener defaultEntryListener = nullptr;
+    // Called for every entry just before it is freed (to free what its rendererObject holds).
+    void (*disposeTrackEntry)(spAnimationState* state, spTrackEntry* entry) = nullptr;
 
     // Internal.
     int busy = 0;

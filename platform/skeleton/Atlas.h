@@ -46,6 +46,9 @@ struct spAtlasPage {
     int width = 0, height = 0;
     // The page texture (engine::Texture2D*, retained), or null until the engine thread makes it.
     void* rendererObject = nullptr;
+    // A page read off the engine thread: its decoded picture (engine::Image*, owned), uploaded on
+    // the engine thread when the page is first drawn.
+    void* pendingImage = nullptr;
 };
 
 struct spAtlasRegion {

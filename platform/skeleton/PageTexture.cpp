@@ -1,67 +1,87 @@
 #include "skeleton/PageTexture.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
+#include "engine/textures/Image.h"
+#include "engine/textures/SlotAttachmentTextures.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
 
 namespace {
 
-unsigned readBE16(const unsigned char* p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; }
-unsigned readBE32(const unsigned char* p) { return readBE16(p) << 16 | readBE16(p + 2); }
+engine::TextureCache* engineTextureCache() { return engine::Director::getInstance()->getTextureCache(); }
 
-// Pixel size from a PNG or JPEG header, without decoding the picture.
-bool readImageSize(const unsigned char* b, size_t n, int& width, int& height) {
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n >= 24 && std::memcmp(b, png, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
-        width = static_cast<int>(readBE32(b + 16));
-        height = static_cast<int>(readBE32(b + 20));
-        return width > 0 && height > 0;
-    }
-    if (n >= 4 && b[0] == 0xff && b[1] == 0xd8) {
-        size_t i = 2;
-        while (i + 4 <= n) {
-            if (b[i] != 0xff) return false;
-            unsigned char marker = b[i + 1];
-            if (marker == 0xff) {
-                ++i;
-                continue;
-            }
-            size_t length = readBE16(b + i + 2);
-            bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-            if (frame) {
-                if (i + 9 > n) return false;
-                height = static_cast<int>(readBE16(b + i + 5));
-                width = static_cast<int>(readBE16(b + i + 7));
-                return width > 0 && height > 0;
-            }
-            if (length < 2) return false;
-            i += 2 + length;
-        }
-    }
-    return false;
+// Retains the texture as the page's and takes the page size from it.
+void adopt(spAtlasPage* page, engine::Texture2D* texture) {
+    texture->retain();
+    page->rendererObject = texture;
+    page->width = texture->getPixelsWide();
+    page->height = texture->getPixelsHigh();
 }
 
 }  // namespace
 
 bool _spAtlasPage_createTexture(spAtlasPage* page, const char* path) {
     if (!page || !path) return false;
-    // The atlas reports a missing page itself, in one line.
+    engine::TextureCache* cache = engineTextureCache();
+    if (cache->isEngineThread()) {
+        engine::Texture2D* texture = engine::_getSlotAttachmentTexture(path);
+        // The atlas reports a missing page itself, in one line.
+        if (!texture && engine::FileUtils::getInstance()->isFileExist(path)) texture = cache->addImage(path);
+        if (!texture) return false;
+        adopt(page, texture);
+        return true;
+    }
+    // Off the engine thread no GL object is made and no shared reference count is touched (both
+    // belong to the engine thread): the picture is decoded here and uploaded at the first draw.
     if (!engine::FileUtils::getInstance()->isFileExist(path)) return false;
-    engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
-    int w = 0, h = 0;
-    if (data.isNull() || !readImageSize(data.getBytes(), data.getSize(), w, h)) return false;
-    page->width = w;
-    page->height = h;
+    auto* image = new engine::Image();
+    if (!image->initWithImageFile(path) || image->getWidth() <= 0 || image->getHeight() <= 0) {
+        image->release();
+        return false;
+    }
+    page->width = image->getWidth();
+    page->height = image->getHeight();
+    page->pendingImage = image;
     return true;
 }
 
 void _spAtlasPage_disposeTexture(spAtlasPage* page) {
     if (!page) return;
-    page->rendererObject = nullptr;
+    if (page->pendingImage) {
+        static_cast<engine::Image*>(page->pendingImage)->release();
+        page->pendingImage = nullptr;
+    }
+    if (page->rendererObject) {
+        static_cast<engine::Texture2D*>(page->rendererObject)->release();
+        page->rendererObject = nullptr;
+    }
 }
 
-void* spAtlasPage_getTexture(spAtlasPage* page) { return page ? page->rendererObject : nullptr; }
+void* spAtlasPage_getTexture(spAtlasPage* page) {
+    if (!page) return nullptr;
+    if (!page->rendererObject) {
+        engine::TextureCache* cache = engineTextureCache();
+        if (!cache->isEngineThread()) return nullptr;
+        engine::Texture2D* texture = nullptr;
+        if (auto* image = static_cast<engine::Image*>(page->pendingImage)) {
+            // Cached under the full path, as a synchronous load of the same file would be.
+            std::string key = engine::FileUtils::getInstance()->fullPathForFilename(page->path);
+            texture = cache->getTextureForKey(key);
+            if (!texture) texture = cache->addImage(image, key);
+            image->release();
+            page->pendingImage = nullptr;
+        } else {
+            texture = cache->addImage(page->path);
+        }
+        if (texture) adopt(page, texture);
+    }
+    return page->rendererObject;
+}
 
 char* _spUtil_readFile(const char* path, int* length) {
     if (length) *length = 0;

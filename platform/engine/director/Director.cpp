@@ -12,6 +12,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 
 namespace engine {
@@ -137,6 +138,8 @@ void Director::resume() {
 void Director::end() { _endRequested = true; }
 
 void Director::purgeCachedData() {
+    // Frames first: they hold their sheets' textures.
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     _textureCache->removeUnusedTextures();
     FileUtils::getInstance()->purgeCachedEntries();
 }
@@ -144,19 +147,6 @@ void Director::purgeCachedData() {
 void Director::setViewport() {
     const Size size = getWinSize();
     _openGLView->setViewPortInPoints(0.f, 0.f, size.width, size.height);
-}
-
-std::vector<Mat4>& Director::stack(MatrixStackType type) {
-    switch (type) {
-        case MatrixStackType::PROJECTION: return _projectionStack;
-        case MatrixStackType::TEXTURE: return _textureStack;
-        case MatrixStackType::MODELVIEW: break;
-    }
-    return _modelViewStack;
-}
-
-const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
-    return const_cast<Director*>(this)->stack(type);
 }
 
 void Director::pushMatrix(MatrixStackType type) {
@@ -201,6 +191,8 @@ void Director::mainLoop(float dt) {
             dt = 0.f;
         }
         _deltaTime = dt;
+        // Draw statistics count one frame, renders from input handlers and timers included.
+        _renderer->clearDrawStats();
 
         _scheduler->runPostedFunctions();
         if (_inputPump) _inputPump();

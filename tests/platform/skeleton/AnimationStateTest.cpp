@@ -35,7 +35,7 @@ struct Driven : Hero {
         spTrackEntry* e = spAnimationState_getCurrent(s, track);
         switch (type) {
             case SP_ANIMATION_START: return "start " + (e ? e->animation->name : std::string("?"));
-            case SP_ANIMATION_END: return "end";
+            case SP_ANIMATION_END: return "end " + e->animation->name;  // still current
             case SP_ANIMATION_COMPLETE: return "complete " + e->animation->name + " " + std::to_string(loops);
             case SP_ANIMATION_EVENT: return "event " + event->data->name;
         }
@@ -166,7 +166,7 @@ TEST(AnimationState, QueuedEntriesFollowTheCurrentOne) {
     d.step(0.25f);
     EXPECT_EQ(spAnimationState_getCurrent(d.state, 0), wave);
     EXPECT_FLOAT_EQ(wave->time, 0.25f);
-    EXPECT_EQ(d.log, (std::vector<std::string>{"start idle", "event step", "complete idle 1", "end", "start wave", "event land"}));
+    EXPECT_EQ(d.log, (std::vector<std::string>{"start idle", "event step", "complete idle 1", "end idle", "start wave", "event land"}));
 
     // With a mix the queued entry starts that much before the end; a positive delay is taken as is.
     Driven m;
@@ -195,10 +195,11 @@ TEST(AnimationState, SingleAnimationsHoldTheirLastPoseUntilCleared) {
     d.log.clear();
     spAnimationState_clearTrack(d.state, 0);
     EXPECT_EQ(spAnimationState_getCurrent(d.state, 0), nullptr);
-    EXPECT_EQ(d.log, (std::vector<std::string>{"end"}));
+    EXPECT_EQ(d.log, (std::vector<std::string>{"end idle"}));
     spAnimationState_clearTracks(d.state);
     EXPECT_EQ(spAnimationState_getCurrent(d.state, 3), nullptr);
-    EXPECT_EQ(d.count("end"), 2u);
+    EXPECT_EQ(d.count("end wave"), 1u);
+    EXPECT_EQ(d.log.size(), 2u);
     spAnimationState_clearTrack(d.state, 7);  // nothing there
     d.step(0.1f);
 }

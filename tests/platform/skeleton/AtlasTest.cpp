@@ -3,6 +3,10 @@
 #include <string>
 
 #include "SkeletonFixtures.h"
+#include "engine/director/Director.h"
+#include "engine/textures/SlotAttachmentTextures.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
 
 using skeletontest::fixture;
 
@@ -155,4 +159,27 @@ TEST(Atlas, MalformedTextGivesNullWithOneLogLine) {
     EXPECT_EQ(spAtlas_createFromFile(fixture("absent.atlas").c_str(), nullptr), nullptr);
     EXPECT_EQ(log.lines(), 1u);
     EXPECT_EQ(spAtlas_create(nullptr, 0, "", nullptr), nullptr);
+}
+
+TEST(Atlas, PagesTakeTexturesFromTheSlotTextureMapThenTheCache) {
+    spAtlas* atlas = spAtlas_createFromFile(fixture("hero.atlas").c_str(), nullptr);
+    ASSERT_NE(atlas, nullptr);
+    auto* page = static_cast<engine::Texture2D*>(atlas->pages[0]->rendererObject);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page, engine::Director::getInstance()->getTextureCache()->getTextureForKey(fixture("hero.png")));
+    EXPECT_EQ(page->getReferenceCount(), 2u);  // the cache's and the page's
+    spAtlas_dispose(atlas);
+    EXPECT_EQ(page->getReferenceCount(), 1u);
+
+    // A texture registered by name stands in for a file that does not exist.
+    engine::_addSlotAttachmentTexture("_slotTextureKey_", page);
+    std::string text = "\n_slotTextureKey_\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                       "rzattachment\n  xy: 0, 0\n  size: 64, 64\n";
+    spAtlas* named = parse(text);
+    engine::_removeSlotAttachmentTexture("_slotTextureKey_");
+    ASSERT_NE(named, nullptr) << spAtlas_getError();
+    EXPECT_EQ(named->pages[0]->rendererObject, page);
+    EXPECT_EQ(named->pages[0]->width, 64);
+    EXPECT_FLOAT_EQ(named->regions[0]->u2, 1.f);
+    spAtlas_dispose(named);
 }

@@ -5,6 +5,10 @@
 
 #include "engine/director/Director.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLState.h"
+#include "engine/renderer/ProgramCache.h"
+#include "engine/renderer/ProgramState.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/RenderTexture.h"
@@ -165,6 +169,37 @@ TEST_F(RenderTextureTest, ImmediateBeginAndEndRestoreFramebufferAndViewport) {
     second->release();
     // The director's matrices are back as they were.
     EXPECT_EQ(Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+}
+
+// Immediate mode as brush stamps use it: the sprite's quad drawn with raw GL and the program that
+// applies the model-view-projection itself, right after a queued render left its buffers behind.
+TEST_F(RenderTextureTest, ImmediateModeTakesRawQuadDrawsAtOnce) {
+    RenderTexture* queued = drawnRenderTexture();  // the renderer has just drawn from its buffers
+    (void)queued;
+    RenderTexture* rt = RenderTexture::create(64, 32);
+    rt->setQueueRenderMode(false);
+    Sprite* brush = redOverBlue();
+    brush->setScale(0.5f);
+    rt->beginWithClear(0, 0, 0, 0);
+    ProgramState* state = ProgramState::create(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    Mat4 transform = Mat4::createTranslation(48, 16, 0) * Mat4::createScale(0.5f, 0.5f, 1) *
+                     Mat4::createTranslation(-32, -16, 0);  // the brush centred at (48, 16), half size
+    state->apply(transform);
+    GLState::enableVertexAttribs(GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    GLState::bindTexture2D(brush->getTexture()->getName());
+    GLState::blendFunc(brush->getBlendFunc().src, brush->getBlendFunc().dst);
+    const V3F_C4B_T2F_Quad& quad = brush->getQuad();
+    const char* base = reinterpret_cast<const char*>(&quad);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 24, base);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, base + 12);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 24, base + 16);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    rt->end();
+    Image* image = rt->newImage();  // top row first, no render in between
+    EXPECT_EQ(pixel(image, 48, 12), Color4B::RED) << describe(pixel(image, 48, 12));
+    EXPECT_EQ(pixel(image, 48, 20), Color4B::BLUE) << describe(pixel(image, 48, 20));
+    EXPECT_EQ(pixel(image, 10, 16), Color4B(0, 0, 0, 0)) << describe(pixel(image, 10, 16));
+    image->release();
 }
 
 TEST_F(RenderTextureTest, ReadImageFillsTheCallersBufferFromTheLowerLeft) {

@@ -204,8 +204,11 @@ TEST_F(SpriteTest, SheetFramesOfBothFormatsDrawTheirRegion) {
         s->removeFromParent();
     }
     testsupport::stepFrames(1);
-    cache->removeUnusedSpriteFrames();
+    // Purging drops the frames nobody holds, and then the sheet they held.
+    ASSERT_NE(Director::getInstance()->getTextureCache()->getTextureForKey(dir + "sheet.png"), nullptr);
+    Director::getInstance()->purgeCachedData();
     EXPECT_EQ(cache->getSpriteFrameByName("plain"), nullptr);
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey(dir + "sheet.png"), nullptr);
     EXPECT_FALSE(cache->addSpriteFramesWithFile(dir + "absent.plist"));
     cache->removeSpriteFrames();
 }
