@@ -10,6 +10,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
@@ -129,6 +131,14 @@ void HeadlessHost::shutdown() {
 void HeadlessHost::bindDefaultFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glViewport(0, 0, _width, _height);
+}
+
+void HeadlessHost::attachDirector() {
+    Director* director = Director::getInstance();
+    director->getOpenGLView()->setFrameSize(static_cast<float>(_width), static_cast<float>(_height));
+    director->setProjection(Director::Projection::_2D);
+    director->setEndHook([this] { ++_endRequests; });
+    setFrameFunction([director] { director->mainLoop(1.f / 60.f); });
 }
 
 void HeadlessHost::stepFrame() {

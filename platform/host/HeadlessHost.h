@@ -32,6 +32,11 @@ public:
     // Binds the screen framebuffer and the full viewport again (after a test bound its own).
     void bindDefaultFramebuffer();
 
+    // Makes each stepped frame one director frame (dt 1/60 s) on a view of this frame size, and
+    // records director end requests instead of ending.
+    void attachDirector();
+    int getEndRequests() const { return _endRequests; }
+
 private:
     void shutdown();
 
@@ -46,6 +51,7 @@ private:
     unsigned _depthStencil = 0;
     bool _ready = false;
     int64_t _steppedFrames = 0;
+    int _endRequests = 0;
 };
 
 }  // namespace engine

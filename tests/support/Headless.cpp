@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -16,12 +17,23 @@ engine::HeadlessHost* host() {
     if (!tried) {
         tried = true;
         auto h = std::make_unique<engine::HeadlessHost>();
-        if (h->init())
+        if (h->init()) {
             instance = std::move(h);
+            instance->attachDirector();
+        }
         else
             std::fprintf(stderr, "headless host did not start\n");
     }
     return instance.get();
+}
+
+engine::HeadlessHost* useDirectorFrames() {
+    engine::HeadlessHost* h = host();
+    if (h) {
+        h->bindDefaultFramebuffer();
+        h->attachDirector();
+    }
+    return h;
 }
 
 void stepFrames(int frames) {
@@ -32,6 +44,23 @@ engine::Color4B Pixels::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
+}
+
+Pixels Pixels::crop(int x, int y, int w, int h) const {
+    Pixels out;
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    if (x + w > width) w = width - x;
+    if (y + h > height) h = height - y;
+    if (w <= 0 || h <= 0) return out;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&out.rgba[static_cast<size_t>(row) * static_cast<size_t>(w) * 4],
+                    &rgba[(static_cast<size_t>(y + row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4],
+                    static_cast<size_t>(w) * 4);
+    return out;
 }
 
 Pixels readScreen() {

@@ -17,6 +17,10 @@ namespace testsupport {
 // is available; tests skip then.
 engine::HeadlessHost* host();
 
+// Makes stepped frames director frames again (after a test ran its own frame function), with the
+// screen bound. Returns the host, or null without GL.
+engine::HeadlessHost* useDirectorFrames();
+
 // Steps `frames` frames of the host (clock +1/60 s each, the frame function, present).
 void stepFrames(int frames);
 
@@ -26,6 +30,7 @@ struct Pixels {
     int height = 0;
     std::vector<uint8_t> rgba;
     engine::Color4B at(int x, int y) const;  // y counted from the top
+    Pixels crop(int x, int y, int width, int height) const;  // clipped to the picture
 };
 Pixels readScreen();
 // The pixel at design coordinates (x from the left, y from the bottom, as the engine draws).

@@ -12,6 +12,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 
 namespace engine {
@@ -137,6 +138,8 @@ void Director::resume() {
 void Director::end() { _endRequested = true; }
 
 void Director::purgeCachedData() {
+    // Frames first: they hold their sheets' textures.
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     _textureCache->removeUnusedTextures();
     FileUtils::getInstance()->purgeCachedEntries();
 }
@@ -201,6 +204,8 @@ void Director::mainLoop(float dt) {
             dt = 0.f;
         }
         _deltaTime = dt;
+        // Draw statistics count one frame, renders from input handlers and timers included.
+        _renderer->clearDrawStats();
 
         _scheduler->runPostedFunctions();
         if (_inputPump) _inputPump();

@@ -8,6 +8,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/renderer/ProgramState.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ Node::~Node() {
         list->clear();
     }
     releaseAndNull(_userObject);
+    releaseAndNull(_programState);
     _eventDispatcher->removeEventListenersForTarget(this);
     _scheduler->unscheduleAllForTarget(this);
     _actionManager->removeAllActionsFromTarget(this);
@@ -656,6 +658,12 @@ void Node::visit() {
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::setProgram(GLProgram* program) { setProgramState(program ? ProgramState::create(program) : nullptr); }
+
+GLProgram* Node::getProgram() const { return _programState ? _programState->getProgram() : nullptr; }
+
+void Node::setProgramState(ProgramState* programState) { setRetained(_programState, programState); }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;

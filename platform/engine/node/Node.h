@@ -14,6 +14,8 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class GLProgram;
+class ProgramState;
 class EventDispatcher;
 class Renderer;
 class Touch;
@@ -191,6 +193,12 @@ public:
     virtual void visit();
     // The node's own drawing; nothing for a plain node.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // The program the node draws with, and its uniforms. setProgram gives the node a state of its
+    // own on that program; the state is retained.
+    virtual void setProgram(GLProgram* program);
+    virtual GLProgram* getProgram() const;
+    virtual void setProgramState(ProgramState* programState);
+    virtual ProgramState* getProgramState() const { return _programState; }
     // Stored only: there is one camera.
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     virtual unsigned short getCameraMask() const { return _cameraMask; }
@@ -301,6 +309,7 @@ protected:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    ProgramState* _programState = nullptr;
 };
 
 }  // namespace engine

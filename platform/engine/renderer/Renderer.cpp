@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ProgramCache.h"
@@ -68,10 +69,7 @@ void Renderer::setProjectionSource(std::function<Mat4()> source) { projectionSou
 
 Mat4 Renderer::currentProjection() {
     if (projectionSource()) return projectionSource()();
-    GLint vp[4] = {0, 0, 1, 1};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    return Mat4::createOrthographicOffCenter(0.f, static_cast<float>(vp[2] > 0 ? vp[2] : 1), 0.f,
-                                             static_cast<float>(vp[3] > 0 ? vp[3] : 1), -1024.f, 1024.f);
+    return Director::getInstance()->getMatrix(MatrixStackType::PROJECTION);
 }
 
 int Renderer::newQueue() {

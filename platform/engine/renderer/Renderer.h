@@ -42,9 +42,8 @@ public:
 
     bool isRendering() const { return _rendering; }
 
-    // Where the projection of a draw comes from at the moment it is drawn (render textures load their
-    // own while they run). Until something installs a source: orthographic over the current viewport,
-    // y up, (0, 0) at its lower-left corner.
+    // The projection of a draw, read when it is drawn: the top of the director's projection stack
+    // (render textures load their own while they run), unless a source is installed instead.
     static void setProjectionSource(std::function<Mat4()> source);
     static Mat4 currentProjection();
 

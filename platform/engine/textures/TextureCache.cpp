@@ -1,11 +1,16 @@
 #include "engine/textures/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/Scheduler.h"
 #include "engine/files/FileUtils.h"
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 
 namespace engine {
+namespace {
+const char* const kStepKey = "TextureCache::addImageAsyncCallBack";
+}
 
 TextureCache::TextureCache() : _engineThread(std::this_thread::get_id()) {}
 
@@ -23,7 +28,7 @@ TextureCache::~TextureCache() {
     }
     _requests.clear();
     _responses.clear();
-    if (_asyncPending && _scheduleStep) _scheduleStep(false);
+    if (_asyncPending) scheduleStep(false);
     removeAllTextures();
 }
 
@@ -106,7 +111,19 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         _requests.push_back(request);
     }
     _wake.notify_one();
-    if (++_asyncPending == 1 && _scheduleStep) _scheduleStep(true);
+    if (++_asyncPending == 1) scheduleStep(true);
+}
+
+void TextureCache::scheduleStep(bool on) {
+    if (_scheduleStep) {
+        _scheduleStep(on);
+        return;
+    }
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (on)
+        scheduler->schedule([this](float dt) { addImageAsyncCallBack(dt); }, this, 0.f, false, kStepKey);
+    else
+        scheduler->unschedule(kStepKey, this);
 }
 
 void TextureCache::loadLoop() {
@@ -170,7 +187,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         request->image = nullptr;
     }
     // Unschedule before the callbacks, which may queue new requests.
-    if (--_asyncPending == 0 && _scheduleStep) _scheduleStep(false);
+    if (--_asyncPending == 0) scheduleStep(false);
     if (texture) {
         if (request->callback) request->callback(texture);
     } else if (request->failed) {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/base/Ref.h"
+
 namespace engine {
 
 class Image;
@@ -27,10 +29,10 @@ class Texture2D;
 // Thread safety: lookups and addImage may be called from any thread and take the cache's lock; off
 // the engine thread addImage returns only what is cached, since GL objects are made on the engine
 // thread only.
-class TextureCache {
+class TextureCache : public Ref {
 public:
     TextureCache();
-    virtual ~TextureCache();
+    ~TextureCache() override;
 
     Texture2D* addImage(const std::string& path);
     // Cached under `key`; a texture already there is returned as it is.
@@ -54,7 +56,8 @@ public:
     size_t getPendingAsyncCount() const { return _asyncPending; }
 
     // How the per-frame step gets scheduled: called with true when the first request becomes
-    // pending and with false when the last one is answered. The director installs its scheduler.
+    // pending and with false when the last one is answered. Without one, the step runs on the
+    // director's scheduler.
     void setAsyncStepScheduler(std::function<void(bool)> schedule) { _scheduleStep = std::move(schedule); }
 
     bool isEngineThread() const { return std::this_thread::get_id() == _engineThread; }
@@ -72,6 +75,7 @@ private:
     };
 
     void loadLoop();
+    void scheduleStep(bool on);
     Texture2D* findLocked(const std::string& key) const;
 
     std::unordered_map<std::string, Texture2D*> _textures;

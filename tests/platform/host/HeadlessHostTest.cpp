@@ -57,7 +57,7 @@ TEST(HeadlessHost, SteppedFramesMoveTheVirtualClockBySixtiethsOfASecond) {
     int64_t afterSixty = Clock::get()->nowMicros();
     host->stepFrames(120);
     EXPECT_EQ(Clock::get()->nowMicros() - afterSixty, 2000000);
-    host->setFrameFunction({});
+    testsupport::useDirectorFrames();
 }
 
 TEST(HeadlessHost, ReadsPixelsTopRowFirst) {

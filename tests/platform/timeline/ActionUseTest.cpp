@@ -6,7 +6,9 @@
 
 #include "TimelineFixture.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/director/Director.h"
 #include "engine/node/Node.h"
 #include "timeline/ActionTimeline.h"
 #include "timeline/Timeline.h"
@@ -87,6 +89,78 @@ TEST_F(ActionUseTest, StartedAndSteppedAsAnActionItPlaysAndReportsDone) {
     // The template was never bound or moved.
     EXPECT_EQ(tmpl->getTimelines().front()->getNode(), nullptr);
     EXPECT_EQ(tmpl->getCurrentFrame(), 0);
+}
+
+class ManagedTest : public ActionUseTest {
+protected:
+    void SetUp() override {
+        engine::Director::getInstance()->resetForTests();
+        layer = Node::create();
+        layer->retain();
+        layer->onEnter();
+        hero = Node::create();
+        layer->addChild(hero, 0, 1);
+        ActionTimeline* loaded = TimelineFixture::load(fixturePath());
+        ASSERT_NE(loaded, nullptr);
+        tmpl = TagBoundTimeline::create();
+        tmpl->retain();
+        tmpl->setDuration(loaded->getDuration());
+        for (const auto& entry : loaded->getAnimationInfos()) tmpl->addAnimationInfo(entry.second);
+        for (Timeline* t : loaded->getTimelines()) tmpl->addTimeline(t->clone());
+    }
+    void TearDown() override {
+        tmpl->release();
+        layer->onExit();
+        layer->cleanup();
+        layer->release();
+        engine::Director::getInstance()->resetForTests();
+        ActionUseTest::TearDown();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::Director::getInstance()->getActionManager()->update(kFrame);
+            engine::AutoreleasePool::getInstance()->clear();
+        }
+    }
+    ActionTimeline* start(const char* name, bool loop) {
+        ActionTimeline* played = tmpl->clone();
+        played->setTag(32019);
+        layer->runAction(played);
+        played->play(name, loop);
+        return played;
+    }
+
+    Node* layer = nullptr;
+    Node* hero = nullptr;
+    TagBoundTimeline* tmpl = nullptr;
+};
+
+TEST_F(ManagedTest, TheActionManagerRetiresAPlayThatEndsAndKeepsALoopUntilStopped) {
+    int ends = 0;
+    start("in", false)->setLastFrameCallFunc([&] { ++ends; });
+    frames(19);
+    EXPECT_NE(layer->getActionByTag(32019), nullptr);
+    frames(1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(layer->getActionByTag(32019), nullptr);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 100.f);
+    frames(30);
+    EXPECT_EQ(ends, 1);
+
+    int turns = 0;
+    start("out", true)->setLastFrameCallFunc([&] { ++turns; });
+    frames(60);
+    EXPECT_EQ(turns, 3);
+    ASSERT_NE(layer->getActionByTag(32019), nullptr);
+    // Off stage the play waits.
+    layer->onExit();
+    frames(40);
+    EXPECT_EQ(turns, 3);
+    layer->onEnter();
+    layer->stopActionByTag(32019);
+    EXPECT_EQ(layer->getActionByTag(32019), nullptr);
+    frames(40);
+    EXPECT_EQ(turns, 3);
 }
 
 TEST_F(ActionUseTest, ABoundNodeStaysAliveWhileATimelineHoldsIt) {

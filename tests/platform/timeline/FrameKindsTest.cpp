@@ -2,6 +2,7 @@
 // playing, the same values when sent straight to a frame, frame events, and independent clones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "timeline/ActionTimeline.h"
 #include "timeline/EventFrame.h"
 #include "timeline/InnerActionFrame.h"
+#include "timeline/PositionFrame.h"
 #include "timeline/Timeline.h"
 
 using engine::Color3B;
@@ -21,12 +23,14 @@ using timeline::ActionTimeline;
 using timeline::EventFrame;
 using timeline::Frame;
 using timeline::InnerActionFrame;
+using timeline::PositionFrame;
 using timeline::Timeline;
 
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 constexpr int kHeroTag = 1;
+constexpr float kPi = 3.14159265f;
 
 std::string fixturePath() { return std::string(MIREL_FIXTURES_DIR) + "/timeline/every_frame_kind.json"; }
 
@@ -110,6 +114,41 @@ TEST_F(FrameKindsTest, GoingStraightToAFrameShowsTheSameInAnyOrder) {
     for (size_t i : {3u, 0u, 6u, 1u, 7u, 2u, 5u, 4u}) {
         action->gotoFrameAndPause(kLooks[i].frame);
         expectLook(hero, kLooks[i], "jumping to");
+    }
+}
+
+TEST_F(FrameKindsTest, TweenTypesFollowTheEditorsEaseNumbering) {
+    struct Case {
+        int type;
+        std::vector<float> points;
+        float progressAtHalf;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, 0.5f},                       // linear
+        {1, {}, 1.f - std::cos(kPi / 4)},    // sine in
+        {2, {}, std::sin(kPi / 4)},          // sine out
+        {5, {}, 0.75f},                      // quad out
+        {9, {}, 0.5f},                       // cubic in-out, symmetric
+        {23, {}, 1.0876975f},                // back out overshoots
+        {26, {}, 0.765625f},                 // bounce out
+        {99, {}, 0.5f},                      // unknown: linear
+        {-1, {0, 0, 1, 1}, 0.5f},            // custom with too few points: linear
+        {-1, {0, 0, 0, 1, 1, 1, 1, 0}, 0.75f},  // custom: heights 0, 1, 1, 0
+    };
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        Timeline* t = Timeline::create();
+        PositionFrame* from = PositionFrame::create();
+        from->setTweenType(c.type);
+        from->setEasingParams(c.points);
+        PositionFrame* to = PositionFrame::create();
+        to->setFrameIndex(10);
+        to->setPosition(Vec2(100, 0));
+        t->addFrame(from);
+        t->addFrame(to);
+        t->setNode(node);
+        t->gotoFrame(5);
+        EXPECT_NEAR(node->getPositionX(), 100 * c.progressAtHalf, 1e-4f) << "type " << c.type;
     }
 }
 

@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         if (!testsupport::host()) return;
-        testsupport::host()->setFrameFunction({});
+        testsupport::useDirectorFrames();
         FileUtils::getInstance()->setSearchPaths(savedPaths);
     }
     // Steps frames until `done` holds; the loader runs on its own, so frames give it time.

@@ -1,0 +1,53 @@
+#include "app/Launcher.h"
+
+#include "app/DemoScene.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/files/FileUtils.h"
+#include "engine/textures/Image.h"
+#include "host/Host.h"
+
+namespace app {
+
+using namespace engine;
+
+bool Launcher::boot(Host& host) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string root = _options.resourceFolder;
+    if (!root.empty() && root.back() != '/') root += '/';
+    files->setDefaultResourceRootPath(root);
+    std::string writable = _options.writableFolder.empty() ? "writable/" : _options.writableFolder;
+    if (writable.back() != '/') writable += '/';
+    files->setWritablePath(writable);
+
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    const Size frame = host.getFrameSize();
+    view->setFrameSize(frame.width, frame.height);
+    view->setDesignResolutionSize(1363.f, 768.f, ResolutionPolicy::NO_BORDER);
+    director->setProjection(Director::Projection::_2D);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.f / 60.f);
+    director->setViewport();
+    return true;
+}
+
+Scene* Launcher::createFirstScene() { return DemoScene::create(); }
+
+bool Launcher::saveScreenshot(Host& host, const std::string& path) {
+    const Size frame = host.getFrameSize();
+    const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
+    std::vector<uint8_t> pixels;
+    if (!host.readPixels(0, 0, w, h, pixels)) {
+        log("screenshot: cannot read the screen");
+        return false;
+    }
+    Image* image = new Image();
+    bool ok = image->initWithRawData(pixels.data(), pixels.size(), w, h) && image->saveToFile(path, true);
+    image->release();
+    if (!ok) log("screenshot: cannot write %s", path.c_str());
+    return ok;
+}
+
+}  // namespace app

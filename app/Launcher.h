@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/LaunchOptions.h"
+
+namespace engine {
+class Host;
+class Scene;
+}  // namespace engine
+
+namespace app {
+
+// What both executables do around their host: point the file layer at the resource and writable
+// folders, set up the director as the game expects it (1363 x 768 design size, no border, 2D
+// projection, 60 frames a second), and make the first scene.
+class Launcher {
+public:
+    explicit Launcher(const LaunchOptions& options) : _options(options) {}
+
+    // Call once the host's GL context is current.
+    bool boot(engine::Host& host);
+    engine::Scene* createFirstScene();
+    // Writes the host's screen as a PNG (the screen as it is now: call before presenting).
+    bool saveScreenshot(engine::Host& host, const std::string& path);
+
+private:
+    const LaunchOptions& _options;
+};
+
+}  // namespace app

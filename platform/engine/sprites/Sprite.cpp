@@ -1,0 +1,293 @@
+#include "engine/sprites/Sprite.h"
+
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/ProgramCache.h"
+#include "engine/renderer/ProgramState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/textures/Texture2D.h"
+#include "engine/textures/TextureCache.h"
+
+namespace engine {
+namespace {
+
+// Stands in for a missing texture when a rectangle is set, so an untextured sprite draws its colour.
+Texture2D* whiteTexture() {
+    static Texture2D* white = nullptr;
+    if (!white) {
+        const unsigned char px[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+        white = new Texture2D();
+        if (!white->initWithData(px, Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2))) {
+            white->release();
+            white = nullptr;
+            return nullptr;
+        }
+        white->setPremultipliedAlpha(true);
+    }
+    return white;
+}
+
+template <typename Init>
+Sprite* made(Sprite* sprite, Init init) {
+    if (init(sprite)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+}  // namespace
+
+Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+
+Sprite::~Sprite() { releaseAndNull(_texture); }
+
+Sprite* Sprite::create() {
+    return made(new Sprite(), [](Sprite* s) { return s->init(); });
+}
+
+Sprite* Sprite::create(const std::string& filename) {
+    return made(new Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    return made(new Sprite(), [&](Sprite* s) { return s->initWithFile(filename, rect); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    return made(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    return made(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return made(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) {
+        log("Sprite: no sprite frame named %s", name.c_str());
+        return nullptr;
+    }
+    return createWithSpriteFrame(frame);
+}
+
+bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
+
+bool Sprite::initWithFile(const std::string& filename) {
+    if (filename.empty()) {
+        log("Sprite: empty file name");
+        return false;
+    }
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (texture) {
+        Rect rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
+        return initWithTexture(texture, rect, false);
+    }
+    // A name may also be a frame of a loaded sheet.
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(filename))
+        return initWithSpriteFrame(frame);
+    return false;
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    if (filename.empty()) return false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    return texture && initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!texture) return false;
+    return initWithTexture(texture, Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!Node::init()) return false;
+    _flippedX = _flippedY = false;
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    if (!getProgramState())
+        setProgramState(
+            ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)));
+    _quad = V3F_C4B_T2F_Quad();
+    setTexture(texture);
+    setTextureRect(rect, rotated, rect.size);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return false;
+    if (!initWithTexture(frame->getTexture(), frame->getRect(), frame->isRotated())) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    setTexture(Director::getInstance()->getTextureCache()->addImage(filename));
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    setRetained(_texture, texture);
+    updateBlendFunc();
+}
+
+void Sprite::updateBlendFunc() {
+    Texture2D* t = _texture ? _texture : nullptr;
+    if (!t || t->hasPremultipliedAlpha()) {
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        setOpacityModifyRGB(true);
+    } else {
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        setOpacityModifyRGB(false);
+    }
+}
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _rectRotated = rotated;
+    _rect = rect;
+    _untrimmedSize = untrimmedSize;
+    setTextureCoords(rect);
+    // The content size is the untrimmed size: the quad shows at its natural size again.
+    Node::setContentSize(untrimmedSize);
+    updateVertices();
+    updateColor();
+}
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    updateVertices();
+}
+
+void Sprite::updateVertices() {
+    // Where the (possibly trimmed) rectangle sits inside the untrimmed area, then stretched over
+    // the content size.
+    Vec2 offset = _unflippedOffsetPositionFromCenter;
+    if (_flippedX) offset.x = -offset.x;
+    if (_flippedY) offset.y = -offset.y;
+    _offsetPosition.x = offset.x + (_untrimmedSize.width - _rect.size.width) / 2;
+    _offsetPosition.y = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
+    float sx = _untrimmedSize.width > 0 ? _contentSize.width / _untrimmedSize.width : 1.f;
+    float sy = _untrimmedSize.height > 0 ? _contentSize.height / _untrimmedSize.height : 1.f;
+    setVertexRect(Rect(_offsetPosition.x * sx, _offsetPosition.y * sy, _rect.size.width * sx, _rect.size.height * sy));
+}
+
+void Sprite::setVertexRect(const Rect& r) {
+    float x1 = r.origin.x, y1 = r.origin.y, x2 = x1 + r.size.width, y2 = y1 + r.size.height;
+    _quad.bl.vertices = Vec3(x1, y1, 0);
+    _quad.br.vertices = Vec3(x2, y1, 0);
+    _quad.tl.vertices = Vec3(x1, y2, 0);
+    _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setTextureCoords(const Rect& rect) {
+    Texture2D* t = _texture ? _texture : nullptr;
+    float w = t ? static_cast<float>(t->getPixelsWide()) : 1.f;
+    float h = t ? static_cast<float>(t->getPixelsHigh()) : 1.f;
+    if (!t) {
+        // The white stand-in: the whole of it.
+        _quad.tl.texCoords = {0, 0};
+        _quad.bl.texCoords = {0, 1};
+        _quad.tr.texCoords = {1, 0};
+        _quad.br.texCoords = {1, 1};
+        return;
+    }
+    if (_rectRotated) {
+        // Stored turned 90 degrees clockwise: the sprite's left edge is the stored top edge.
+        float left = rect.origin.x / w, right = (rect.origin.x + rect.size.height) / w;
+        float top = rect.origin.y / h, bottom = (rect.origin.y + rect.size.width) / h;
+        if (_flippedX) std::swap(top, bottom);
+        if (_flippedY) std::swap(left, right);
+        _quad.bl.texCoords = {left, top};
+        _quad.br.texCoords = {left, bottom};
+        _quad.tl.texCoords = {right, top};
+        _quad.tr.texCoords = {right, bottom};
+    } else {
+        float left = rect.origin.x / w, right = (rect.origin.x + rect.size.width) / w;
+        float top = rect.origin.y / h, bottom = (rect.origin.y + rect.size.height) / h;
+        if (_flippedX) std::swap(left, right);
+        if (_flippedY) std::swap(top, bottom);
+        _quad.bl.texCoords = {left, bottom};
+        _quad.br.texCoords = {right, bottom};
+        _quad.tl.texCoords = {left, top};
+        _quad.tr.texCoords = {right, top};
+    }
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) {
+        log("Sprite: no sprite frame named %s", name.c_str());
+        return;
+    }
+    setSpriteFrame(frame);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    _unflippedOffsetPositionFromCenter = frame->getOffset();
+    Texture2D* texture = frame->getTexture();
+    if (texture != _texture) setTexture(texture);
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+    return SpriteFrame::createWithTexture(_texture, _rect, _rectRotated, _unflippedOffsetPositionFromCenter,
+                                          _untrimmedSize);
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (_flippedX == flipped) return;
+    _flippedX = flipped;
+    setTextureCoords(_rect);
+    updateVertices();
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (_flippedY == flipped) return;
+    _flippedY = flipped;
+    setTextureCoords(_rect);
+    updateVertices();
+}
+
+void Sprite::setOpacityModifyRGB(bool value) {
+    Node::setOpacityModifyRGB(value);
+    updateColor();
+}
+
+void Sprite::updateColor() {
+    Color4B c(_displayedColor, _displayedOpacity);
+    if (_opacityModifyRGB) {
+        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
+        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
+        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
+    }
+    _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
+    if (!renderer) return;
+    Texture2D* texture = _texture;
+    if (!texture) {
+        if (_rect.size.width <= 0 || _rect.size.height <= 0) return;
+        texture = whiteTexture();
+        if (!texture) return;
+    }
+    _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, &_quad, 1, transform);
+    renderer->addCommand(&_quadCommand);
+}
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#include "skeleton/Attachment.h"
+
+void spAttachment_dispose(spAttachment* attachment) { delete attachment; }

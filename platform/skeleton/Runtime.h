@@ -1,0 +1,21 @@
+#pragma once
+
+// Everything of the skeleton runtime in one include.
+#include "skeleton/Animation.h"
+#include "skeleton/AnimationState.h"
+#include "skeleton/AnimationStateData.h"
+#include "skeleton/Atlas.h"
+#include "skeleton/AttachmentLoader.h"
+#include "skeleton/Bone.h"
+#include "skeleton/BoundingBoxAttachment.h"
+#include "skeleton/Event.h"
+#include "skeleton/MeshAttachment.h"
+#include "skeleton/PageTexture.h"
+#include "skeleton/Polygon.h"
+#include "skeleton/RegionAttachment.h"
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonData.h"
+#include "skeleton/SkeletonJson.h"
+#include "skeleton/SkinnedMeshAttachment.h"
+#include "skeleton/Skin.h"
+#include "skeleton/Slot.h"

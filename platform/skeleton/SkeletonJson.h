@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+struct spAtlas;
+struct spAttachmentLoader;
+struct spSkeletonData;
+
+// Reads skeleton JSON of the older format family (separate skinned-mesh attachments).
+struct spSkeletonJson {
+    float scale = 1.f;  // applied to positions, sizes and vertices
+    spAttachmentLoader* attachmentLoader = nullptr;
+    bool ownsLoader = false;
+    std::string error;  // why the last read failed, "" after a good one
+};
+
+// Reader with an atlas attachment loader on `atlas`, scale 1.
+spSkeletonJson* spSkeletonJson_create(spAtlas* atlas);
+// Reader on a loader the caller keeps.
+spSkeletonJson* spSkeletonJson_createWithLoader(spAttachmentLoader* loader);
+void spSkeletonJson_dispose(spSkeletonJson* self);
+
+// Null with `error` set and one log line when the text is not a valid skeleton (bad JSON, missing
+// or wrong-typed fields, unknown names or attachment types, no "root" bone, regions missing from
+// the atlas). Safe on worker threads.
+spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json);
+spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json, int length);
+spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/Golden.h"
+
+namespace {
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool haveXvfb() { return run("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+}  // namespace
+
+// The window and the offscreen host must draw the same picture: same viewport maths, same GL
+// state, same frame stepping.
+TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = testsupport::freshTempDir("desktop_window");
+    const std::string common = " --resources " MIREL_SOURCE_DIR "/resources --writable " + dir + "/w --frames 75";
+    ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " + dir +
+                  "/headless.png > " + dir + "/headless.log 2>&1"),
+              0);
+    // A screen larger than the window, so the window keeps its requested size.
+    ASSERT_EQ(run(std::string("env -u EGL_PLATFORM xvfb-run -a -s '-screen 0 1600x900x24' ") + MIREL_GAME_EXE +
+                  common + " --fixed-step --screenshot " + dir + "/window.png > " + dir + "/window.log 2>&1"),
+              0)
+        << "see " << dir << "/window.log";
+
+    const testsupport::Pixels headless = testsupport::loadPng(dir + "/headless.png");
+    const testsupport::Pixels window = testsupport::loadPng(dir + "/window.png");
+    ASSERT_EQ(headless.width, 1363);
+    ASSERT_EQ(window.width, headless.width);
+    ASSERT_EQ(window.height, headless.height);
+    EXPECT_TRUE(testsupport::matchesGolden(window, dir + "/headless.png", 1));
+}
+
+TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {
+    EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --bogus > /dev/null 2>&1"), 2);
+    EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --size 12 > /dev/null 2>&1"), 2);
+    EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --frames > /dev/null 2>&1"), 2);
+}

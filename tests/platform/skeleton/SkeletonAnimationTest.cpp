@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SkeletonFixtures.h"
+#include "engine/renderer/Renderer.h"
+#include "skeleton/SkeletonAnimation.h"
+#include "support/Golden.h"
+#include "support/Headless.h"
+
+using engine::Color4B;
+using skeleton::SkeletonAnimation;
+using skeletontest::fixture;
+using testsupport::describe;
+using testsupport::near;
+using testsupport::screenPixelAt;
+
+namespace {
+
+class SkeletonAnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_GL();
+        testsupport::clearScreen(Color4B::BLACK);
+        node = SkeletonAnimation::createWithFile(fixture("hero.json"), fixture("hero.atlas"));
+        ASSERT_NE(node, nullptr);
+        node->retain();
+        node->setPosition(300.f, 200.f);
+        node->setScale(2.f);
+    }
+    void TearDown() override {
+        if (node) node->release();
+    }
+    void render() {
+        testsupport::clearScreen(Color4B::BLACK);
+        node->visit(&renderer, engine::Mat4::IDENTITY, 0);
+        renderer.render();
+    }
+    std::string golden(const char* name) { return fixture((std::string("golden/") + name + ".png").c_str()); }
+
+    engine::Renderer renderer;
+    SkeletonAnimation* node = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SkeletonAnimationTest, SetupPoseMatchesItsGolden) {
+    render();
+    EXPECT_TRUE(testsupport::matchesGolden(testsupport::readScreen(), golden("hero-setup"), 2));
+}
+
+TEST_F(SkeletonAnimationTest, MidAnimationMatchesItsGolden) {
+    node->setAnimation(0, "idle", true);
+    node->update(0.5f);
+    render();
+    EXPECT_TRUE(testsupport::matchesGolden(testsupport::readScreen(), golden("hero-idle-half"), 2));
+}
+
+TEST_F(SkeletonAnimationTest, ColoursMultiplyAndAdditiveSlotsAdd) {
+    // The body picture (red) fills 16..48 above the body bone at 10, scaled by 2 about (300, 200).
+    const int bodyX = 300, bodyY = 200 + 2 * (10 + 16);
+    // The head (blue) shows the additive glow (grey, slot alpha 128/255) over it.
+    const int headX = 300, headY = 200 + 2 * (70 + 16);
+    render();
+    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(255, 0, 0, 255), 2)) << describe(screenPixelAt(bodyX, bodyY));
+    EXPECT_TRUE(near(screenPixelAt(headX, headY), Color4B(64, 64, 255, 255), 2)) << describe(screenPixelAt(headX, headY));
+
+    struct Case {
+        const char* what;
+        engine::Color3B nodeColor;
+        uint8_t opacity;
+        float slotAlpha;
+        Color4B body;
+    } cases[] = {
+        {"node colour", engine::Color3B(255, 128, 0), 255, 1.f, Color4B(255, 0, 0, 255)},
+        {"node colour removes red", engine::Color3B(0, 255, 255), 255, 1.f, Color4B(0, 0, 0, 255)},
+        {"node opacity", engine::Color3B::WHITE, 128, 1.f, Color4B(128, 0, 0, 255)},
+        {"slot alpha", engine::Color3B::WHITE, 255, 0.5f, Color4B(127, 0, 0, 255)},
+        {"hidden slot", engine::Color3B::WHITE, 255, 0.f, Color4B(0, 0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        node->setColor(c.nodeColor);
+        node->setOpacity(c.opacity);
+        node->findSlot("body")->a = c.slotAlpha;
+        render();
+        EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), c.body, 2)) << c.what << ": " << describe(screenPixelAt(bodyX, bodyY));
+    }
+
+    // The node's blend function applies to normal slots: with blending off the half-transparent body
+    // covers what is below it.
+    node->setColor(engine::Color3B::WHITE);
+    node->setOpacity(255);
+    node->findSlot("body")->a = 0.5f;
+    node->setBlendFunc(engine::BlendFunc::DISABLE);
+    render();
+    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(127, 0, 0, 127), 2)) << describe(screenPixelAt(bodyX, bodyY));
+}
+
+TEST_F(SkeletonAnimationTest, BoundingBoxIsInParentSpace) {
+    // Setup pose, skeleton space: x from -60 (the tail's root vertex) to 20 + 8 + 16 = 44 (the arm),
+    // y from -40 to 102 (the head's top at 70 + 16 + 16).
+    engine::Rect box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 300.f - 2 * 60.f, 1e-3);
+    EXPECT_NEAR(box.size.width, 2 * (60.f + 44.f), 1e-3);
+    EXPECT_NEAR(box.origin.y, 200.f - 2 * 40.f, 1e-3);
+    EXPECT_NEAR(box.size.height, 2 * (40.f + 102.f), 1e-3);
+
+    node->setScaleX(-1.f);  // mirrored: the extent flips, the size stays positive
+    box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 300.f - 44.f, 1e-3);
+    EXPECT_NEAR(box.size.width, 104.f, 1e-3);
+
+    for (spSlot* slot : node->getSkeleton()->slots) spSlot_setAttachment(slot, nullptr);
+    EXPECT_EQ(node->getBoundingBox(), engine::Rect(300.f, 200.f, 0.f, 0.f));
+}
+
+TEST_F(SkeletonAnimationTest, ListenersPerNodeAndPerEntryAndTheNodeTimeScale) {
+    std::vector<std::string> heard;
+    node->setStartListener([&](int track) { heard.push_back("start " + std::to_string(track)); });
+    node->setEndListener([&](int track) { heard.push_back("end " + std::to_string(track)); });
+    node->setCompleteListener([&](int, int loops) { heard.push_back("complete " + std::to_string(loops)); });
+    node->setEventListener([&](int, spEvent* e) { heard.push_back("event " + e->data->name + " " + e->stringValue); });
+    spTrackEntry* idle = node->setAnimation(1, "idle", true);
+    ASSERT_NE(idle, nullptr);
+    node->setTrackEventListener(idle, [&](int, spEvent*) { heard.push_back("entry event"); });
+    node->setTrackCompleteListener(idle, [&](int, int) { heard.push_back("entry complete"); });
+    node->setTimeScale(2.f);
+    node->update(0.25f);  // 0.5 s of animation: the event key
+    node->update(0.25f);  // 1 s: the first loop is done
+    node->setAnimation(1, "wave", false);
+    EXPECT_EQ(heard, (std::vector<std::string>{"start 1", "entry event", "event step left", "entry complete", "complete 1",
+                                                "end 1", "start 1"}));
+    EXPECT_EQ(node->getCurrent(1)->animation->name, "wave");
+    EXPECT_EQ(node->setAnimation(0, "fly", true), nullptr);
+    EXPECT_EQ(node->addAnimation(0, "fly", true), nullptr);
+    EXPECT_TRUE(node->setMix("idle", "wave", 0.2f));
+    EXPECT_FALSE(node->setMix("idle", "fly", 0.2f));
+    node->clearTracks();
+    EXPECT_EQ(node->getCurrent(1), nullptr);
+    EXPECT_EQ(heard.back(), "end 1");
+}
+
+TEST_F(SkeletonAnimationTest, SkinsSlotsAndCreationFailures) {
+    EXPECT_TRUE(node->setSkin("red"));
+    EXPECT_FALSE(node->setSkin("blue"));
+    EXPECT_EQ(static_cast<spRegionAttachment*>(node->findSlot("head")->attachment)->path, "head-red");
+    EXPECT_EQ(node->findBone("wing"), nullptr);
+    EXPECT_EQ(node->findSlot("wing"), nullptr);
+    EXPECT_FALSE(node->setAttachment("head", "wing"));
+    EXPECT_TRUE(node->setAttachment("head", ""));
+    EXPECT_EQ(node->findSlot("head")->attachment, nullptr);
+    node->setToSetupPose();
+    EXPECT_NE(node->findSlot("head")->attachment, nullptr);
+
+    skeletontest::LogCapture log;
+    EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("hero.json"), fixture("absent.atlas")), nullptr);
+    EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("absent.json"), fixture("hero.atlas")), nullptr);
+    EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("hero.json"), static_cast<spAtlas*>(nullptr)), nullptr);
+    EXPECT_EQ(SkeletonAnimation::createWithData(nullptr), nullptr);
+    EXPECT_EQ(log.lines(), 2u);
+}
