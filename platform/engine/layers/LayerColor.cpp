@@ -40,7 +40,9 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 
 LayerColor::LayerColor() = default;
 
-bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+bool LayerColor::init() {
+    return initWithColor(Color4B(0, 0, 0, 0));
+}
 
 bool LayerColor::initWithColor(const Color4B& color) {
     Size win = Director::getInstance()->getWinSize();
@@ -97,8 +99,10 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
-    ProgramState* state =
-        ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_COLOR));
+    ProgramState* state = getProgramState();
+    if (!state)
+        state = ProgramState::getOrCreate(
+            ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_COLOR));
     if (!state) return;
     _command.init(_globalZOrder, 0, state, _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_command);

@@ -33,7 +33,9 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, c
 
 LayerGradient::LayerGradient() = default;
 
-bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 0), Color4B(0, 0, 0, 0)); }
+bool LayerGradient::init() {
+    return initWithColor(Color4B(0, 0, 0, 0), Color4B(0, 0, 0, 0));
+}
 
 bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end) {
     return initWithColor(start, end, Vec2(0.f, -1.f));
@@ -86,7 +88,9 @@ void LayerGradient::cornerColors(Color4B& tl, Color4B& bl, Color4B& tr, Color4B&
         float t = 0.5f;
         if (reach > 0.f) t = 0.5f + Vec2(x - w / 2.f, y - h / 2.f).dot(dir) / (2.f * reach);
         t = std::min(1.f, std::max(0.f, t));
-        auto mix = [t](uint8_t a, uint8_t b) { return static_cast<float>(a) + (static_cast<float>(b) - a) * t; };
+        auto mix = [t](uint8_t a, uint8_t b) {
+            return static_cast<float>(a) + (static_cast<float>(b) - a) * t;
+        };
         auto tint = [](float v, uint8_t by) { return static_cast<uint8_t>(std::lround(v * by / 255.f)); };
         return Color4B(tint(mix(_startColor.r, _endColor.r), _displayedColor.r),
                        tint(mix(_startColor.g, _endColor.g), _displayedColor.g),

@@ -27,7 +27,8 @@ GLProgram* segmentProgram() {
     ProgramCache* cache = ProgramCache::getInstance();
     GLProgram* program = cache->get(kProgramName);
     if (!program) {
-        program = GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, kSegmentFragment);
+        program = GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
+                                               kSegmentFragment);
         if (program) cache->add(program, kProgramName);
     }
     return program;
@@ -41,7 +42,9 @@ V3F_C4B_T2F vertex(const Vec2& p, const Color4B& c, float u, float v) {
     return out;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::min(1.f, std::max(0.f, v)) * 255.f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::min(1.f, std::max(0.f, v)) * 255.f);
+}
 
 }  // namespace
 
@@ -65,7 +68,7 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     Vec2 along = to - from;
     if (along.lengthSquared() <= 0.f) along = Vec2(1.f, 0.f);
     along.normalize();
-    const Vec2 t = along * radius;              // along the segment
+    const Vec2 t = along * radius;                    // along the segment
     const Vec2 n = Vec2(-along.y, along.x) * radius;  // across it, to the left
 
     // Quads are tl, bl, tr, br: two triangles (tl, bl, tr) and (bl, br, tr).
@@ -82,11 +85,14 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     quad(to, to + t, 0.f, 1.f);
 }
 
-void DrawNode::clear() { _quads.clear(); }
+void DrawNode::clear() {
+    _quads.clear();
+}
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || _quads.empty()) return;
-    ProgramState* state = ProgramState::getOrCreate(segmentProgram());
+    ProgramState* state = getProgramState();
+    if (!state) state = ProgramState::getOrCreate(segmentProgram());
     if (!state) return;
     _command.init(_globalZOrder, 0, state, _blendFunc, _quads.data(), _quads.size(), transform);
     renderer->addCommand(&_command);

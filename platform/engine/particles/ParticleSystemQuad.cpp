@@ -20,7 +20,9 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float toRadians(float degrees) { return degrees * kPi / 180.f; }
+inline float toRadians(float degrees) {
+    return degrees * kPi / 180.f;
+}
 
 float number(const ValueMap& map, const char* key, float fallback = 0.f) {
     auto it = map.find(key);
@@ -38,8 +40,12 @@ Color4F color(const ValueMap& map, const char* prefix) {
                    number(map, (p + "Blue").c_str()), number(map, (p + "Alpha").c_str()));
 }
 
-inline float random11() { return Random::shared().uniformMinus1To1(); }
-inline float clamp01(float v) { return std::min(1.f, std::max(0.f, v)); }
+inline float random11() {
+    return Random::shared().uniformMinus1To1();
+}
+inline float clamp01(float v) {
+    return std::min(1.f, std::max(0.f, v));
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -88,7 +94,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
     const char* name = _plistFile.empty() ? "particle dictionary" : _plistFile.c_str();
     const float maxParticles = number(dict, "maxParticles");
     if (!(maxParticles >= 1.f)) {
-        log("ParticleSystemQuad: %s has no particles (maxParticles %g)", name, static_cast<double>(maxParticles));
+        log("ParticleSystemQuad: %s has no particles (maxParticles %g)", name,
+            static_cast<double>(maxParticles));
         return false;
     }
     _totalParticles = static_cast<unsigned>(std::min(maxParticles, 100000.f));
@@ -182,7 +189,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
         setTexture(texture);
         // Straight-alpha blends written for the designer's straight pictures, drawn from our
         // premultiplied texture: the source factor becomes one, colours are premultiplied.
-        if (texture->hasPremultipliedAlpha() && _blendFunc.src == blend::SRC_ALPHA) _blendFunc.src = blend::ONE;
+        if (texture->hasPremultipliedAlpha() && _blendFunc.src == blend::SRC_ALPHA)
+            _blendFunc.src = blend::ONE;
     }
     // Waits, like every node timer, until the system is on stage.
     scheduleUpdate();
@@ -318,8 +326,10 @@ void ParticleSystemQuad::update(float dt) {
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_texture || _particles.empty()) return;
-    ProgramState* state = ProgramState::getOrCreate(
-        ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    ProgramState* state = getProgramState();
+    if (!state)
+        state = ProgramState::getOrCreate(
+            ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     if (!state) return;
 
     // Where each particle's birth point is now, in node space: one inverse a frame, not one a
@@ -343,8 +353,10 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     for (size_t i = 0; i < _particles.size(); ++i) {
         const Particle& p = _particles[i];
         Vec2 centre = p.pos;
-        if (_positionType != PositionType::GROUPED) centre += toNode.transformPoint(p.startPos);
-        else centre += p.startPos;
+        if (_positionType != PositionType::GROUPED)
+            centre += toNode.transformPoint(p.startPos);
+        else
+            centre += p.startPos;
 
         float a = clamp01(p.color.a) * tintA;
         float r = clamp01(p.color.r) * tintR, g = clamp01(p.color.g) * tintG, b = clamp01(p.color.b) * tintB;
@@ -369,7 +381,8 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
         q.tr = corner(half, half, 1.f, 0.f);
         q.br = corner(half, -half, 1.f, 1.f);
     }
-    _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(), transform);
+    _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(),
+                  transform);
     renderer->addCommand(&_command);
 }
 

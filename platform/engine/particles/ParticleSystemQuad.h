@@ -95,7 +95,7 @@ protected:
         float radialAccel;
         float tangentialAccel;
         // radius mode
-        float angle;  // radians
+        float angle;             // radians
         float degreesPerSecond;  // radians a second, despite the name of the key
         float radius;
         float deltaRadius;

@@ -76,7 +76,8 @@ std::vector<unsigned char> decodeTextureImageData(const std::string& base64, siz
     std::vector<unsigned char> packed;
     if (!decodeBase64(base64, packed) || packed.empty()) return {};
     const bool gzip = packed.size() >= 2 && packed[0] == 0x1f && packed[1] == 0x8b;
-    const bool zlib = packed.size() >= 2 && (packed[0] & 0x0f) == 8 && ((packed[0] << 8) | packed[1]) % 31 == 0;
+    const bool zlib =
+        packed.size() >= 2 && (packed[0] & 0x0f) == 8 && ((packed[0] << 8) | packed[1]) % 31 == 0;
     if (!gzip && !zlib) return packed;  // the image file itself
     std::vector<unsigned char> image;
     if (!inflateAll(packed, maxBytes, image)) return {};

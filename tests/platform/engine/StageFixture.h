@@ -18,14 +18,12 @@ protected:
         SKIP_WITHOUT_GL();
         director = engine::Director::getInstance();
         director->resetForTests();
+        testsupport::useDirectorFrames();
         scene = engine::Scene::create();
         director->runWithScene(scene);
-        testsupport::host()->setFrameFunction([] { engine::Director::getInstance()->mainLoop(1.f / 60.f); });
     }
     void TearDown() override {
-        if (!testsupport::host()) return;
-        testsupport::host()->setFrameFunction({});
-        director->resetForTests();
+        if (director) director->resetForTests();
     }
     testsupport::Pixels frames(int n) {
         testsupport::stepFrames(n);

@@ -37,11 +37,10 @@ TEST(LayerGradient, CornersTakeTheirPlaceAlongTheVector) {
         Corners expected;
     } cases[] = {
         {{0.f, -1.f}, {kRed, kBlue, kRed, kBlue}},  // tail at the top
-        {{0.f, 1.f}, {kBlue, kRed, kBlue, kRed}},
-        {{1.f, 0.f}, {kRed, kRed, kBlue, kBlue}},
-        {{-3.f, 0.f}, {kBlue, kBlue, kRed, kRed}},  // only the direction counts
+        {{0.f, 1.f}, {kBlue, kRed, kBlue, kRed}},      {{1.f, 0.f}, {kRed, kRed, kBlue, kBlue}},
+        {{-3.f, 0.f}, {kBlue, kBlue, kRed, kRed}},      // only the direction counts
         {{1.f, 1.f}, {third, kRed, kBlue, twoThirds}},  // on a 100 x 50 rectangle
-        {{0.f, 0.f}, {kRed, kBlue, kRed, kBlue}},   // no direction: the default
+        {{0.f, 0.f}, {kRed, kBlue, kRed, kBlue}},       // no direction: the default
     };
     for (const Case& c : cases) {
         LayerGradient* layer = LayerGradient::create(kRed, kBlue, c.vector);
@@ -71,9 +70,10 @@ TEST(LayerGradient, OpacitiesPremultiplyAndTheNodeTintsBothEnds) {
     ASSERT_NE(layer, nullptr);
     layer->setContentSize(Size(10.f, 10.f));
     // Fully transparent end under the premultiplied default: nothing of its colour is left.
-    expectCorners(cornersOf(layer),
-                  {Color4B(200, 100, 0, 255), Color4B(0, 0, 0, 0), Color4B(200, 100, 0, 255), Color4B(0, 0, 0, 0)},
-                  "premultiplied");
+    expectCorners(
+        cornersOf(layer),
+        {Color4B(200, 100, 0, 255), Color4B(0, 0, 0, 0), Color4B(200, 100, 0, 255), Color4B(0, 0, 0, 0)},
+        "premultiplied");
     layer->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
     expectCorners(cornersOf(layer),
                   {Color4B(200, 100, 0, 255), Color4B(0, 100, 200, 0), Color4B(200, 100, 0, 255),
@@ -87,9 +87,10 @@ TEST(LayerGradient, OpacitiesPremultiplyAndTheNodeTintsBothEnds) {
     parent->setOpacity(51);  // one fifth
     parent->setColor(Color3B(255, 0, 255));
     layer->setEndOpacity(255);
-    expectCorners(cornersOf(layer),
-                  {Color4B(200, 0, 0, 51), Color4B(0, 0, 200, 51), Color4B(200, 0, 0, 51), Color4B(0, 0, 200, 51)},
-                  "tinted");
+    expectCorners(
+        cornersOf(layer),
+        {Color4B(200, 0, 0, 51), Color4B(0, 0, 200, 51), Color4B(200, 0, 0, 51), Color4B(0, 0, 200, 51)},
+        "tinted");
 }
 
 TEST(LayerColor, ColourOpacityAndSize) {
@@ -127,14 +128,16 @@ TEST_F(ColorLayersOnStage, PlainAndGradientLayersMatchTheirGolden) {
     down->setPosition(500.f, 100.f);
     scene->addChild(down);
 
-    LayerGradient* diagonal = LayerGradient::create(Color4B(0, 255, 0, 200), Color4B(255, 0, 255, 200), Vec2(1.f, 1.f));
+    LayerGradient* diagonal =
+        LayerGradient::create(Color4B(0, 255, 0, 200), Color4B(255, 0, 255, 200), Vec2(1.f, 1.f));
     diagonal->setContentSize(Size(300.f, 200.f));
     // Positioned by its centre once the anchor counts.
     diagonal->setIgnoreAnchorPointForPosition(false);
     diagonal->setPosition(1050.f, 200.f);
     scene->addChild(diagonal);
 
-    LayerGradient* rotated = LayerGradient::create(Color4B(255, 255, 255, 255), Color4B(0, 0, 0, 0), Vec2(-1.f, 0.f));
+    LayerGradient* rotated =
+        LayerGradient::create(Color4B(255, 255, 255, 255), Color4B(0, 0, 0, 0), Vec2(-1.f, 0.f));
     rotated->setContentSize(Size(200.f, 120.f));
     rotated->setIgnoreAnchorPointForPosition(false);
     rotated->setRotation(30.f);
@@ -145,12 +148,18 @@ TEST_F(ColorLayersOnStage, PlainAndGradientLayersMatchTheirGolden) {
     EXPECT_TRUE(testsupport::matchesGolden(shot, golden("color_layers"), 2));
 
     // A few pixels said outright, so the golden cannot drift into something wrong.
-    EXPECT_TRUE(near(screenPixelAt(250, 200), Color4B(128, 0, 0, 255), 1)) << describe(screenPixelAt(250, 200));
-    EXPECT_TRUE(near(screenPixelAt(650, 298), Color4B(255, 255, 0, 255), 3)) << describe(screenPixelAt(650, 298));
-    EXPECT_TRUE(near(screenPixelAt(650, 101), Color4B(0, 0, 255, 255), 3)) << describe(screenPixelAt(650, 101));
-    EXPECT_TRUE(near(screenPixelAt(650, 200), Color4B(128, 128, 128, 255), 3)) << describe(screenPixelAt(650, 200));
-    EXPECT_TRUE(near(screenPixelAt(901, 101), Color4B(0, 200, 0, 255), 3)) << describe(screenPixelAt(901, 101));
-    EXPECT_TRUE(near(screenPixelAt(1050, 200), Color4B(100, 100, 100, 255), 3)) << describe(screenPixelAt(1050, 200));
+    EXPECT_TRUE(near(screenPixelAt(250, 200), Color4B(128, 0, 0, 255), 1))
+        << describe(screenPixelAt(250, 200));
+    EXPECT_TRUE(near(screenPixelAt(650, 298), Color4B(255, 255, 0, 255), 3))
+        << describe(screenPixelAt(650, 298));
+    EXPECT_TRUE(near(screenPixelAt(650, 101), Color4B(0, 0, 255, 255), 3))
+        << describe(screenPixelAt(650, 101));
+    EXPECT_TRUE(near(screenPixelAt(650, 200), Color4B(128, 128, 128, 255), 3))
+        << describe(screenPixelAt(650, 200));
+    EXPECT_TRUE(near(screenPixelAt(901, 101), Color4B(0, 200, 0, 255), 3))
+        << describe(screenPixelAt(901, 101));
+    EXPECT_TRUE(near(screenPixelAt(1050, 200), Color4B(100, 100, 100, 255), 3))
+        << describe(screenPixelAt(1050, 200));
     EXPECT_TRUE(near(screenPixelAt(99, 200), Color4B(0, 0, 0, 255), 0)) << "outside the layer";
 }
 

@@ -290,7 +290,8 @@ TEST_F(ParticleSystemQuadTest, EmitsMaxParticlesOverLifespanASecond) {
         ParticleSystemQuad* system = make(s);
         ASSERT_NE(system, nullptr);
         run(system, c.frames);
-        EXPECT_EQ(system->getParticleCount(), c.alive) << c.maxParticles << "/" << c.life << " for " << c.frames;
+        EXPECT_EQ(system->getParticleCount(), c.alive)
+            << c.maxParticles << "/" << c.life << " for " << c.frames;
         EXPECT_EQ(system->isActive(), c.active) << c.maxParticles << "/" << c.life << " for " << c.frames;
     }
 }
@@ -375,9 +376,8 @@ TEST_F(ParticleSystemQuadTest, PositionTypesSayWhatParticlesInFlightFollow) {
         bool moveEmitter;  // else the parent moves
         Vec2 seen;
     } cases[] = {
-        {PT::FREE, true, {200, 300}},     {PT::FREE, false, {200, 300}},
-        {PT::RELATIVE, true, {200, 300}}, {PT::RELATIVE, false, {200, 500}},
-        {PT::GROUPED, true, {400, 300}},  {PT::GROUPED, false, {200, 500}},
+        {PT::FREE, true, {200, 300}},      {PT::FREE, false, {200, 300}},   {PT::RELATIVE, true, {200, 300}},
+        {PT::RELATIVE, false, {200, 500}}, {PT::GROUPED, true, {400, 300}}, {PT::GROUPED, false, {200, 500}},
     };
     for (const Case& c : cases) {
         Node* parent = Node::create();
