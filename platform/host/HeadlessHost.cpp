@@ -28,6 +28,11 @@ bool HeadlessHost::init() {
     // Keep anything beyond ES 2.0 out, whatever the caller's environment says about it.
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+#if defined(__SANITIZE_THREAD__)
+    // llvmpipe's rasteriser threads are not instrumented, so ThreadSanitizer reports their own
+    // locking; drawing on the calling thread gives the same pixels.
+    setenv("LP_NUM_THREADS", "0", 1);
+#endif
 
     EGLDisplay display = EGL_NO_DISPLAY;
     auto getPlatformDisplay =
