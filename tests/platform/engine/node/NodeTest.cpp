@@ -372,6 +372,24 @@ TEST_F(NodeTest, DestroyingAParentReleasesItsWholeSubtree) {
     EXPECT_TRUE(protectedGone);
 }
 
+TEST_F(NodeTest, ProtectedChildrenLeaveByTheirOwnList) {
+    Node* parent = Node::create();
+    Node* back = Node::create();
+    Node* front = Node::create();
+    parent->addProtectedChild(back, -1, 32020);
+    parent->addChild(front);
+    EXPECT_EQ(parent->getProtectedChildByTag(32020), back);
+    EXPECT_EQ(parent->getChildByTag(32020), nullptr);
+    EXPECT_EQ(back->getParent(), parent);
+
+    back->removeFromParent();
+    EXPECT_TRUE(parent->getProtectedChildren().empty());
+    EXPECT_EQ(back->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    parent->removeChild(back);  // not a child: nothing happens
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+}
+
 TEST_F(NodeTest, CleanupStopsTimersAndOffStageNodesWait) {
     Director* director = Director::getInstance();
     Scheduler* scheduler = director->getScheduler();
