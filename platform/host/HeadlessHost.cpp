@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -28,6 +31,11 @@ bool HeadlessHost::init() {
     // Keep anything beyond ES 2.0 out, whatever the caller's environment says about it.
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+#if defined(__SANITIZE_THREAD__)
+    // llvmpipe's rasteriser threads are not instrumented, so ThreadSanitizer reports their own
+    // locking; drawing on the calling thread gives the same pixels.
+    setenv("LP_NUM_THREADS", "0", 1);
+#endif
 
     EGLDisplay display = EGL_NO_DISPLAY;
     auto getPlatformDisplay =
@@ -105,6 +113,8 @@ bool HeadlessHost::init() {
 
     Clock::install(&_clock);
     Random::shared().seed(kRandomSeed);
+    // Silent sound that keeps time by this clock and records what it was asked.
+    AudioEngine::setBackend(std::make_unique<RecordingAudioBackend>());
     _ready = true;
     return true;
 }

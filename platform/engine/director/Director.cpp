@@ -149,19 +149,6 @@ void Director::setViewport() {
     _openGLView->setViewPortInPoints(0.f, 0.f, size.width, size.height);
 }
 
-std::vector<Mat4>& Director::stack(MatrixStackType type) {
-    switch (type) {
-        case MatrixStackType::PROJECTION: return _projectionStack;
-        case MatrixStackType::TEXTURE: return _textureStack;
-        case MatrixStackType::MODELVIEW: break;
-    }
-    return _modelViewStack;
-}
-
-const std::vector<Mat4>& Director::stack(MatrixStackType type) const {
-    return const_cast<Director*>(this)->stack(type);
-}
-
 void Director::pushMatrix(MatrixStackType type) {
     std::vector<Mat4>& s = stack(type);
     s.push_back(s.back());

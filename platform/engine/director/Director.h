@@ -114,8 +114,15 @@ private:
     Director();
     void applyNextScene();
     void exitRunningScene();
-    std::vector<Mat4>& stack(MatrixStackType type);
-    const std::vector<Mat4>& stack(MatrixStackType type) const;
+    // Inline: every node's visit goes through here twice.
+    std::vector<Mat4>& stack(MatrixStackType type) {
+        return type == MatrixStackType::MODELVIEW ? _modelViewStack
+               : type == MatrixStackType::PROJECTION ? _projectionStack
+                                                     : _textureStack;
+    }
+    const std::vector<Mat4>& stack(MatrixStackType type) const {
+        return const_cast<Director*>(this)->stack(type);
+    }
 
     GLView* _openGLView = nullptr;
     Projection _projection = Projection::_2D;

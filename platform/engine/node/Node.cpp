@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -33,6 +34,25 @@ void forEachChild(const std::vector<Node*>& list, F call) {
         call(child);
         child->release();
     }
+}
+
+// out = parent * local. Node transforms are 2D (z row and column untouched), which saves more than half
+// of a general multiply on the hottest line of the tree walk; anything else takes the general path.
+inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4& out) {
+    const float* l = local.m;
+    if (l[2] != 0.f || l[3] != 0.f || l[6] != 0.f || l[7] != 0.f || l[8] != 0.f || l[9] != 0.f ||
+        l[10] != 1.f || l[11] != 0.f || l[14] != 0.f || l[15] != 1.f) {
+        out = parent * local;
+        return;
+    }
+    const float* p = parent.m;
+    const float a = l[0], b = l[1], c = l[4], d = l[5], x = l[12], y = l[13];
+    float o[16];
+    for (int r = 0; r < 4; ++r) o[r] = p[r] * a + p[4 + r] * b;
+    for (int r = 0; r < 4; ++r) o[4 + r] = p[r] * c + p[4 + r] * d;
+    for (int r = 0; r < 4; ++r) o[8 + r] = p[8 + r];
+    for (int r = 0; r < 4; ++r) o[12 + r] = p[r] * x + p[4 + r] * y + p[12 + r];
+    std::memcpy(out.m, o, sizeof o);
 }
 
 }  // namespace
@@ -449,14 +469,11 @@ const Mat4& Node::getNodeToParentTransform() const {
     x -= a * ax + c * ay;
     y -= b * ax + d * ay;
 
-    Mat4& m = _transform;
-    m.setIdentity();
-    m.m[0] = a;
-    m.m[1] = b;
-    m.m[4] = c;
-    m.m[5] = d;
-    m.m[12] = x;
-    m.m[13] = y;
+    float* m = _transform.m;
+    m[0] = a, m[1] = b, m[2] = 0.f, m[3] = 0.f;
+    m[4] = c, m[5] = d, m[6] = 0.f, m[7] = 0.f;
+    m[8] = 0.f, m[9] = 0.f, m[10] = 1.f, m[11] = 0.f;
+    m[12] = x, m[13] = y, m[14] = 0.f, m[15] = 1.f;
     _transformDirty = false;
     return _transform;
 }
@@ -622,7 +639,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
     // Always recomputed: the same node may be visited under different parents' transforms (a render
     // texture draws it in its own space), and one multiply costs less than tracking that.
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
+    multiplyByLocal(parentTransform, getNodeToParentTransform(), _modelViewTransform);
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;

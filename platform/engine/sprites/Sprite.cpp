@@ -89,14 +89,9 @@ bool Sprite::initWithFile(const std::string& filename) {
         return false;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (texture) {
-        Rect rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
-        return initWithTexture(texture, rect, false);
-    }
-    // A name may also be a frame of a loaded sheet.
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(filename))
-        return initWithSpriteFrame(frame);
-    return false;
+    if (!texture) return false;
+    Rect rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
+    return initWithTexture(texture, rect, false);
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {

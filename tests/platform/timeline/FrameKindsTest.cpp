@@ -12,6 +12,8 @@
 #include "engine/node/Node.h"
 #include "timeline/ActionTimeline.h"
 #include "timeline/EventFrame.h"
+#include "timeline/AlphaFrame.h"
+#include "timeline/ColorFrame.h"
 #include "timeline/InnerActionFrame.h"
 #include "timeline/PositionFrame.h"
 #include "timeline/Timeline.h"
@@ -22,6 +24,8 @@ using engine::Vec2;
 using timeline::ActionTimeline;
 using timeline::EventFrame;
 using timeline::Frame;
+using timeline::AlphaFrame;
+using timeline::ColorFrame;
 using timeline::InnerActionFrame;
 using timeline::PositionFrame;
 using timeline::Timeline;
@@ -149,6 +153,39 @@ TEST_F(FrameKindsTest, TweenTypesFollowTheEditorsEaseNumbering) {
         t->setNode(node);
         t->gotoFrame(5);
         EXPECT_NEAR(node->getPositionX(), 100 * c.progressAtHalf, 1e-4f) << "type " << c.type;
+    }
+}
+
+TEST_F(FrameKindsTest, OvershootingEasesHoldColourAndOpacityWithinRange) {
+    // Back in-out dips below 0 early and rises above 1 late; a channel must not wrap around.
+    struct Case {
+        int frame;
+        uint8_t value;
+    };
+    for (const Case& c : {Case{1, 0}, Case{5, 127}, Case{9, 255}}) {
+        Node* node = Node::create();
+        Timeline* colour = Timeline::create();
+        Timeline* alpha = Timeline::create();
+        ColorFrame* c0 = ColorFrame::create();
+        c0->setColor(Color3B(0, 0, 0));
+        c0->setTweenType(24);
+        ColorFrame* c1 = ColorFrame::create();
+        c1->setFrameIndex(10);
+        AlphaFrame* a0 = AlphaFrame::create();
+        a0->setAlpha(0);
+        a0->setTweenType(24);
+        AlphaFrame* a1 = AlphaFrame::create();
+        a1->setFrameIndex(10);
+        colour->addFrame(c0);
+        colour->addFrame(c1);
+        alpha->addFrame(a0);
+        alpha->addFrame(a1);
+        colour->setNode(node);
+        alpha->setNode(node);
+        colour->gotoFrame(c.frame);
+        alpha->gotoFrame(c.frame);
+        EXPECT_EQ(node->getColor(), Color3B(c.value, c.value, c.value)) << "frame " << c.frame;
+        EXPECT_EQ(node->getOpacity(), c.value) << "frame " << c.frame;
     }
 }
 

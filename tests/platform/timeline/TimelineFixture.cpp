@@ -17,6 +17,7 @@
 #include "timeline/PositionFrame.h"
 #include "timeline/RotationSkewFrame.h"
 #include "timeline/ScaleFrame.h"
+#include "timeline/TextureFrame.h"
 #include "timeline/Timeline.h"
 #include "timeline/VisibleFrame.h"
 #include "timeline/ZOrderFrame.h"
@@ -29,7 +30,7 @@ float num(Json* item, const char* key, float fallback) { return Json_getFloat(it
 
 engine::Vec2 pair(Json* item) { return {num(item, "X", 0.f), num(item, "Y", 0.f)}; }
 
-Frame* readFrame(const std::string& property, Json* item) {
+Frame* readFrame(const std::string& property, Json* item, const std::string& folder) {
     if (property == "VisibleForFrame") {
         auto* f = VisibleFrame::create();
         f->setVisible(Json_getInt(item, "Value", 1) != 0);
@@ -80,6 +81,13 @@ Frame* readFrame(const std::string& property, Json* item) {
         f->setEvent(Json_getString(item, "Value", ""));
         return f;
     }
+    if (property == "FileData") {
+        // Image paths are relative to the fixture, the way layouts name them relative to their
+        // search path.
+        auto* f = TextureFrame::create();
+        f->setTextureName(folder + Json_getString(Json_getItem(item, "TextureFile"), "Path", ""));
+        return f;
+    }
     if (property == "ActionValue") {
         auto* f = InnerActionFrame::create();
         const std::string type = Json_getString(item, "InnerActionType", "");
@@ -104,6 +112,7 @@ ActionTimeline* TimelineFixture::load(const std::string& path) {
     EXPECT_NE(root, nullptr) << path << ": " << Json_getError();
     if (!root) return nullptr;
 
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
     Json* animation = Json_getItem(root, "Animation");
     ActionTimeline* action = ActionTimeline::create();
     action->setDuration(Json_getInt(animation, "Duration", 0));
@@ -121,7 +130,7 @@ ActionTimeline* TimelineFixture::load(const std::string& path) {
             const std::string property = Json_getString(item, "Property", "");
             Json* frames = Json_getItem(item, "Frames");
             for (Json* frameItem = frames ? frames->child : nullptr; frameItem; frameItem = frameItem->next) {
-                Frame* frame = readFrame(property, frameItem);
+                Frame* frame = readFrame(property, frameItem, folder);
                 if (!frame) continue;
                 frame->setFrameIndex(Json_getInt(frameItem, "FrameIndex", 0));
                 frame->setTween(Json_getInt(frameItem, "Tween", 1) != 0);

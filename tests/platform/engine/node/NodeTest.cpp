@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionManager.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
@@ -369,6 +372,24 @@ TEST_F(NodeTest, DestroyingAParentReleasesItsWholeSubtree) {
     EXPECT_TRUE(protectedGone);
 }
 
+TEST_F(NodeTest, ProtectedChildrenLeaveByTheirOwnList) {
+    Node* parent = Node::create();
+    Node* back = Node::create();
+    Node* front = Node::create();
+    parent->addProtectedChild(back, -1, 32020);
+    parent->addChild(front);
+    EXPECT_EQ(parent->getProtectedChildByTag(32020), back);
+    EXPECT_EQ(parent->getChildByTag(32020), nullptr);
+    EXPECT_EQ(back->getParent(), parent);
+
+    back->removeFromParent();
+    EXPECT_TRUE(parent->getProtectedChildren().empty());
+    EXPECT_EQ(back->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    parent->removeChild(back);  // not a child: nothing happens
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+}
+
 TEST_F(NodeTest, CleanupStopsTimersAndOffStageNodesWait) {
     Director* director = Director::getInstance();
     Scheduler* scheduler = director->getScheduler();
@@ -399,6 +420,48 @@ TEST_F(NodeTest, CleanupStopsTimersAndOffStageNodesWait) {
     root->addChild(node);
     scheduler->update(1.f / 60);
     EXPECT_EQ(fired, 2);
+
+    root->onExit();
+    node->release();
+    root->release();
+}
+
+TEST_F(NodeTest, ActionsRunOnStageAndStopWithCleanup) {
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    Node* root = Node::create();
+    root->retain();
+    root->onEnter();
+    Node* node = Node::create();
+    node->retain();
+
+    // Off stage an action waits; on stage it steps.
+    node->runAction(MoveBy::create(1.f, Vec2(60.f, 0.f)));
+    manager->update(0.f);
+    manager->update(0.5f);
+    EXPECT_EQ(node->getPositionX(), 0.f);
+    root->addChild(node);
+    manager->update(0.f);  // the first step starts at t = 0
+    manager->update(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 30.f, 1e-3f);
+
+    Action* tagged = node->runAction(DelayTime::create(5.f));
+    tagged->setTag(7);
+    node->runAction(DelayTime::create(5.f));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 3);
+    EXPECT_EQ(node->getActionByTag(7), tagged);
+    node->stopActionByTag(7);
+    EXPECT_EQ(node->getActionByTag(7), nullptr);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2);
+    EXPECT_EQ(node->runAction(nullptr), nullptr);
+
+    // Leaving without cleanup pauses, with cleanup stops.
+    node->removeFromParentAndCleanup(false);
+    manager->update(0.25f);
+    EXPECT_NEAR(node->getPositionX(), 30.f, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2);
+    root->addChild(node);
+    node->removeFromParent();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
 
     root->onExit();
     node->release();

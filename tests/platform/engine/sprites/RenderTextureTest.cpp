@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
@@ -212,6 +213,16 @@ TEST_F(RenderTextureTest, ReadImageFillsTheCallersBufferFromTheLowerLeft) {
     EXPECT_EQ(pixel(&small, 0, 0), Color4B::BLUE);  // bottom row first
     EXPECT_EQ(pixel(&small, 7, 15), Color4B::BLUE);
     EXPECT_EQ(pixel(&small, 7, 16), Color4B::RED);
+
+    // Misuse is refused with a line instead of writing through a missing buffer or popping the
+    // director's matrices twice.
+    LogSink::setCapture(true);
+    Image never;
+    rt->readImage(&never);
+    rt->end();
+    EXPECT_EQ(LogSink::countContaining("readImage needs"), 1u);
+    EXPECT_EQ(LogSink::countContaining("end without begin"), 1u);
+    LogSink::setCapture(false);
 }
 
 TEST_F(RenderTextureTest, ReadImageAndReplaceKeepThePictureAndDrawingGoesOn) {

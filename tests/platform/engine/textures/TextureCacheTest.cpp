@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
@@ -192,6 +193,19 @@ TEST_F(TextureCacheThreads, UndecodableFilesGetTheFailureCallbackLaterAndTheShor
     cache.addImageAsync("f20.png", [&](Texture2D*) { cache.addImageAsync("f21.png", [&](Texture2D* t) { second = t; }); });
     EXPECT_TRUE(stepUntil([&] { return second != nullptr; }));
     EXPECT_FALSE(scheduled);
+}
+
+// The director's own cache steps its loads on the director's scheduler without any wiring.
+TEST_F(TextureCacheThreads, TheDirectorsCacheAnswersThroughTheDirectorsFrames) {
+    testsupport::useDirectorFrames();
+    TextureCache* directors = Director::getInstance()->getTextureCache();
+    Texture2D* loaded = nullptr;
+    directors->addImageAsync("f30.png", [&](Texture2D* t) { loaded = t; });
+    EXPECT_EQ(directors->getPendingAsyncCount(), 1u);
+    EXPECT_TRUE(stepUntil([&] { return loaded != nullptr; }));
+    EXPECT_EQ(directors->getPendingAsyncCount(), 0u);
+    EXPECT_EQ(directors->getTextureForKey("f30.png"), loaded);
+    directors->removeTexture(loaded);
 }
 
 TEST_F(TextureCacheThreads, OffTheEngineThreadOnlyCachedTexturesComeBack) {
