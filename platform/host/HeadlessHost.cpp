@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -110,6 +113,8 @@ bool HeadlessHost::init() {
 
     Clock::install(&_clock);
     Random::shared().seed(kRandomSeed);
+    // Silent sound that keeps time by this clock and records what it was asked.
+    AudioEngine::setBackend(std::make_unique<RecordingAudioBackend>());
     _ready = true;
     return true;
 }

@@ -192,7 +192,7 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
                 if (end > 0.f) {
                     double now = std::floor(static_cast<double>(time) / end);
                     double before = lastTime < 0.f ? 0.0 : std::floor(static_cast<double>(lastTime) / end);
-                    if (now > before) loops = static_cast<int>(now);
+                    if (now > before) loops = now < 2147483647.0 ? static_cast<int>(now) : 2147483647;
                 }
             } else if (lastTime < end && time >= end) {
                 loops = 1;

@@ -23,6 +23,7 @@ spSkeleton* spSkeleton_create(const spSkeletonData* data) {
         }
         self->bones.push_back(spBone_create(boneData, self, parent));
     }
+    self->root = self->bones.empty() ? nullptr : self->bones[0];
     self->slots.reserve(data->slots.size());
     for (const spSlotData* slotData : data->slots) {
         spBone* bone = nullptr;

@@ -11,6 +11,7 @@ struct spSlot;
 // One posed instance of shared skeleton data.
 struct spSkeleton {
     const spSkeletonData* data = nullptr;
+    spBone* root = nullptr;          // bones[0], the "root" bone
     std::vector<spBone*> bones;      // same order as the data's
     std::vector<spSlot*> slots;      // same order as the data's
     std::vector<spSlot*> drawOrder;  // what animations reorder
@@ -19,8 +20,6 @@ struct spSkeleton {
     float time = 0.f;
     bool flipX = false, flipY = false;
     float x = 0.f, y = 0.f;
-
-    spBone* root() const { return bones.empty() ? nullptr : bones[0]; }
 };
 
 spSkeleton* spSkeleton_create(const spSkeletonData* data);

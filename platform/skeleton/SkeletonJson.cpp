@@ -76,11 +76,11 @@ private:
     bool integer(Json* object, const char* key, int def, int& out) {
         float f;
         if (!number(object, key, static_cast<float>(def), f)) return false;
-        if (!child(object, key)) {
-            out = def;
-            return true;
+        if (!(f > -2147483520.f && f < 2147483520.f)) {
+            fail(std::string("bad number for \"") + key + "\"");
+            return false;
         }
-        out = child(object, key)->valueInt;
+        out = child(object, key) ? static_cast<int>(f) : def;
         return true;
     }
 
@@ -357,7 +357,7 @@ private:
         int vertices = 0;
         for (size_t i = 0; i < v.size();) {
             float n = v[i++];
-            if (n < 0.f || n != std::floor(n) || i + static_cast<size_t>(n) * 4 > v.size())
+            if (n < 0.f || n != std::floor(n) || n * 4 > static_cast<float>(v.size() - i))
                 return bad("skinned mesh " + name + ": bad vertices");
             a.bones.push_back(static_cast<int>(n));
             for (int k = 0; k < static_cast<int>(n); ++k, i += 4) {
@@ -390,13 +390,16 @@ private:
         if (Json* e = child(map, "edges")) {
             std::vector<float> ev;
             if (!floats(e, "edges", ev)) return false;
-            edges.assign(ev.begin(), ev.end());
+            edges.clear();
+            for (float i : ev) {
+                if (i < 0.f || i != std::floor(i) || i >= static_cast<float>(vertexCount) * 2)
+                    return bad("mesh " + name + ": bad edge index");
+                edges.push_back(static_cast<int>(i));
+            }
         }
-        float h = 0.f;
-        if (!number(map, "hull", 0.f, h) || !number(map, "width", 0.f, width) || !number(map, "height", 0.f, height) ||
+        if (!integer(map, "hull", 0, hull) || !number(map, "width", 0.f, width) || !number(map, "height", 0.f, height) ||
             !color(map, "color", rgba))
             return false;
-        hull = static_cast<int>(h);
         width *= _scale;
         height *= _scale;
         if (vertexCount > 65536) return bad("mesh " + name + ": too many vertices");
@@ -467,11 +470,14 @@ private:
         return true;
     }
 
-    bool keyTime(Json* key, float& time) {
+    // Keys of one timeline come in time order; the timelines search them by time.
+    bool keyTime(Json* key, int frame, float& time) {
         Json* item = child(key, "time");
         if (!item) return bad("key without \"time\"");
         if (!number(key, "time", 0.f, time)) return false;
         if (time < 0.f) return bad("negative key time");
+        if (frame > 0 && time < _lastKeyTime) return bad("keys out of time order");
+        _lastKeyTime = time;
         _duration = std::max(_duration, time);
         return true;
     }
@@ -501,7 +507,7 @@ private:
             tl->boneIndex = boneIndex;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, angle;
-                if (!isObject(k, "key") || !keyTime(k, time) || !number(k, "angle", 0.f, angle) || !readCurve(k, *tl, frame))
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !number(k, "angle", 0.f, angle) || !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, angle);
             }
@@ -515,7 +521,7 @@ private:
             float factor = scale ? 1.f : _scale;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, x, y;
-                if (!isObject(k, "key") || !keyTime(k, time) || !number(k, "x", scale ? 1.f : 0.f, x) ||
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !number(k, "x", scale ? 1.f : 0.f, x) ||
                     !number(k, "y", scale ? 1.f : 0.f, y) || !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, x * factor, y * factor);
@@ -530,7 +536,7 @@ private:
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time;
                 bool flip;
-                if (!isObject(k, "key") || !keyTime(k, time) || !boolean(k, x ? "x" : "y", false, flip)) return false;
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !boolean(k, x ? "x" : "y", false, flip)) return false;
                 tl->setFrame(frame, time, flip);
             }
             return true;
@@ -549,7 +555,7 @@ private:
             tl->slotIndex = slotIndex;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, rgba[4] = {1.f, 1.f, 1.f, 1.f};
-                if (!isObject(k, "key") || !keyTime(k, time) || !color(k, "color", rgba) || !readCurve(k, *tl, frame))
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !color(k, "color", rgba) || !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, rgba[0], rgba[1], rgba[2], rgba[3]);
             }
@@ -562,7 +568,7 @@ private:
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time;
                 std::string name;
-                if (!isObject(k, "key") || !keyTime(k, time) || !text(k, "name", "", name)) return false;
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !text(k, "name", "", name)) return false;
                 tl->setFrame(frame, time, name.c_str());
             }
             return true;
@@ -602,7 +608,7 @@ private:
                     for (Json* k = m->child; k; k = k->next, ++frame) {
                         float time;
                         int offset = 0;
-                        if (!isObject(k, "key") || !keyTime(k, time) || !integer(k, "offset", 0, offset) || !readCurve(k, *tl, frame))
+                        if (!isObject(k, "key") || !keyTime(k, frame, time) || !integer(k, "offset", 0, offset) || !readCurve(k, *tl, frame))
                             return false;
                         // Keys store changes from the setup shape (a mesh) or offsets per weight (a
                         // skinned mesh); the timeline keeps whole vertex arrays.
@@ -627,13 +633,10 @@ private:
         auto* tl = new spEventTimeline(keys->size);
         animation.timelines.push_back(tl);
         int frame = 0;
-        float lastTime = 0.f;
         for (Json* k = keys->child; k; k = k->next, ++frame) {
             float time;
             std::string name;
-            if (!isObject(k, "event key") || !keyTime(k, time) || !requiredText(k, "name", "event key", name)) return false;
-            if (time < lastTime) return bad("event keys out of order");
-            lastTime = time;
+            if (!isObject(k, "event key") || !keyTime(k, frame, time) || !requiredText(k, "name", "event key", name)) return false;
             const spEventData* data = spSkeletonData_findEvent(_data.get(), name.c_str());
             if (!data) return bad("event not found: " + name);
             auto* event = new spEvent();
@@ -654,7 +657,7 @@ private:
         int frame = 0;
         for (Json* k = keys->child; k; k = k->next, ++frame) {
             float time;
-            if (!isObject(k, "draw order key") || !keyTime(k, time)) return false;
+            if (!isObject(k, "draw order key") || !keyTime(k, frame, time)) return false;
             std::vector<int> order;
             Json* offsets = child(k, "offsets");
             if (offsets) {
@@ -674,7 +677,7 @@ private:
                     if (slotIndex < 0) return bad("draw order slot not found: " + slotName);
                     if (slotIndex < original) return bad("draw order offsets out of order");
                     while (original != slotIndex) unchanged.push_back(original++);
-                    int target = original + offset;
+                    long long target = static_cast<long long>(original) + offset;
                     if (target < 0 || target >= slotCount || order[static_cast<size_t>(target)] != -1)
                         return bad("bad draw order offset for " + slotName);
                     order[static_cast<size_t>(target)] = original++;
@@ -697,6 +700,7 @@ private:
     std::unique_ptr<spSkeletonData, void (*)(spSkeletonData*)> _data{nullptr, spSkeletonData_dispose};
     std::string _error;
     float _duration = 0.f;
+    float _lastKeyTime = 0.f;
 };
 
 }  // namespace

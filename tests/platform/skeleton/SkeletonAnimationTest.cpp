@@ -160,3 +160,22 @@ TEST_F(SkeletonAnimationTest, SkinsSlotsAndCreationFailures) {
     EXPECT_EQ(SkeletonAnimation::createWithData(nullptr), nullptr);
     EXPECT_EQ(log.lines(), 2u);
 }
+
+TEST_F(SkeletonAnimationTest, NegativeNodeTimeScalePlaysBackwardsToTheStart) {
+    int completes = 0, events = 0;
+    node->setCompleteListener([&](int, int) { ++completes; });
+    node->setEventListener([&](int, spEvent*) { ++events; });
+    spTrackEntry* idle = node->setAnimation(0, "idle", false);
+    node->update(1.f - 0.01f);  // to a hundredth before the end, passing the event
+    EXPECT_NEAR(node->findBone("arm")->rotation, 89.1f, 1e-3);
+    EXPECT_EQ(events, 1);
+    node->setTimeScale(-1.f);
+    node->update(0.49f);
+    EXPECT_NEAR(node->findBone("arm")->rotation, 45.f, 1e-3);
+    for (int i = 0; i < 3; ++i) node->update(0.25f);
+    EXPECT_FLOAT_EQ(idle->time, 0.f);
+    EXPECT_FLOAT_EQ(node->findBone("arm")->rotation, 0.f);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(node->getCurrent(0), idle);
+}

@@ -194,6 +194,8 @@ TEST(SkeletonJson, MalformedDocumentsGiveNullWithTheReasonAndOneLogLine) {
         {"animation of an unknown bone", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"zz": {}}}})"), "animation a: bone not found: zz"},
         {"unknown bone timeline", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"shear": []}}}})"), "unknown bone timeline"},
         {"key without time", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"rotate": [{"angle": 1}]}}}})"), "without \"time\""},
+        {"keys out of order", document(kBones, kSlots, kSkins,
+            R"({"a": {"bones": {"b": {"rotate": [{"time": 1}, {"time": 0.5}]}}}})"), "out of time order"},
         {"bad curve", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"rotate": [{"time": 0, "curve": [1, 2]}]}}}})"), "four numbers"},
         {"unknown slot timeline", document(kBones, kSlots, kSkins, R"({"a": {"slots": {"s": {"alpha": []}}}})"), "unknown slot timeline"},
         {"unknown event", document(kBones, kSlots, kSkins, R"({"a": {"events": [{"time": 0, "name": "zz"}]}})"), "event not found: zz"},

@@ -25,6 +25,7 @@ TEST(Skeleton, WorldTransformsFollowParents) {
     Posed p;
     ASSERT_NE(p.skeleton, nullptr);
     spSkeleton_updateWorldTransform(p.skeleton);
+    EXPECT_EQ(p.skeleton->root, p.bone("root"));
     EXPECT_FLOAT_EQ(p.bone("arm")->worldX, 20.f);
     EXPECT_FLOAT_EQ(p.bone("arm")->worldY, 40.f);
     EXPECT_FLOAT_EQ(p.bone("head")->worldY, 70.f);
