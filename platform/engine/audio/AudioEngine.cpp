@@ -5,7 +5,6 @@
 #include <map>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
@@ -84,8 +83,9 @@ bool AudioEngine::lazyInit() {
 #ifndef __ANDROID__
         s.backend = std::make_unique<DeviceAudioBackend>();
 #else
-        // No device output is built for Android here; the game stays silent rather than failing.
-        s.backend = std::make_unique<RecordingAudioBackend>();
+        // The Android output is not part of this build; without an installed backend there is no sound.
+        log("AudioEngine: no audio backend installed");
+        return false;
 #endif
     }
     if (!s.backend->init()) {

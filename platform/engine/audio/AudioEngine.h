@@ -81,7 +81,8 @@ public:
     static void end();
 
     // The backend the engine uses from its next start (an initialised engine ends first). Without
-    // one the engine makes the platform's device backend when it starts.
+    // one the engine makes the SDL2_mixer device backend when it starts (not on Android, where the
+    // host has to install one).
     static void setBackend(std::unique_ptr<AudioBackend> backend);
     static AudioBackend* getBackend();
 

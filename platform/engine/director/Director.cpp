@@ -10,6 +10,7 @@
 #include "engine/director/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
+#include "engine/label/FontAtlasCache.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -140,6 +141,8 @@ void Director::end() { _endRequested = true; }
 void Director::purgeCachedData() {
     // Frames first: they hold their sheets' textures.
     SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    // Font atlases hold their pages' textures too.
+    FontAtlasCache::removeUnusedFontAtlases();
     _textureCache->removeUnusedTextures();
     FileUtils::getInstance()->purgeCachedEntries();
 }

@@ -17,9 +17,11 @@ namespace engine {
 
 namespace {
 
+// Lives for the process: atlases hold GL textures, which must not be deleted by static
+// destructors after the context is gone.
 std::map<std::string, FontAtlas*>& atlases() {
-    static std::map<std::string, FontAtlas*> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, FontAtlas*>();
+    return *cache;
 }
 
 std::string sizeKey(float size, int outlineSize) {

@@ -122,6 +122,8 @@ TextLayout::Result TextLayout::layout(const std::u32string& text, FontAtlas& fon
                 endsParagraph = true;
                 break;
             }
+            // Other control characters (a "\r" before a line feed) take no room and draw nothing.
+            if (c < 0x20 && c != U'\t') continue;
             const FontLetter* letter = font.getLetter(c);
             const float kern = (letter && hasPrev) ? font.getKerning(prev, c) : 0.f;
             const float advance = letter ? letter->advance : 0.f;

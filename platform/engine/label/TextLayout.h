@@ -31,7 +31,7 @@ public:
     };
 
     struct Place {
-        bool onLine = false;  // false for line feeds and for spaces dropped at a line break
+        bool onLine = false;  // false for line feeds and other control characters
         int line = 0;
         float penX = 0.f;     // the letter's pen position
         float lineTop = 0.f;  // y of the top of its line

@@ -30,7 +30,7 @@ protected:
         return testsupport::readScreen();
     }
     static std::string golden(const std::string& name) {
-        return std::string(MIREL_TEST_DIR) + "/golden/" + name + ".png";
+        return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
     }
 
     engine::Director* director = nullptr;

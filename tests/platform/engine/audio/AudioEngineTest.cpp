@@ -433,3 +433,29 @@ TEST_F(AudioEngineTest, SoundBytesComeThroughTheInstalledFileLayer) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// An output that never opens, as on a machine with no sound device and no dummy driver.
+class ClosedBackend : public RecordingAudioBackend {
+public:
+    bool init() override { return false; }
+};
+
+TEST_F(AudioEngineTest, AnOutputThatDoesNotOpenPlaysNothing) {
+    AudioEngine::setBackend(std::make_unique<ClosedBackend>());
+    LogSink::setCapture(true);
+    EXPECT_EQ(AudioEngine::play(halfSecond), AudioEngine::INVALID_AUDIO_ID);
+    bool result = true;
+    AudioEngine::preload(halfSecond, [&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(AudioEngine::isInitialised());
+    EXPECT_EQ(LogSink::countContaining("did not open"), 2u);
+    LogSink::setCapture(false);
+    AudioEngine::setAllVolume(0.0f, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::getVolumeAll(), 1.0f);
+}
+
+}  // namespace
+}  // namespace engine

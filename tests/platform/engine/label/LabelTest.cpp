@@ -10,6 +10,7 @@
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/textures/TextureCache.h"
 #include "support/Golden.h"
 #include "support/Headless.h"
 
@@ -107,6 +108,24 @@ TEST_F(LabelTest, APageThatNamesNothingUsableIsTheFntPathWithPng) {
     EXPECT_FALSE(label->setBitmapFontFilePath(kFonts + "no-such.fnt"));
     LogSink::setCapture(false);
     EXPECT_EQ(label->getBitmapFontFilePath(), kFonts + "score.fnt");  // a bad file changes nothing
+}
+
+TEST_F(LabelTest, PurgingCachedDataLetsGoOfFontsNoLabelUses) {
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    const std::string page = kFonts + "digits.png";
+    Label* label = digits("123");
+    testsupport::stepFrames(1);
+    ASSERT_NE(textures->getTextureForKey(page), nullptr);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_NE(textures->getTextureForKey(page), nullptr);  // the label still draws with it
+    label->removeFromParent();
+    testsupport::stepFrames(1);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(textures->getTextureForKey(page), nullptr);
+    // Asking again loads the font anew.
+    digits("1");
+    testsupport::stepFrames(1);
+    EXPECT_TRUE(near(screenPixelAt(116, 124), Color4B::RED)) << describe(screenPixelAt(116, 124));
 }
 
 TEST_F(LabelTest, LettersTheFontLacksDrawNothingAndTakeNoRoom) {

@@ -89,6 +89,7 @@ TEST(TextLayoutTest, LinesBreakAtSpacesAroundCJKAndAtLineFeeds) {
         {U"\n", 0, false, "|"},
         {U"ab\n\ncd", 0, false, "ab||cd"},
         {U"aaa bbb\nccc ddd", 35, false, "aaa|bbb|ccc|ddd"},
+        {U"ab\r\ncd\r\n", 0, false, "ab|cd|"},  // carriage returns are not letters
     };
     for (const Case& c : cases) {
         BlockFont font;

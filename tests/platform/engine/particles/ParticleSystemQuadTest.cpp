@@ -339,16 +339,20 @@ TEST_F(ParticleSystemQuadTest, AutoRemoveLeavesTheParentOnceFinished) {
         ParticleSystemQuad* system = make(s);
         ASSERT_NE(system, nullptr);
         system->setAutoRemoveOnFinish(autoRemove);
-        scene->addChild(system);
-        system->retain();
+        EXPECT_EQ(system->isAutoRemoveOnFinish(), autoRemove);
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        // Only the parent holds it: leaving the parent from its own update frees it there.
+        parent->addChild(system);
         frames(10);
-        EXPECT_EQ(system->getParent(), scene) << "still emitting or with live particles";
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << "still emitting or with live particles";
         frames(30);
-        EXPECT_FALSE(system->isActive());
-        EXPECT_EQ(system->getParticleCount(), 0u);
-        EXPECT_EQ(system->getParent() == nullptr, autoRemove) << autoRemove;
-        if (!autoRemove) system->removeFromParent();
-        system->release();
+        EXPECT_EQ(parent->getChildrenCount(), autoRemove ? 0u : 1u) << autoRemove;
+        if (!autoRemove) {
+            EXPECT_FALSE(system->isActive());
+            EXPECT_EQ(system->getParticleCount(), 0u);
+        }
+        parent->removeFromParent();
     }
 }
 

@@ -1,0 +1,316 @@
+#include "support/Driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/node/Node.h"
+#include "engine/node/Scene.h"
+#include "host/HeadlessHost.h"
+#include "support/Golden.h"
+
+namespace testsupport {
+
+using engine::Director;
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+Driver* s_active = nullptr;
+
+constexpr float kPi = 3.14159265358979f;
+
+// Frame (counted from the down) of move k of n spread over `frames` frames: 1 .. frames.
+size_t moveFrame(int k, int moves, int frames) {
+    return static_cast<size_t>((k * frames + moves - 1) / moves);
+}
+
+Node* firstDepthFirst(Node* under, const std::string& name) {
+    for (Node* child : under->getChildren()) {
+        if (child->getName() == name) return child;
+        if (Node* found = firstDepthFirst(child, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Driver::Driver() {
+    if (s_active) {
+        ADD_FAILURE() << "a second Driver while one is alive";
+        return;
+    }
+    if (!testsupport::host()) return;
+    s_active = this;
+    Director* director = Director::getInstance();
+    director->resetForTests();
+    _host = useDirectorFrames();
+    director->getOpenGLView()->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
+    director->setProjection(Director::Projection::_2D);
+    director->setInputPump([this] { pump(); });
+    engine::Random::shared().seed(engine::HeadlessHost::kRandomSeed);
+}
+
+Driver::~Driver() {
+    if (!_host) return;
+    _schedule.clear();
+    if (!_fingersDown.empty()) {
+        // Nothing may stay held into the next test.
+        std::vector<int> ids;
+        std::vector<Vec2> points;
+        for (const Finger& finger : _fingersDown) ids.push_back(finger.id), points.push_back(finger.point);
+        _fingersDown.clear();
+        Director::getInstance()->getEventDispatcher()->handleTouches(TouchCode::CANCELLED, static_cast<int>(ids.size()),
+                                                                     ids.data(), points.data());
+    }
+    for (auto& hook : _onReset) hook();
+    Director::getInstance()->resetForTests();
+    useDirectorFrames();
+    s_active = nullptr;
+}
+
+void Driver::run(engine::Scene* scene) {
+    if (!_host || !scene) return;
+    Director* director = Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    step(1);
+}
+
+engine::Scene* Driver::scene() const { return Director::getInstance()->getRunningScene(); }
+
+void Driver::step(int frames) {
+    if (_host && frames > 0) _host->stepFrames(frames);
+}
+
+Node* Driver::find(const std::string& path) const { return find(scene(), path); }
+
+Node* Driver::find(Node* from, const std::string& path) {
+    if (!from) {
+        engine::log("Driver: no node to look for \"%s\" under", path.c_str());
+        return nullptr;
+    }
+    Node* node = from;
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        Node* next = name.empty() ? nullptr : firstDepthFirst(node, name);
+        if (!next) {
+            engine::log("Driver: no \"%s\" on the way to \"%s\"", name.c_str(), path.c_str());
+            return nullptr;
+        }
+        node = next;
+        if (slash == std::string::npos) return node;
+        start = slash + 1;
+    }
+}
+
+Vec2 Driver::pointOf(const Node* node) {
+    if (!node) return Vec2();
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
+bool Driver::usable(const Node* node, const char* gesture) const {
+    if (!_host) return false;
+    if (!node) {
+        ADD_FAILURE() << gesture << " on a missing node";
+        return false;
+    }
+    return true;
+}
+
+Driver::Input Driver::touches(TouchCode code, std::vector<int> ids, std::vector<Vec2> points) const {
+    Input input;
+    input.code = code;
+    input.ids = std::move(ids);
+    input.points = std::move(points);
+    return input;
+}
+
+bool Driver::tap(const Node* node) { return usable(node, "tap") && tap(pointOf(node)); }
+
+bool Driver::tap(Vec2 point) {
+    if (!_host) return false;
+    queue(0, touches(TouchCode::BEGAN, {0}, {point}));
+    queue(1, touches(TouchCode::ENDED, {0}, {point}));
+    flush();
+    return true;
+}
+
+bool Driver::doubleTap(const Node* node, int gapFrames) {
+    return usable(node, "double tap") && doubleTap(pointOf(node), gapFrames);
+}
+
+bool Driver::doubleTap(Vec2 point, int gapFrames) {
+    if (!_host) return false;
+    const size_t gap = static_cast<size_t>(std::max(gapFrames, 1));
+    queue(0, touches(TouchCode::BEGAN, {0}, {point}));
+    queue(1, touches(TouchCode::ENDED, {0}, {point}));
+    queue(1 + gap, touches(TouchCode::BEGAN, {0}, {point}));
+    queue(2 + gap, touches(TouchCode::ENDED, {0}, {point}));
+    flush();
+    return true;
+}
+
+bool Driver::drag(Vec2 from, Vec2 to, int moves, int frames) {
+    if (!_host) return false;
+    moves = std::max(moves, 1);
+    frames = frames > 0 ? frames : moves;
+    queue(0, touches(TouchCode::BEGAN, {0}, {from}));
+    for (int k = 1; k <= moves; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(moves);
+        const Vec2 p = k == moves ? to : from + (to - from) * t;
+        queue(moveFrame(k, moves, frames), touches(TouchCode::MOVED, {0}, {p}));
+    }
+    queue(static_cast<size_t>(frames) + 1, touches(TouchCode::ENDED, {0}, {to}));
+    flush();
+    return true;
+}
+
+bool Driver::drag(const Node* node, Vec2 offset, int moves, int frames) {
+    if (!usable(node, "drag")) return false;
+    const Vec2 from = pointOf(node);
+    return drag(from, from + offset, moves, frames);
+}
+
+bool Driver::twoFingers(const std::function<Vec2(float, int)>& at, int moves, int frames) {
+    if (!_host) return false;
+    moves = std::max(moves, 1);
+    frames = frames > 0 ? frames : moves;
+    // Two fingers never land in the same instant; the second comes a frame later.
+    queue(0, touches(TouchCode::BEGAN, {0}, {at(0.f, 0)}));
+    queue(1, touches(TouchCode::BEGAN, {1}, {at(0.f, 1)}));
+    for (int k = 1; k <= moves; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(moves);
+        queue(1 + moveFrame(k, moves, frames), touches(TouchCode::MOVED, {0, 1}, {at(t, 0), at(t, 1)}));
+    }
+    queue(static_cast<size_t>(frames) + 2, touches(TouchCode::ENDED, {0, 1}, {at(1.f, 0), at(1.f, 1)}));
+    flush();
+    return true;
+}
+
+bool Driver::pinch(Vec2 centre, float startDistance, float endDistance, int moves, int frames) {
+    return twoFingers(
+        [=](float t, int finger) {
+            const float half = (startDistance + (endDistance - startDistance) * t) * 0.5f;
+            return centre + Vec2(finger == 0 ? -half : half, 0.f);
+        },
+        moves, frames);
+}
+
+bool Driver::rotate(Vec2 centre, float radius, float degrees, int moves, int frames) {
+    return twoFingers(
+        [=](float t, int finger) {
+            // Clockwise on screen is a falling angle with y up.
+            const float angle = -degrees * t * kPi / 180.f + (finger == 0 ? kPi : 0.f);
+            return centre + Vec2(std::cos(angle) * radius, std::sin(angle) * radius);
+        },
+        moves, frames);
+}
+
+bool Driver::pressKey(KeyCode code) {
+    if (!_host) return false;
+    Input down;
+    down.isKey = true;
+    down.key = code;
+    down.pressed = true;
+    Input up = down;
+    up.pressed = false;
+    queue(0, down);
+    queue(1, up);
+    flush();
+    return true;
+}
+
+void Driver::touch(TouchCode code, int id, Vec2 point) { queue(0, touches(code, {id}, {point})); }
+
+void Driver::key(KeyCode code, bool pressed) {
+    Input input;
+    input.isKey = true;
+    input.key = code;
+    input.pressed = pressed;
+    queue(0, input);
+}
+
+void Driver::flush() {
+    while (_host && !_schedule.empty()) step(1);
+}
+
+bool Driver::isFingerDown(int id) const {
+    return std::any_of(_fingersDown.begin(), _fingersDown.end(), [id](const Finger& f) { return f.id == id; });
+}
+
+void Driver::queue(size_t frameOffset, Input input) {
+    if (_schedule.size() <= frameOffset) _schedule.resize(frameOffset + 1);
+    _schedule[frameOffset].push_back(std::move(input));
+}
+
+void Driver::pump() {
+    for (auto& stage : _beforeInput) stage();
+    if (_schedule.empty()) return;
+    // Taken off first: a listener may queue input for later frames while this frame's is delivered.
+    std::vector<Input> frame = std::move(_schedule.front());
+    _schedule.pop_front();
+    for (const Input& input : frame) deliver(input);
+}
+
+void Driver::deliver(const Input& input) {
+    engine::EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (input.isKey) {
+        dispatcher->handleKey(input.key, input.pressed);
+        return;
+    }
+    for (size_t i = 0; i < input.ids.size(); ++i) {
+        const int id = input.ids[i];
+        auto it = std::find_if(_fingersDown.begin(), _fingersDown.end(), [id](const Finger& f) { return f.id == id; });
+        if (input.code == TouchCode::BEGAN && it == _fingersDown.end())
+            _fingersDown.push_back({id, input.points[i]});
+        else if (input.code == TouchCode::MOVED && it != _fingersDown.end())
+            it->point = input.points[i];
+        else if ((input.code == TouchCode::ENDED || input.code == TouchCode::CANCELLED) && it != _fingersDown.end())
+            _fingersDown.erase(it);
+    }
+    dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(), input.points.data());
+}
+
+Pixels Driver::screenshot() const { return _host ? readScreen() : Pixels{}; }
+
+engine::Color4B Driver::pixelAt(Vec2 point) const {
+    if (!_host) return {};
+    return screenPixelAt(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));
+}
+
+bool Driver::saveScreenshot(const std::string& path) const { return _host && savePng(readScreen(), path); }
+
+Pixels Driver::capture(const engine::Rect& region) const {
+    if (!_host) return {};
+    const int height = static_cast<int>(_host->getFrameSize().height);
+    const int x = static_cast<int>(std::floor(region.origin.x));
+    const int top = height - static_cast<int>(std::ceil(region.origin.y + region.size.height));
+    return readScreen().crop(x, top, static_cast<int>(std::lround(region.size.width)),
+                             static_cast<int>(std::lround(region.size.height)));
+}
+
+::testing::AssertionResult Driver::matchesGolden(const std::string& goldenPath, int tolerance) const {
+    if (!_host) return ::testing::AssertionFailure() << "no headless GL";
+    return testsupport::matchesGolden(readScreen(), goldenPath, tolerance);
+}
+
+::testing::AssertionResult Driver::matchesGolden(const engine::Rect& region, const std::string& goldenPath,
+                                                 int tolerance) const {
+    if (!_host) return ::testing::AssertionFailure() << "no headless GL";
+    Pixels px = capture(region);
+    if (px.width == 0) return ::testing::AssertionFailure() << "region off the screen";
+    return testsupport::matchesGolden(px, goldenPath, tolerance);
+}
+
+}  // namespace testsupport
