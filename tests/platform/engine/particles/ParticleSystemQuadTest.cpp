@@ -282,6 +282,7 @@ TEST_F(ParticleSystemQuadTest, EmitsMaxParticlesOverLifespanASecond) {
         {100, 2.f, 0.46f, 60, 23, false},  // stopped in the 28th frame
         {600, 10.f, -1.f, 7, 7, true},     // one a frame
         {100, 2.f, 0.46f, 240, 0, false},  // stopped, and every particle has died
+        {100, 0.f, 0.1f, 12, 0, false},    // no lifespan: nothing to emit, the duration still ends it
     };
     for (const Case& c : cases) {
         Settings s = fountain(c.life);
