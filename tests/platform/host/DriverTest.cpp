@@ -22,6 +22,7 @@
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/store/KeyValueStore.h"
 #include "support/Driver.h"
 
 using namespace engine;
@@ -339,6 +340,25 @@ TEST(Driver, EndingCancelsHeldFingersAndEachDriverStartsTheSame) {
     Driver again;
     EXPECT_EQ(Random::shared().uniform01(), firstDraw);
     EXPECT_EQ(again.scene(), nullptr);
+}
+
+TEST(Driver, EveryDriverHasAnEmptyStoreOfItsOwn) {
+    std::string firstPath;
+    {
+        Driver driver;
+        if (!driver.ready()) GTEST_SKIP() << "no headless GL";
+        ASSERT_NE(driver.store(), nullptr);
+        EXPECT_EQ(driver.store(), KeyValueStore::getInstance());
+        EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);
+        EXPECT_TRUE(driver.store()->setIntegerForKey("stars", 12));
+        EXPECT_EQ(KeyValueStore::getInstance()->getIntegerForKey("stars"), 12);
+        firstPath = driver.store()->getDatabasePath();
+        EXPECT_FALSE(driver.store()->isInMemory());
+        EXPECT_EQ(firstPath.rfind(::testing::TempDir(), 0), 0u) << firstPath;
+    }
+    Driver driver;
+    EXPECT_EQ(driver.store()->getDatabasePath(), firstPath);
+    EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);  // the last test's value is gone
 }
 
 TEST(Driver, ReadsPixelsInDesignSpaceWithYUp) {
