@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -48,12 +50,15 @@ Driver::Driver() {
     if (!testsupport::host()) return;
     s_active = this;
     Director* director = Director::getInstance();
+    // Before the reset, so the sound engine's own per-frame poll is not dropped under it.
+    engine::AudioEngine::end();
     director->resetForTests();
     _host = useDirectorFrames();
     director->getOpenGLView()->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
     director->setProjection(Director::Projection::_2D);
     director->setInputPump([this] { pump(); });
     engine::Random::shared().seed(engine::HeadlessHost::kRandomSeed);
+    if (auto* recorder = audio()) recorder->clearRecords();
 }
 
 Driver::~Driver() {
@@ -69,6 +74,7 @@ Driver::~Driver() {
                                                                      ids.data(), points.data());
     }
     for (auto& hook : _onReset) hook();
+    engine::AudioEngine::end();
     Director::getInstance()->resetForTests();
     useDirectorFrames();
     s_active = nullptr;
@@ -280,6 +286,10 @@ void Driver::deliver(const Input& input) {
             _fingersDown.erase(it);
     }
     dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(), input.points.data());
+}
+
+engine::RecordingAudioBackend* Driver::audio() const {
+    return _host ? dynamic_cast<engine::RecordingAudioBackend*>(engine::AudioEngine::getBackend()) : nullptr;
 }
 
 Pixels Driver::screenshot() const { return _host ? readScreen() : Pixels{}; }

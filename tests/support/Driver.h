@@ -15,6 +15,7 @@
 
 namespace engine {
 class HeadlessHost;
+class RecordingAudioBackend;
 class Node;
 class Scene;
 }  // namespace engine
@@ -25,7 +26,8 @@ namespace testsupport {
 //
 // Making a Driver boots a clean engine: the director is reset, wired to the host (every stepped
 // frame is Director::mainLoop(1/60)), the design resolution is 1363 x 768 with no border, the
-// projection 2D and the random source reseeded, so each test starts from the same state. Its
+// projection 2D, the random source reseeded and sound stopped, so each test starts from the same
+// state. Its
 // destructor lets go of any finger still down and resets the director again. One Driver at a time.
 //
 // Input goes through the director's input pump, as a device's would: every gesture is laid out
@@ -104,8 +106,11 @@ public:
                                              int tolerance = 1) const;
     Pixels capture(const engine::Rect& region) const;
 
-    // Later layers' test backends (the bridge transport's queued answers, the store, the audio
-    // recorder) attach here: `beforeInput` runs every frame at the start of the input pump, ahead of
+    // What the sound engine was asked since the driver booted (sound starts afresh: nothing
+    // playing, ids from the start). Null without the headless host's recording backend.
+    engine::RecordingAudioBackend* audio() const;
+
+    // Later layers' test backends (the bridge transport's queued answers, the store) attach here: `beforeInput` runs every frame at the start of the input pump, ahead of
     // touches and keys; `onReset` runs when the driver goes, before the director is reset.
     void addBeforeInput(std::function<void()> stage) { _beforeInput.push_back(std::move(stage)); }
     void addOnReset(std::function<void()> hook) { _onReset.push_back(std::move(hook)); }

@@ -94,7 +94,22 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     ProgramState* state = getProgramState();
     if (!state) state = ProgramState::getOrCreate(segmentProgram());
     if (!state) return;
-    _command.init(_globalZOrder, 0, state, _blendFunc, _quads.data(), _quads.size(), transform);
+    const V3F_C4B_T2F_Quad* quads = _quads.data();
+    if (_displayedOpacity != 255 || _displayedColor != Color3B::WHITE) {
+        // Colours are premultiplied, so the tint and the opacity scale all four channels alike.
+        _tinted.assign(_quads.begin(), _quads.end());
+        const unsigned r = _displayedColor.r * _displayedOpacity, g = _displayedColor.g * _displayedOpacity;
+        const unsigned b = _displayedColor.b * _displayedOpacity, a = 255u * _displayedOpacity;
+        for (V3F_C4B_T2F_Quad& q : _tinted)
+            for (V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+                v->colors.r = static_cast<uint8_t>(v->colors.r * r / 65025u);
+                v->colors.g = static_cast<uint8_t>(v->colors.g * g / 65025u);
+                v->colors.b = static_cast<uint8_t>(v->colors.b * b / 65025u);
+                v->colors.a = static_cast<uint8_t>(v->colors.a * a / 65025u);
+            }
+        quads = _tinted.data();
+    }
+    _command.init(_globalZOrder, 0, state, _blendFunc, quads, _quads.size(), transform);
     renderer->addCommand(&_command);
 }
 

@@ -12,7 +12,8 @@ namespace engine {
 // Keeps the shapes drawn into it (in node space) and draws them every frame until cleared.
 //
 // Colours are straight (not premultiplied) when given; they are stored premultiplied and the
-// default blend is the premultiplied one (GL_ONE, GL_ONE_MINUS_SRC_ALPHA).
+// default blend is the premultiplied one (GL_ONE, GL_ONE_MINUS_SRC_ALPHA). The node's displayed
+// colour and opacity tint every shape.
 class DrawNode : public Node {
 public:
     static DrawNode* create();
@@ -35,6 +36,7 @@ protected:
     DrawNode();
 
     std::vector<V3F_C4B_T2F_Quad> _quads;
+    std::vector<V3F_C4B_T2F_Quad> _tinted;  // scratch for a node drawn tinted or faded
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     QuadCommand _command;
 };

@@ -276,15 +276,17 @@ void ParticleSystemQuad::addParticle() {
 }
 
 void ParticleSystemQuad::update(float dt) {
-    if (_active && _emissionRate > 0.f) {
-        _emitCounter += static_cast<double>(dt) * _emissionRate;
-        // A hair of slack so that n frames of 1/60 s owe exactly what n/60 s owes.
-        while (_emitCounter >= 1.0 - 1e-6 && _particles.size() < _totalParticles) {
-            addParticle();
-            _emitCounter -= 1.0;
+    if (_active) {
+        if (_emissionRate > 0.f) {
+            _emitCounter += static_cast<double>(dt) * _emissionRate;
+            // A hair of slack so that n frames of 1/60 s owe exactly what n/60 s owes.
+            while (_emitCounter >= 1.0 - 1e-6 && _particles.size() < _totalParticles) {
+                addParticle();
+                _emitCounter -= 1.0;
+            }
+            // A full system does not bank particles for later.
+            if (_emitCounter > 1.0) _emitCounter = 1.0;
         }
-        // A full system does not bank particles for later.
-        if (_emitCounter > 1.0) _emitCounter = 1.0;
         _elapsed += dt;
         if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
     }

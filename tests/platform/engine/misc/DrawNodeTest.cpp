@@ -68,6 +68,19 @@ TEST_F(DrawNodeOnStage, SegmentsMatchTheirGolden) {
     // Premultiplied blending of a half-transparent red over black.
     Color4B disc = screenPixelAt(900, 330 - 12);
     EXPECT_TRUE(near(disc, Color4B(127, 0, 0, 255), 2)) << describe(disc);
+    // A fading parent fades the shapes (premultiplied: every channel scales).
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    scene->addChild(parent);
+    DrawNode* faded = DrawNode::create();
+    parent->addChild(faded);
+    faded->drawSegment(Vec2(1200, 100), Vec2(1300, 100), 10.f, Color4F(1.f, 1.f, 1.f, 1.f));
+    parent->setOpacity(102);  // 40 %
+    faded->setColor(Color3B(255, 0, 255));
+    frames(1);
+    EXPECT_TRUE(near(screenPixelAt(1250, 100), Color4B(102, 0, 102, 255), 2))
+        << describe(screenPixelAt(1250, 100));
+
     // Blending off writes the premultiplied colour as it is.
     node->setBlendFunc(BlendFunc::DISABLE);
     frames(1);

@@ -282,6 +282,7 @@ TEST_F(ParticleSystemQuadTest, EmitsMaxParticlesOverLifespanASecond) {
         {100, 2.f, 0.46f, 60, 23, false},  // stopped in the 28th frame
         {600, 10.f, -1.f, 7, 7, true},     // one a frame
         {100, 2.f, 0.46f, 240, 0, false},  // stopped, and every particle has died
+        {100, 0.f, 0.1f, 12, 0, false},    // no lifespan: nothing to emit, the duration still ends it
     };
     for (const Case& c : cases) {
         Settings s = fountain(c.life);
@@ -339,16 +340,20 @@ TEST_F(ParticleSystemQuadTest, AutoRemoveLeavesTheParentOnceFinished) {
         ParticleSystemQuad* system = make(s);
         ASSERT_NE(system, nullptr);
         system->setAutoRemoveOnFinish(autoRemove);
-        scene->addChild(system);
-        system->retain();
+        EXPECT_EQ(system->isAutoRemoveOnFinish(), autoRemove);
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        // Only the parent holds it: leaving the parent from its own update frees it there.
+        parent->addChild(system);
         frames(10);
-        EXPECT_EQ(system->getParent(), scene) << "still emitting or with live particles";
+        EXPECT_EQ(parent->getChildrenCount(), 1u) << "still emitting or with live particles";
         frames(30);
-        EXPECT_FALSE(system->isActive());
-        EXPECT_EQ(system->getParticleCount(), 0u);
-        EXPECT_EQ(system->getParent() == nullptr, autoRemove) << autoRemove;
-        if (!autoRemove) system->removeFromParent();
-        system->release();
+        EXPECT_EQ(parent->getChildrenCount(), autoRemove ? 0u : 1u) << autoRemove;
+        if (!autoRemove) {
+            EXPECT_FALSE(system->isActive());
+            EXPECT_EQ(system->getParticleCount(), 0u);
+        }
+        parent->removeFromParent();
     }
 }
 

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Vec2.h"
+
+namespace engine {
+class FiniteTimeAction;
+class Node;
+}  // namespace engine
+
+class RZUtilsTimer;
+
+// How a design position becomes a screen position.
+enum RZAlignment {
+    RZAlignmentCenter = 0,       // relative to the centred design area: the viewport origin once
+    RZAlignmentLeftBottom = 1,   // relative to the screen's left or bottom edge: nothing added
+    RZAlignmentRightTop = 2,     // relative to the screen's right or top edge: the origin twice
+};
+
+// One entry of a Bezier path file: an anchor and the control points before and after it.
+struct RZBezierPoint {
+    engine::Vec2 anchor;
+    engine::Vec2 before;
+    engine::Vec2 after;
+};
+using RZBezierCurve = std::vector<RZBezierPoint>;
+
+// The framework's static helpers; never instantiated. Everything runs on the engine thread and none
+// of the static state is locked.
+//
+// The functions are spread over several RZUtils*.cpp files by topic, so that the sound manager and
+// the platform bridge keep their own files.
+class RZUtils {
+public:
+    RZUtils() = delete;
+
+    // ---- Time, random numbers, tap debounce (RZUtilsTime.cpp) ----
+
+    // Wall-clock milliseconds from the host clock.
+    static int64_t millisecond();
+    // Seeds srand48 with the host clock's current second.
+    static void randomize();
+    // lrand48() % n; 0 for n == 0.
+    static int randomInt(int n);
+    // True at most once per ms + 1 milliseconds for a key, counted from the last call that passed.
+    static bool canClick(const std::string& key, int ms);
+    // Runs `function` once, `seconds` from now, on the shared timer.
+    static void delayExecute(float seconds, const std::function<void(float)>& function);
+
+    // ---- Design-to-screen conversions (RZUtilsScreen.cpp) ----
+
+    static int design2RuntimeX(int x, RZAlignment alignment);
+    static int design2RuntimeY(int y, RZAlignment alignment);
+    static int design2RuntimeW(int w);
+    static int design2RuntimeH(int h);
+    static float runtime2DesignW(int w);
+    static float runtime2DesignH(int h);
+
+    // ---- Files and folders (RZUtilsFiles.cpp) ----
+
+    static bool fileExists(const std::string& path);
+    // The writable folder followed by `sub` (every missing level made, mode 0755), ending in "/".
+    // A null or empty sub gives the writable folder itself.
+    static std::string getWritableFolderPath(const char* sub);
+    static std::string getCachesFolderPath(const char* sub);
+    // 0 on success.
+    static int deleteFile(const std::string& path);
+    // Byte for byte, as stored (nothing deciphered). False when either file cannot be opened or
+    // the copy is incomplete.
+    static bool copyFile(const std::string& from, const std::string& to);
+    static std::string getFilePath(const std::string& path);
+    static std::string getFileName(const std::string& path);
+    static int getFileNameNo(const std::string& path);
+    static std::string removeFileSuffix(const std::string& name, const std::string& suffix);
+    static std::string addFileSuffix(const std::string& name, const std::string& suffix, const std::string& text);
+    static std::string addFileSuffix(const std::string& name, const std::string& suffix, int n);
+    // `count` texts prefix + (first + i, zero-padded to `width`) + ".png"; free with deleteFileList.
+    static char** createFileList(const char* prefix, int count, int first, int width);
+    static void deleteFileList(char** list, int count);
+    static std::string createFileName(const char* prefix, int n, int width, const char* ext);
+    static std::string createFileNameSuffix(const char* prefix, int a, int b, int width);
+
+    // ---- Texts (RZUtilsText.cpp) ----
+
+    static void split(const std::string& text, const std::string& delimiters, std::vector<std::string>& out);
+    static void split(const char* text, const char* delimiters, std::vector<std::string>& out);
+    // First occurrence, in place; true when there was one.
+    static bool replace(std::string& s, const std::string& from, const std::string& to);
+    static std::string replace(const char* text, const char* from, const char* to);
+    // Every occurrence, searching again from the start after each replacement. An empty `from`
+    // changes nothing; a `to` that contains `from` is replaced in one forward pass instead, since
+    // searching again from the start would never end.
+    static bool replaceAll(std::string& s, const std::string& from, const std::string& to);
+    static std::string replaceAll(const char* text, const char* from, const char* to);
+    static void stringAddInt(std::string& s, int n, int width);
+    static std::string stringAddInt(const char* text, int n, int width);
+    static bool startWith(const std::string& text, const std::string& prefix);
+    static bool endWith(const std::string& text, const std::string& suffix);
+    static bool equals(const std::string& text, const std::string& other);
+    // "(x,y)"; without a "," the outputs are left as they are.
+    static void parsePositionCString(const char* text, float& x, float& y);
+    static void parsePositionString(const std::string& text, float& x, float& y);
+    static void parseIntString(const std::string& text, std::vector<int>& out);
+    // "r|g|b"; fewer than two "|" give black.
+    static engine::Color3B parseColorString(const std::string& text);
+    // Local time of the host clock, "%Y%m%d%H%M%S" and "%Y%m%d".
+    static std::string getSystemYMDHMS();
+    static std::string getSystemYMD();
+
+    // ---- Geometry and nodes (RZUtilsNodes.cpp) ----
+
+    static float radianToDegree(float r);
+    static float degreeToRadian(float d);
+    // Of d = a - b.
+    static float twoPointRadian(const engine::Vec2& a, const engine::Vec2& b);
+    // The direction of a seen from b, 0 .. 2 pi.
+    static float twoPointRadianNormal(const engine::Vec2& a, const engine::Vec2& b);
+    static float twoPointDegreeNormal(const engine::Vec2& a, const engine::Vec2& b);
+    // The angle between two directions in degrees, 0 .. 180.
+    static float subDegree(float a, float b);
+    static engine::Rect zoomRect(const engine::Rect& rect, float factor);
+    static engine::Rect calculateAABBInWorld(const engine::Node* node);
+    static engine::Rect combineAABBInWorld(const engine::Rect& rect, const engine::Node* node);
+    // A null-terminated list of nodes.
+    static engine::Rect combineAABBInWorld(engine::Node* const* nodes);
+    static engine::Vec2 getNodeToWorldScale(const engine::Node* node);
+    static float getNodeToWorldRotation(const engine::Node* node);
+    static engine::Vec2 getNodeToWorldRotationXY(const engine::Node* node);
+    static bool isVisibleInParent(const engine::Node* node);
+    static engine::Node* findChildByTag(engine::Node* node, int tag);
+    static engine::Node* findChildByNameStartWith(engine::Node* node, const std::string& prefix);
+    static void setNodeAnchorPoint(engine::Node* node, const engine::Vec2& anchor);
+    static void setNodeAnchorPoint2(engine::Node* node, const engine::Vec2& anchor);
+    static std::vector<engine::Vec2*>* clonePointArray(const std::vector<engine::Vec2*>& list);
+    static void clearPointArray(std::vector<engine::Vec2*>& list);
+    static void releasePointArray(std::vector<engine::Vec2*>* list);
+
+    // ---- Bezier paths (RZUtilsBezier.cpp) ----
+
+    static std::vector<RZBezierCurve> preReadBezierPlist(const std::string& file);
+    static std::vector<std::vector<engine::Vec2>> readBezierPonitsFromPlist(const std::string& file, float spacing,
+                                                                           int samples);
+    static void getPointVector(std::vector<engine::Vec2>& out, const engine::Vec2& p0, const engine::Vec2& p1,
+                               const engine::Vec2& p2, const engine::Vec2& p3, float spacing, int samples);
+    // Autoreleased actions, one list per curve: a placement, then one Bezier move per record.
+    static std::vector<std::vector<engine::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
+                                                                                     float seconds, bool closed);
+
+    // ---- Static state ----
+
+    static std::map<std::string, int64_t> s_canClickLastTimeMap;
+    static RZUtilsTimer* s_utilsTimer;
+    static int s_utilsTimerCount;
+};
