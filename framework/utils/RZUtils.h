@@ -13,7 +13,10 @@
 
 namespace engine {
 class FiniteTimeAction;
+class Image;
 class Node;
+class RenderTexture;
+class Texture2D;
 }  // namespace engine
 
 class RZUtilsTimer;
@@ -154,6 +157,30 @@ public:
     static std::vector<std::vector<engine::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
                                                                                      float seconds, bool closed);
 
+    // ---- Screenshots (RZUtilsScreenShot.cpp) ----
+
+    static constexpr const char* kScreenShotTextureKey = "_O_GN_VH";
+
+    // Renders the node into a new picture (held until the next capture or release) and returns its
+    // texture. An empty rectangle captures the visible area.
+    static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool frameSize = false);
+    static engine::Texture2D* captureScreen(engine::Node* node, bool frameSize = false);
+    // Null, with the picture released and nothing remembered, when the file cannot be loaded.
+    static engine::Texture2D* captureScreenFromFile(const std::string& path);
+    static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* render);
+    static engine::Texture2D* getLastScreenShotTexture();
+    static engine::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // PNG or JPEG by the path's extension; `jpeg` drops the alpha of a PNG. `unpremultiply` saves
+    // straight alpha (the held picture stays as it is). False when there is nothing to save or the
+    // file cannot be written.
+    static bool saveLastScreenShot(const std::string& path, bool jpeg, bool unpremultiply);
+    // Into the platform's temporary folder as "screenshot.jpg" or ".png"; the path, or "".
+    static std::string saveLastScreenShot(bool jpeg, bool unpremultiply);
+    // Into the platform's photo album, then tells the platform. False (and nothing told) when the
+    // platform names no album folder or the picture could not be saved.
+    static bool saveLastScreenShotToSystemAlbum(const char* name, bool jpeg, bool unpremultiply);
+
     // ---- Sound (RZUtilsSound.cpp) ----
     //
     // Muting never stops a sound. Effects play without the ignore-global flag and are muted through
@@ -258,6 +285,13 @@ public:
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
     static RZUtilsTimer* s_utilsTimer;
     static int s_utilsTimerCount;
+
+    static engine::Image* s_lastScreenShotImage;
+    static std::string s_lastScreenShotFileName;
+    // Read by clipping layers while a capture renders.
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;
+    static engine::Vec2 s_isCaptureScreenOffset;
 
     static int s_bgMusicEffectId;
     static std::string s_currentBGMusic;
