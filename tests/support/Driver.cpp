@@ -12,6 +12,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
+#include "engine/store/KeyValueStore.h"
 #include "host/HeadlessHost.h"
 #include "support/Golden.h"
 
@@ -59,6 +60,7 @@ Driver::Driver() {
     director->setInputPump([this] { pump(); });
     engine::Random::shared().seed(engine::HeadlessHost::kRandomSeed);
     if (auto* recorder = audio()) recorder->clearRecords();
+    engine::KeyValueStore::setDatabaseFolder(freshTempDir("driver_store"));
 }
 
 Driver::~Driver() {
@@ -76,6 +78,7 @@ Driver::~Driver() {
     for (auto& hook : _onReset) hook();
     engine::AudioEngine::end();
     Director::getInstance()->resetForTests();
+    engine::KeyValueStore::setDatabaseFolder("");
     useDirectorFrames();
     s_active = nullptr;
 }
@@ -213,6 +216,14 @@ bool Driver::pinch(Vec2 centre, float startDistance, float endDistance, int move
         moves, frames);
 }
 
+bool Driver::pinch(const Node* node, float startDistance, float endDistance, int moves, int frames) {
+    return usable(node, "pinch") && pinch(pointOf(node), startDistance, endDistance, moves, frames);
+}
+
+bool Driver::rotate(const Node* node, float radius, float degrees, int moves, int frames) {
+    return usable(node, "rotate") && rotate(pointOf(node), radius, degrees, moves, frames);
+}
+
 bool Driver::rotate(Vec2 centre, float radius, float degrees, int moves, int frames) {
     return twoFingers(
         [=](float t, int finger) {
@@ -291,6 +302,8 @@ void Driver::deliver(const Input& input) {
 engine::RecordingAudioBackend* Driver::audio() const {
     return _host ? dynamic_cast<engine::RecordingAudioBackend*>(engine::AudioEngine::getBackend()) : nullptr;
 }
+
+engine::KeyValueStore* Driver::store() const { return _host ? engine::KeyValueStore::getInstance() : nullptr; }
 
 Pixels Driver::screenshot() const { return _host ? readScreen() : Pixels{}; }
 

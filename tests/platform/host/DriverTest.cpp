@@ -22,6 +22,7 @@
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/store/KeyValueStore.h"
 #include "support/Driver.h"
 
 using namespace engine;
@@ -206,12 +207,14 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         {"rotate clockwise", false, 0, 90},
         {"rotate anticlockwise", false, 0, -45},
     };
-    const Vec2 centre(600, 380);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Driver driver;
         if (!driver.ready()) GTEST_SKIP() << "no headless GL";
         Scene* scene = Scene::create();
+        // The gesture is centred on the node.
+        Node* photo = namedNode("photo", scene, Vec2(500, 300), Size(200, 160));
+        const Vec2 centre(600, 380);
         struct Batch {
             char kind;
             uint64_t frame;
@@ -234,7 +237,7 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         driver.run(scene);
 
         const int moves = 6;
-        ASSERT_TRUE(c.pinch ? driver.pinch(centre, c.from, c.to, moves) : driver.rotate(centre, 150, c.to, moves));
+        ASSERT_TRUE(c.pinch ? driver.pinch(photo, c.from, c.to, moves) : driver.rotate(photo, 150, c.to, moves));
         ASSERT_EQ(batches.size(), static_cast<size_t>(moves) + 3);
         // The fingers land one after the other, then move and lift together.
         EXPECT_EQ(batches[0].kind, 'b');
@@ -339,6 +342,25 @@ TEST(Driver, EndingCancelsHeldFingersAndEachDriverStartsTheSame) {
     Driver again;
     EXPECT_EQ(Random::shared().uniform01(), firstDraw);
     EXPECT_EQ(again.scene(), nullptr);
+}
+
+TEST(Driver, EveryDriverHasAnEmptyStoreOfItsOwn) {
+    std::string firstPath;
+    {
+        Driver driver;
+        if (!driver.ready()) GTEST_SKIP() << "no headless GL";
+        ASSERT_NE(driver.store(), nullptr);
+        EXPECT_EQ(driver.store(), KeyValueStore::getInstance());
+        EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);
+        EXPECT_TRUE(driver.store()->setIntegerForKey("stars", 12));
+        EXPECT_EQ(KeyValueStore::getInstance()->getIntegerForKey("stars"), 12);
+        firstPath = driver.store()->getDatabasePath();
+        EXPECT_FALSE(driver.store()->isInMemory());
+        EXPECT_EQ(firstPath.rfind(::testing::TempDir(), 0), 0u) << firstPath;
+    }
+    Driver driver;
+    EXPECT_EQ(driver.store()->getDatabasePath(), firstPath);
+    EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);  // the last test's value is gone
 }
 
 TEST(Driver, ReadsPixelsInDesignSpaceWithYUp) {
