@@ -216,6 +216,14 @@ bool Driver::pinch(Vec2 centre, float startDistance, float endDistance, int move
         moves, frames);
 }
 
+bool Driver::pinch(const Node* node, float startDistance, float endDistance, int moves, int frames) {
+    return usable(node, "pinch") && pinch(pointOf(node), startDistance, endDistance, moves, frames);
+}
+
+bool Driver::rotate(const Node* node, float radius, float degrees, int moves, int frames) {
+    return usable(node, "rotate") && rotate(pointOf(node), radius, degrees, moves, frames);
+}
+
 bool Driver::rotate(Vec2 centre, float radius, float degrees, int moves, int frames) {
     return twoFingers(
         [=](float t, int finger) {

@@ -82,9 +82,11 @@ public:
     // frame after the first; their distance goes from `startDistance` to `endDistance` over the
     // moves, both fingers moving in each move event; both come up together.
     bool pinch(engine::Vec2 centre, float startDistance, float endDistance, int moves = 10, int frames = 0);
+    bool pinch(const engine::Node* node, float startDistance, float endDistance, int moves = 10, int frames = 0);
     // Two fingers opposite each other on a circle of `radius` round `centre`, starting on the
     // horizontal, turning by `degrees` clockwise (the way the engine's rotation turns).
     bool rotate(engine::Vec2 centre, float radius, float degrees, int moves = 10, int frames = 0);
+    bool rotate(const engine::Node* node, float radius, float degrees, int moves = 10, int frames = 0);
     // The key goes down in one frame and up in the next (back = 6, menu = 18).
     bool pressKey(KeyCode code);
 

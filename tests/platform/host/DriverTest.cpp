@@ -207,12 +207,14 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         {"rotate clockwise", false, 0, 90},
         {"rotate anticlockwise", false, 0, -45},
     };
-    const Vec2 centre(600, 380);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Driver driver;
         if (!driver.ready()) GTEST_SKIP() << "no headless GL";
         Scene* scene = Scene::create();
+        // The gesture is centred on the node.
+        Node* photo = namedNode("photo", scene, Vec2(500, 300), Size(200, 160));
+        const Vec2 centre(600, 380);
         struct Batch {
             char kind;
             uint64_t frame;
@@ -235,7 +237,7 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         driver.run(scene);
 
         const int moves = 6;
-        ASSERT_TRUE(c.pinch ? driver.pinch(centre, c.from, c.to, moves) : driver.rotate(centre, 150, c.to, moves));
+        ASSERT_TRUE(c.pinch ? driver.pinch(photo, c.from, c.to, moves) : driver.rotate(photo, 150, c.to, moves));
         ASSERT_EQ(batches.size(), static_cast<size_t>(moves) + 3);
         // The fingers land one after the other, then move and lift together.
         EXPECT_EQ(batches[0].kind, 'b');
