@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace {
 
 using RZBaseLifetimeTest = RZTouchFixture;
 
-engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
 
 // The numbers of the "EndTouchId" keys the node has scheduled.
 std::vector<int> endKeys(engine::Node* node) {
@@ -191,7 +194,8 @@ TEST_F(RZBaseLifetimeTest, ReAnchoringAtTheFingersKeepsTheNodeInPlace) {
         Vec2 anchor;
     };
     // A node with no width or height has nothing to divide by on that axis: it keeps that anchor.
-    for (Row row : {Row{engine::Size(100.f, 100.f), Vec2(0.6f, 0.6f)}, Row{engine::Size(0.f, 100.f), Vec2(0.f, 0.6f)}}) {
+    for (Row row : {Row{engine::Size(100.f, 100.f), Vec2(0.6f, 0.6f)},
+                    Row{engine::Size(0.f, 100.f), Vec2(0.f, 0.6f)}}) {
         TestRZNode* node = TestRZNode::create(row.size);
         node->setPosition(100.f, 100.f);
         node->setCustomizeTouchRect(engine::Rect(200.f, 150.f, 100.f, 100.f), false);
@@ -254,6 +258,45 @@ TEST_F(RZBaseLifetimeTest, TheEventRecordTracksOffsetsAndTurns) {
     run("e0");
 }
 
+TEST_F(RZBaseLifetimeTest, ANodeMayRemoveItselfFromAnyOfItsCallbacks) {
+    struct Row {
+        const char* where;
+        const char* script;
+    };
+    const Row rows[] = {{"touchAble", "b0 250 200; e0"},
+                        {"click", "b0 250 200; e0"},
+                        {"moving", "b0 250 200; m0 290 200; e0"},
+                        {"moveEnded", "b0 250 200; m0 290 200; e0"},
+                        {"ended", "b0 250 200; e0"}};
+    for (const Row& row : rows) {
+        TestRZNode* node = TestRZNode::create();
+        node->setPosition(100.f, 100.f);
+        holder->addChild(node);
+        frame();  // the holder now has the only reference
+        std::string where = row.where;
+        auto leave = [node, where, this](const char* hook) {
+            record.push_back(hook);
+            if (where == hook) node->removeFromParentAndCleanup(true);
+        };
+        node->setOnTouchAble([leave](engine::Node*, RZTouchEvent*) {
+            leave("touchAble");
+            return true;
+        });
+        if (where == "click") node->setOnClick([leave](engine::Node*, RZTouchEvent*) { leave("click"); });
+        if (where == "moving" || where == "moveEnded") {
+            node->setOnMoving([leave](engine::Node*, RZTouchEvent*) { leave("moving"); });
+            node->setOnMoveEnded([leave](engine::Node*, RZTouchEvent*) { leave("moveEnded"); });
+        }
+        if (where == "ended" || where == "touchAble") node->setOnClick([](engine::Node*, RZTouchEvent*) {});
+        node->setOnTouchEnded([leave](engine::Node*, RZTouchEvent*) { leave("ended"); });
+        record.clear();
+        run(row.script);
+        EXPECT_NE(std::find(record.begin(), record.end(), where), record.end()) << row.where;
+        EXPECT_EQ(RZBase::globalMovingTouchId, -1) << row.where;
+        EXPECT_EQ(b->getParent(), holder);
+    }
+}
+
 TEST_F(RZBaseLifetimeTest, SystemCancelsAreLogged) {
     logClick(a);
     a->setZoomAble(true, false);
@@ -273,7 +316,7 @@ TEST(RZTouchEventTest, DragOutTests) {
     };
     const Row rows[] = {
         {Vec2(-60.f, 5.f), Vec2(60.f, 5.f), true, false, false, false},
-        {Vec2(60.f, 0.f), Vec2(60.f, 0.f), false, true, false, false},  // straight: no division by zero
+        {Vec2(60.f, 0.f), Vec2(60.f, 0.f), false, true, false, false},    // straight: no division by zero
         {Vec2(60.f, 5.f), Vec2(60.f, 40.f), false, false, false, false},  // wandered too far across
         {Vec2(30.f, 5.f), Vec2(30.f, 5.f), false, false, false, false},   // not far enough
         {Vec2(2.f, 70.f), Vec2(2.f, 70.f), false, false, true, false},
