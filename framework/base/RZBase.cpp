@@ -512,13 +512,21 @@ void RZBase::touchesBegan(const std::vector<Touch*>& touches, engine::Event*) {
             Vec2 a = node->convertToNodeSpace(_lastWorldPoint);
             Vec2 b = node->convertTouchToNodeSpace(touch);
             Vec2 mid = a + (b - a) * 0.5f;
-            Vec2 world = node->convertToWorldSpace(mid);
-            Node* parent = node->getParent();
             const engine::Size& size = node->getContentSize();
-            // A node with no width or height has no anchor to move along that axis.
+            // A node with no width or height has no anchor to move along that axis: it keeps its
+            // anchor and its position there instead of dividing by zero.
             Vec2 anchor = node->getAnchorPoint();
-            if (size.width != 0.f) anchor.x = mid.x / size.width;
-            if (size.height != 0.f) anchor.y = mid.y / size.height;
+            Vec2 pivot = node->getAnchorPointInPoints();
+            if (size.width != 0.f) {
+                anchor.x = mid.x / size.width;
+                pivot.x = mid.x;
+            }
+            if (size.height != 0.f) {
+                anchor.y = mid.y / size.height;
+                pivot.y = mid.y;
+            }
+            Vec2 world = node->convertToWorldSpace(pivot);
+            Node* parent = node->getParent();
             node->setPosition(parent ? parent->convertToNodeSpace(world) : world);
             node->setAnchorPoint(anchor);
         }
