@@ -15,7 +15,9 @@ namespace {
 
 using RZBaseLifetimeTest = RZTouchFixture;
 
-engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
 
 // The numbers of the "EndTouchId" keys the node has scheduled.
 std::vector<int> endKeys(engine::Node* node) {
@@ -191,7 +193,8 @@ TEST_F(RZBaseLifetimeTest, ReAnchoringAtTheFingersKeepsTheNodeInPlace) {
         Vec2 anchor;
     };
     // A node with no width or height has nothing to divide by on that axis: it keeps that anchor.
-    for (Row row : {Row{engine::Size(100.f, 100.f), Vec2(0.6f, 0.6f)}, Row{engine::Size(0.f, 100.f), Vec2(0.f, 0.6f)}}) {
+    for (Row row : {Row{engine::Size(100.f, 100.f), Vec2(0.6f, 0.6f)},
+                    Row{engine::Size(0.f, 100.f), Vec2(0.f, 0.6f)}}) {
         TestRZNode* node = TestRZNode::create(row.size);
         node->setPosition(100.f, 100.f);
         node->setCustomizeTouchRect(engine::Rect(200.f, 150.f, 100.f, 100.f), false);
@@ -273,7 +276,7 @@ TEST(RZTouchEventTest, DragOutTests) {
     };
     const Row rows[] = {
         {Vec2(-60.f, 5.f), Vec2(60.f, 5.f), true, false, false, false},
-        {Vec2(60.f, 0.f), Vec2(60.f, 0.f), false, true, false, false},  // straight: no division by zero
+        {Vec2(60.f, 0.f), Vec2(60.f, 0.f), false, true, false, false},    // straight: no division by zero
         {Vec2(60.f, 5.f), Vec2(60.f, 40.f), false, false, false, false},  // wandered too far across
         {Vec2(30.f, 5.f), Vec2(30.f, 5.f), false, false, false, false},   // not far enough
         {Vec2(2.f, 70.f), Vec2(2.f, 70.f), false, false, true, false},

@@ -12,6 +12,7 @@
 #include "engine/renderer/ProgramCache.h"
 #include "engine/sprites/Sprite.h"
 #include "framework/base/RZActionSetEnabled.h"
+#include "framework/sprites/RZSpriteShaderGray.h"
 #include "support/Headless.h"
 
 using engine::Color3B;
@@ -30,11 +31,13 @@ struct SavedCase {
     std::function<void(TestRZNode*)> expectRestored;
 };
 
-void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SavedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SavedCase kSavedCases[] = {
-    {"Position", [](TestRZNode* n) { n->saveCurrentPosition(); }, [](TestRZNode* n) { n->setPosition(-3.25f, 7.5f); },
-     [](TestRZNode* n) { n->restoreSavedPosition(0.f); },
+    {"Position", [](TestRZNode* n) { n->saveCurrentPosition(); },
+     [](TestRZNode* n) { n->setPosition(-3.25f, 7.5f); }, [](TestRZNode* n) { n->restoreSavedPosition(0.f); },
      [](TestRZNode* n) { EXPECT_EQ(n->getPosition(), Vec2(100.f, 100.f)); }},
     {"Scale", [](TestRZNode* n) { n->saveCurrentScale(); }, [](TestRZNode* n) { n->setScale(3.f); },
      [](TestRZNode* n) { n->restoreSavedScale(0.f); },
@@ -43,16 +46,19 @@ const SavedCase kSavedCases[] = {
          EXPECT_EQ(n->getScaleY(), -1.25f);
      }},
     {"Rotation", [](TestRZNode* n) { n->saveCurrentRotation(); }, [](TestRZNode* n) { n->setRotation(90.f); },
-     [](TestRZNode* n) { n->restoreSavedRotation(0.f); }, [](TestRZNode* n) { EXPECT_EQ(n->getRotation(), 33.5f); }},
-    {"LocalZOrder", [](TestRZNode* n) { n->saveCurrentZOrder(); }, [](TestRZNode* n) { n->setLocalZOrder(1); },
-     [](TestRZNode* n) { n->restoreSavedZOrder(); }, [](TestRZNode* n) { EXPECT_EQ(n->getLocalZOrder(), 7); }},
+     [](TestRZNode* n) { n->restoreSavedRotation(0.f); },
+     [](TestRZNode* n) { EXPECT_EQ(n->getRotation(), 33.5f); }},
+    {"LocalZOrder", [](TestRZNode* n) { n->saveCurrentZOrder(); },
+     [](TestRZNode* n) { n->setLocalZOrder(1); }, [](TestRZNode* n) { n->restoreSavedZOrder(); },
+     [](TestRZNode* n) { EXPECT_EQ(n->getLocalZOrder(), 7); }},
     {"GlobalZOrderTruncates", [](TestRZNode* n) { n->saveCurrentGlobalZOrder(); },
      [](TestRZNode* n) { n->setGlobalZOrder(0.f); }, [](TestRZNode* n) { n->restoreSavedGlobalZOrder(); },
      [](TestRZNode* n) { EXPECT_EQ(n->getGlobalZOrder(), 4.f); }},
     {"Visibility", [](TestRZNode* n) { n->saveCurrentVisible(); }, [](TestRZNode* n) { n->setVisible(true); },
      [](TestRZNode* n) { n->restoreSavedVisible(); }, [](TestRZNode* n) { EXPECT_FALSE(n->isVisible()); }},
     {"Opacity", [](TestRZNode* n) { n->saveCurrentOpacity(); }, [](TestRZNode* n) { n->setOpacity(255); },
-     [](TestRZNode* n) { n->restoreSavedOpacity(0.f); }, [](TestRZNode* n) { EXPECT_EQ(n->getOpacity(), 120); }},
+     [](TestRZNode* n) { n->restoreSavedOpacity(0.f); },
+     [](TestRZNode* n) { EXPECT_EQ(n->getOpacity(), 120); }},
     {"Enabled", [](TestRZNode* n) { n->saveCurrentEnabled(false); },
      [](TestRZNode* n) { n->setEnabled(true, false); }, [](TestRZNode* n) { n->restoreSavedEnabled(false); },
      [](TestRZNode* n) { EXPECT_FALSE(n->isEnabled()); }},
@@ -108,7 +114,9 @@ TEST_P(RZBaseSavedTable, RestoresExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Properties, RZBaseSavedTable, ::testing::ValuesIn(kSavedCases),
-                         [](const ::testing::TestParamInfo<SavedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SavedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using RZBaseStateTest = RZTouchFixture;
 
@@ -146,7 +154,8 @@ TEST_F(RZBaseStateTest, RestoringInASequenceSwitchesTouchesOffThenOnAndCallsBack
 }
 
 TEST_F(RZBaseStateTest, SequencesHoldingTheEnableActionCloneAndReverse) {
-    auto* sequence = engine::Sequence::create(RZActionSetEnabled::create(false, false), engine::DelayTime::create(0.1f));
+    auto* sequence =
+        engine::Sequence::create(RZActionSetEnabled::create(false, false), engine::DelayTime::create(0.1f));
     engine::Sequence* copy = sequence->clone();
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(sequence->reverse(), nullptr);
@@ -192,7 +201,7 @@ TEST(RZBaseGrey, SwapsTheProgramOfTheNodeAndOfPlainSpriteChildren) {
     engine::Sprite* sprite = engine::Sprite::create();
     node->addChild(sprite);
     engine::ProgramCache* cache = engine::ProgramCache::getInstance();
-    engine::GLProgram* grey = cache->get(engine::GLProgram::SHADER_NAME_GRAYSCALE);
+    engine::GLProgram* grey = RZSpriteShaderGray::getShader();
     engine::GLProgram* normal = cache->get(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(grey, nullptr);
     node->setGrayEnabled(true, true);

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/skeleton/RZSkeletonDataCache.h"
 #include "support/Golden.h"
 
 namespace rzskeltest {
@@ -36,6 +41,42 @@ struct LogLines {
         }
         return out;
     }
+};
+
+// A node on the hero fixture, kept alive by the test; the cache is emptied around it.
+class HeroNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_GL();
+        RZSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        node = make();
+        ASSERT_NE(node, nullptr);
+    }
+    void TearDown() override {
+        for (engine::Ref* n : made) n->release();
+        RZSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    }
+    // Holds a created node for the test (released by TearDown) and ends the frame, so the node's
+    // life is the test's alone.
+    template <typename T>
+    T* keep(T* n) {
+        if (n) {
+            n->retain();
+            made.push_back(n);
+        }
+        engine::AutoreleasePool::getInstance()->clear();
+        return n;
+    }
+    // Another node on the same files, released by TearDown.
+    RZSkeletonAnimation* make() {
+        RZSkeletonAnimation* n = RZSkeletonAnimation::createWithFile(json, atlas);
+        keep(n);
+        return n;
+    }
+
+    std::string json = fixture("hero.json"), atlas = fixture("hero.atlas");
+    RZSkeletonAnimation* node = nullptr;
+    std::vector<engine::Ref*> made;
 };
 
 }  // namespace rzskeltest
