@@ -15,6 +15,7 @@ namespace engine {
 class FiniteTimeAction;
 class Image;
 class Node;
+class ParticleSystemQuad;
 class RenderTexture;
 class Texture2D;
 }  // namespace engine
@@ -145,6 +146,15 @@ public:
     static std::vector<engine::Vec2*>* clonePointArray(const std::vector<engine::Vec2*>& list);
     static void clearPointArray(std::vector<engine::Vec2*>& list);
     static void releasePointArray(std::vector<engine::Vec2*>* list);
+
+    // ---- Particles (RZUtilsParticles.cpp) ----
+
+    // A particle system from the file, added to the parent at z under the file's name: at the
+    // position, or with `centred` at the centre of the parent's content. Null when the file cannot
+    // be read.
+    static engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z,
+                                                    bool autoRemove, bool centred, const engine::Vec2& position,
+                                                    float scale, float rotation);
 
     // ---- Bezier paths (RZUtilsBezier.cpp) ----
 

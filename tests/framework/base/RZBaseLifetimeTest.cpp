@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -255,6 +256,45 @@ TEST_F(RZBaseLifetimeTest, TheEventRecordTracksOffsetsAndTurns) {
     run("m0 245 190");
     EXPECT_EQ(last.directionOffset, Vec2(-35.f, -10.f));
     run("e0");
+}
+
+TEST_F(RZBaseLifetimeTest, ANodeMayRemoveItselfFromAnyOfItsCallbacks) {
+    struct Row {
+        const char* where;
+        const char* script;
+    };
+    const Row rows[] = {{"touchAble", "b0 250 200; e0"},
+                        {"click", "b0 250 200; e0"},
+                        {"moving", "b0 250 200; m0 290 200; e0"},
+                        {"moveEnded", "b0 250 200; m0 290 200; e0"},
+                        {"ended", "b0 250 200; e0"}};
+    for (const Row& row : rows) {
+        TestRZNode* node = TestRZNode::create();
+        node->setPosition(100.f, 100.f);
+        holder->addChild(node);
+        frame();  // the holder now has the only reference
+        std::string where = row.where;
+        auto leave = [node, where, this](const char* hook) {
+            record.push_back(hook);
+            if (where == hook) node->removeFromParentAndCleanup(true);
+        };
+        node->setOnTouchAble([leave](engine::Node*, RZTouchEvent*) {
+            leave("touchAble");
+            return true;
+        });
+        if (where == "click") node->setOnClick([leave](engine::Node*, RZTouchEvent*) { leave("click"); });
+        if (where == "moving" || where == "moveEnded") {
+            node->setOnMoving([leave](engine::Node*, RZTouchEvent*) { leave("moving"); });
+            node->setOnMoveEnded([leave](engine::Node*, RZTouchEvent*) { leave("moveEnded"); });
+        }
+        if (where == "ended" || where == "touchAble") node->setOnClick([](engine::Node*, RZTouchEvent*) {});
+        node->setOnTouchEnded([leave](engine::Node*, RZTouchEvent*) { leave("ended"); });
+        record.clear();
+        run(row.script);
+        EXPECT_NE(std::find(record.begin(), record.end(), where), record.end()) << row.where;
+        EXPECT_EQ(RZBase::globalMovingTouchId, -1) << row.where;
+        EXPECT_EQ(b->getParent(), holder);
+    }
 }
 
 TEST_F(RZBaseLifetimeTest, SystemCancelsAreLogged) {

@@ -15,7 +15,7 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "framework/bridge/RZRecordingBridgeTransport.h"
+#include "host/RecordingBridgeTransport.h"
 #include "framework/utils/RZGraphics.h"
 #include "framework/utils/RZUtils.h"
 #include "support/Golden.h"
@@ -65,14 +65,14 @@ protected:
         folder = testsupport::freshTempDir("rzutils_screenshots");
         previousWritable = FileUtils::getInstance()->getWritablePath();
         FileUtils::getInstance()->setWritablePath(folder);
-        RZBridgeTransport::install(&bridge);
+        engine::BridgeTransport::install(&bridge);
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
     }
     void TearDown() override {
         if (!testsupport::host()) return;
         RZUtils::releaseLastScreenShot();
-        RZBridgeTransport::install(nullptr);
+        engine::BridgeTransport::install(nullptr);
         FileUtils::getInstance()->setWritablePath(previousWritable);
         Director::getInstance()->resetForTests();
     }
@@ -93,7 +93,7 @@ protected:
         testsupport::stepFrames(1);
     }
 
-    RZRecordingBridgeTransport bridge;
+    engine::RecordingBridgeTransport bridge;
     std::string folder;
     std::string previousWritable;
     Scene* scene = nullptr;
@@ -102,12 +102,9 @@ protected:
 TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     buildPicture();
     Pixels screen = testsupport::readScreen();
+    // Wherever the node stands, the capture draws it from the rectangle's origin.
     scene->setPosition(3, 4);
     scene->setAnchorPoint(Vec2(0.25f, 0.75f));
-    scene->setScale(1.f, 1.f);
-    Vec2 position = scene->getPosition();
-    // Drawn where it would be at the origin: move it back for the comparison.
-    scene->setPosition(0, 0);
     Texture2D* texture = RZUtils::captureScreen(scene);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture, Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey));
@@ -116,10 +113,9 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     EXPECT_EQ(RZUtils::getLastScreenShotImage()->getWidth(), 1363);
     EXPECT_EQ(RZUtils::getLastScreenShotImage()->getHeight(), 768);
     EXPECT_FALSE(RZUtils::s_isCaptureScreen);
+    EXPECT_EQ(RZUtils::s_isCaptureScreenOffset, Vec2(0, 0));
     EXPECT_EQ(scene->getAnchorPoint(), Vec2(0.25f, 0.75f)) << "the node is put back";
-    EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
-    EXPECT_FLOAT_EQ(scene->getScaleX(), 1.f);
-    (void)position;
+    EXPECT_EQ(scene->getPosition(), Vec2(3, 4));
 
     std::string path = folder + "scene.png";
     ASSERT_TRUE(RZUtils::saveLastScreenShot(path, false, false));
@@ -129,6 +125,7 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
 
     // A rectangle of the design area gives that part of the frame.
     RZUtils::captureScreen(scene, Rect(100, 50, 400, 300));
+    EXPECT_EQ(RZUtils::s_isCaptureScreenOffset, Vec2(-100, -50));
     ASSERT_TRUE(RZUtils::saveLastScreenShot(folder + "part.png", false, false));
     EXPECT_EQ(mismatches(testsupport::loadPng(folder + "part.png"), screen.crop(100, 768 - 50 - 300, 400, 300)), 0);
 }
@@ -289,10 +286,10 @@ TEST_F(RZUtilsScreenShotTest, AlbumHandOffGoesThroughTheBridge) {
 
     const auto& calls = bridge.calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].kind, RZRecordingBridgeTransport::Kind::Query);
+    EXPECT_EQ(calls[0].kind, engine::RecordingBridgeTransport::Kind::Query);
     EXPECT_EQ(calls[0].action, 5);
     EXPECT_EQ(calls[0].text, "my/../photo");
-    EXPECT_EQ(calls[1].kind, RZRecordingBridgeTransport::Kind::Void);
+    EXPECT_EQ(calls[1].kind, engine::RecordingBridgeTransport::Kind::Void);
     EXPECT_EQ(calls[1].action, 17);
     EXPECT_EQ(calls[1].text, expected);
     EXPECT_EQ(calls[2].action, 34);
