@@ -102,12 +102,9 @@ protected:
 TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     buildPicture();
     Pixels screen = testsupport::readScreen();
+    // Wherever the node stands, the capture draws it from the rectangle's origin.
     scene->setPosition(3, 4);
     scene->setAnchorPoint(Vec2(0.25f, 0.75f));
-    scene->setScale(1.f, 1.f);
-    Vec2 position = scene->getPosition();
-    // Drawn where it would be at the origin: move it back for the comparison.
-    scene->setPosition(0, 0);
     Texture2D* texture = RZUtils::captureScreen(scene);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture, Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey));
@@ -116,10 +113,9 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     EXPECT_EQ(RZUtils::getLastScreenShotImage()->getWidth(), 1363);
     EXPECT_EQ(RZUtils::getLastScreenShotImage()->getHeight(), 768);
     EXPECT_FALSE(RZUtils::s_isCaptureScreen);
+    EXPECT_EQ(RZUtils::s_isCaptureScreenOffset, Vec2(0, 0));
     EXPECT_EQ(scene->getAnchorPoint(), Vec2(0.25f, 0.75f)) << "the node is put back";
-    EXPECT_EQ(scene->getPosition(), Vec2(0, 0));
-    EXPECT_FLOAT_EQ(scene->getScaleX(), 1.f);
-    (void)position;
+    EXPECT_EQ(scene->getPosition(), Vec2(3, 4));
 
     std::string path = folder + "scene.png";
     ASSERT_TRUE(RZUtils::saveLastScreenShot(path, false, false));
@@ -129,6 +125,7 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
 
     // A rectangle of the design area gives that part of the frame.
     RZUtils::captureScreen(scene, Rect(100, 50, 400, 300));
+    EXPECT_EQ(RZUtils::s_isCaptureScreenOffset, Vec2(-100, -50));
     ASSERT_TRUE(RZUtils::saveLastScreenShot(folder + "part.png", false, false));
     EXPECT_EQ(mismatches(testsupport::loadPng(folder + "part.png"), screen.crop(100, 768 - 50 - 300, 400, 300)), 0);
 }
