@@ -10,7 +10,7 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "framework/bridge/RZBridgeTransport.h"
+#include "host/BridgeTransport.h"
 #include "framework/utils/RZGraphics.h"
 #include "framework/utils/RZUtils.h"
 
@@ -193,7 +193,7 @@ bool RZUtils::saveLastScreenShot(const std::string& path, bool jpeg, bool unprem
 std::string RZUtils::saveLastScreenShot(bool jpeg, bool unpremultiply) {
     // Without a temporary folder from the platform the picture would land in whatever the working
     // folder happens to be.
-    std::string folder = RZBridgeTransport::get()->callaction_retstr(kQueryTemporaryFolder, "");
+    std::string folder = engine::BridgeTransport::get()->callaction_retstr(kQueryTemporaryFolder, "");
     if (folder.empty()) {
         logLine("saveLastScreenShot", "no temporary folder");
         return std::string();
@@ -203,7 +203,7 @@ std::string RZUtils::saveLastScreenShot(bool jpeg, bool unpremultiply) {
 }
 
 bool RZUtils::saveLastScreenShotToSystemAlbum(const char* name, bool jpeg, bool unpremultiply) {
-    RZBridgeTransport* bridge = RZBridgeTransport::get();
+    engine::BridgeTransport* bridge = engine::BridgeTransport::get();
     std::string folder = bridge->callaction_retstr(kQueryAlbumFolder, name ? name : "");
     // An empty answer would put the photo at the root of the file system.
     if (folder.empty()) {

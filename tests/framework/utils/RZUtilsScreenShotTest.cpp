@@ -15,7 +15,7 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "framework/bridge/RZRecordingBridgeTransport.h"
+#include "host/RecordingBridgeTransport.h"
 #include "framework/utils/RZGraphics.h"
 #include "framework/utils/RZUtils.h"
 #include "support/Golden.h"
@@ -65,14 +65,14 @@ protected:
         folder = testsupport::freshTempDir("rzutils_screenshots");
         previousWritable = FileUtils::getInstance()->getWritablePath();
         FileUtils::getInstance()->setWritablePath(folder);
-        RZBridgeTransport::install(&bridge);
+        engine::BridgeTransport::install(&bridge);
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
     }
     void TearDown() override {
         if (!testsupport::host()) return;
         RZUtils::releaseLastScreenShot();
-        RZBridgeTransport::install(nullptr);
+        engine::BridgeTransport::install(nullptr);
         FileUtils::getInstance()->setWritablePath(previousWritable);
         Director::getInstance()->resetForTests();
     }
@@ -93,7 +93,7 @@ protected:
         testsupport::stepFrames(1);
     }
 
-    RZRecordingBridgeTransport bridge;
+    engine::RecordingBridgeTransport bridge;
     std::string folder;
     std::string previousWritable;
     Scene* scene = nullptr;
@@ -286,10 +286,10 @@ TEST_F(RZUtilsScreenShotTest, AlbumHandOffGoesThroughTheBridge) {
 
     const auto& calls = bridge.calls();
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0].kind, RZRecordingBridgeTransport::Kind::Query);
+    EXPECT_EQ(calls[0].kind, engine::RecordingBridgeTransport::Kind::Query);
     EXPECT_EQ(calls[0].action, 5);
     EXPECT_EQ(calls[0].text, "my/../photo");
-    EXPECT_EQ(calls[1].kind, RZRecordingBridgeTransport::Kind::Void);
+    EXPECT_EQ(calls[1].kind, engine::RecordingBridgeTransport::Kind::Void);
     EXPECT_EQ(calls[1].action, 17);
     EXPECT_EQ(calls[1].text, expected);
     EXPECT_EQ(calls[2].action, 34);

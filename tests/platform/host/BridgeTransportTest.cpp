@@ -96,17 +96,8 @@ TEST(BridgeTransportThreads, AnswersPostedFromManyThreadsAllArriveOnTheEngineThr
     }
 }
 
-TEST(BridgeTransport, TheSilentDefaultAnswersEmptyAndADeadTransportUninstallsItself) {
-    EXPECT_EQ(BridgeTransport::get()->callaction_retstr(33, ""), "");
-    {
-        RecordingBridgeTransport recording;
-        recording.setAnswer(33, "Android");
-        BridgeTransport::install(&recording);
-        EXPECT_EQ(BridgeTransport::get()->callaction_retstr(33, ""), "Android");
-    }
-    EXPECT_EQ(BridgeTransport::get()->callaction_retstr(33, ""), "");
-    for (int action : {39})
-        EXPECT_EQ(BridgeTransport::javaActionRetString(action), "1");
+TEST(BridgeTransport, TheJavaSideIsAnsweredOneOnlyForAction39) {
+    EXPECT_EQ(BridgeTransport::javaActionRetString(39), "1");
     for (int action : {40, 0, -1, 38, 139}) EXPECT_EQ(BridgeTransport::javaActionRetString(action), "") << action;
 }
 

@@ -1,31 +1,34 @@
-#include "framework/bridge/RZBridgeTransport.h"
+#include "host/BridgeTransport.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 
-#include "framework/bridge/RZRecordingBridgeTransport.h"
+#include "host/RecordingBridgeTransport.h"
 
 namespace {
 
-using Kind = RZRecordingBridgeTransport::Kind;
+using engine::BridgeTransport;
+using engine::RecordingBridgeTransport;
 
-TEST(RZBridgeTransportTest, WithoutATransportRequestsGoNowhere) {
-    RZBridgeTransport::install(nullptr);
-    RZBridgeTransport* silent = RZBridgeTransport::get();
+using Kind = RecordingBridgeTransport::Kind;
+
+TEST(BridgeTransportTest, WithoutATransportRequestsGoNowhere) {
+    BridgeTransport::install(nullptr);
+    BridgeTransport* silent = BridgeTransport::get();
     ASSERT_NE(silent, nullptr);
     silent->callaction_void(14, "");
     silent->callaction_void_callback(7, -1, "title|text");
     EXPECT_EQ(silent->callaction_retstr(40, ""), "");
 }
 
-TEST(RZBridgeTransportTest, TheRecordingTransportAnswersAndRemembers) {
-    RZRecordingBridgeTransport recording;
-    RZBridgeTransport::install(&recording);
-    EXPECT_EQ(RZBridgeTransport::get(), &recording);
+TEST(BridgeTransportTest, TheRecordingTransportAnswersAndRemembers) {
+    RecordingBridgeTransport recording;
+    BridgeTransport::install(&recording);
+    EXPECT_EQ(BridgeTransport::get(), &recording);
     recording.setAnswer(33, "iPhone5");
 
-    RZBridgeTransport* bridge = RZBridgeTransport::get();
+    BridgeTransport* bridge = BridgeTransport::get();
     bridge->callaction_void(17, "/album/a.png");
     bridge->callaction_void_callback(3, 2, "title|text");
     EXPECT_EQ(bridge->callaction_retstr(33, ""), "iPhone5");
@@ -54,15 +57,15 @@ TEST(RZBridgeTransportTest, TheRecordingTransportAnswersAndRemembers) {
     EXPECT_EQ(recording.callsOf(33).size(), 2u);
     recording.clearCalls();
     EXPECT_TRUE(recording.calls().empty());
-    RZBridgeTransport::install(nullptr);
+    BridgeTransport::install(nullptr);
 }
 
-TEST(RZBridgeTransportTest, ATransportThatGoesAwayIsNoLongerUsed) {
+TEST(BridgeTransportTest, ATransportThatGoesAwayIsNoLongerUsed) {
     {
-        RZRecordingBridgeTransport shortLived;
-        RZBridgeTransport::install(&shortLived);
+        RecordingBridgeTransport shortLived;
+        BridgeTransport::install(&shortLived);
     }
-    EXPECT_EQ(RZBridgeTransport::get()->callaction_retstr(40, ""), "");
+    EXPECT_EQ(BridgeTransport::get()->callaction_retstr(40, ""), "");
 }
 
 }  // namespace
