@@ -19,6 +19,7 @@
 #include "engine/node/Node.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ProgramCache.h"
+#include "engine/sprites/NineSliceSprite.h"
 #include "engine/sprites/Sprite.h"
 #include "framework/base/RZActionSetEnabled.h"
 #include "framework/sprites/RZSpriteShaderGray.h"
@@ -1193,6 +1194,20 @@ void RZBase::cloneSubNodes(Node* source, Node* target, bool withEvents, bool wit
                                                               sprite->isTextureRectRotated())
                                                         : engine::Sprite::create();
             if (made) made->setBlendFunc(sprite->getBlendFunc());
+            copy = made;
+        } else if (auto* nine = dynamic_cast<engine::NineSliceSprite*>(child)) {
+            engine::Sprite* inner = nine->getSprite();
+            engine::Sprite* picture =
+                inner && inner->getTexture()
+                    ? engine::Sprite::createWithTexture(inner->getTexture(), inner->getTextureRect(),
+                                                        inner->isTextureRectRotated())
+                    : engine::Sprite::create();
+            engine::NineSliceSprite* made =
+                picture ? engine::NineSliceSprite::createWithSprite(picture, nine->getCapInsets()) : nullptr;
+            if (made) {
+                made->setContentSize(nine->getContentSize());
+                made->setScale9Enabled(nine->isScale9Enabled());
+            }
             copy = made;
         }
         if (!copy) continue;

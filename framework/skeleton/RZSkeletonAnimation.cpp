@@ -144,6 +144,20 @@ bool RZSkeletonAnimation::initWithOwnedData(spSkeletonData* skeletonData) {
     return initWithData(skeletonData, true, nullptr);
 }
 
+// ---- life cycle
+
+void RZSkeletonAnimation::onEnter() {
+    doOnEnter();
+    SkeletonAnimation::onEnter();
+}
+
+void RZSkeletonAnimation::onEnterTransitionDidFinish() { SkeletonAnimation::onEnterTransitionDidFinish(); }
+
+void RZSkeletonAnimation::onExit() {
+    doOnExit();
+    SkeletonAnimation::onExit();
+}
+
 // ---- frame
 
 void RZSkeletonAnimation::update(float dt) {
@@ -290,9 +304,7 @@ spTrackEntry* RZSkeletonAnimation::playAnimationReverse(const std::string& name,
     if (!entry) return nullptr;
     setTimeScale(1.f);
     float duration = entry->animation->duration;
-    // A zero-length animation has no end to start from; it is not stepped back before its start.
-    float advance = std::max(0.f, (loop ? duration * 10000.f : duration) - 0.01f);
-    update(advance);
+    update((loop ? duration * 10000.f : duration) - 0.01f);
     setTimeScale(-1.f);
     return entry;
 }
@@ -609,11 +621,11 @@ bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
 // ---- bounds
 
 Rect RZSkeletonAnimation::getBoundingBox() const {
-    if (getRotation() != 0.f) return engine::RectApplyTransform(getContentRectInNode(), getNodeToParentTransform());
+    if (getRotation() != 0.f) return engine::RectApplyTransform(contentRectInNode(), getNodeToParentTransform());
     return SkeletonAnimation::getBoundingBox();
 }
 
-Rect RZSkeletonAnimation::getContentRectInNode() const {
+Rect RZSkeletonAnimation::contentRectInNode() const {
     Rect box = SkeletonAnimation::getBoundingBox();
     const float sx = getScaleX(), sy = getScaleY();
     if (sx < 0.f) box.origin.x += box.size.width;
@@ -633,10 +645,56 @@ Rect RZSkeletonAnimation::getContentRectInNode() const {
     return box;
 }
 
-Rect RZSkeletonAnimation::getContentRectInWorld() const {
+Rect RZSkeletonAnimation::getContentRectInWorld() {
     Rect box = getBoundingBox();
     Node* parent = getParent();
     return parent ? engine::RectApplyTransform(box, parent->getNodeToWorldTransform()) : box;
 }
 
-Size RZSkeletonAnimation::getContentScaleSize() const { return getBoundingBox().size; }
+void RZSkeletonAnimation::setTouchAbleSize(const Size& size) {
+    const Vec2& anchor = getAnchorPoint();
+    setCustomizeTouchRect(Rect(-size.width * anchor.x, -size.height * anchor.y, size.width, size.height), true);
+}
+
+bool RZSkeletonAnimation::containsTouchLocation(engine::Touch* touch) {
+    if (!touch) return false;
+    if (_customizeTouchRectSet) return RZBase::containsTouchLocation(touch);
+    return contentRectInNode().containsPoint(convertTouchToNodeSpace(touch));
+}
+
+// ---- copies
+
+RZBase* RZSkeletonAnimation::clone(bool withEvents, bool withPlainNodes) {
+    RZSkeletonAnimation* copy = nullptr;
+    if (RZSkeletonData* entry = getRZSkeletonData()) {
+        copy = createWithData(entry);
+    } else if (_ownsData) {
+        copy = createWithFile(_skeletonDataFile, _atlasFile, 1.f);
+    } else {
+        copy = createWithData(_data);
+    }
+    if (!copy) return nullptr;
+    copy->setSkeletonDataFile(_skeletonDataFile);
+    copy->setAtlasFile(_atlasFile);
+    copyProperties(this, copy, withEvents);
+    copy->setOpacity(getOpacity());
+    copy->setColor(getColor());
+    cloneSubNodes(this, copy, withEvents, withPlainNodes);
+    return copy;
+}
+
+RZSkeletonAnimation* RZSkeletonAnimation::cloneWithSkeletonData(bool copyNodeProperties, bool withEvents) {
+    // Data from the cache is shared through its entry, so the copy keeps it alive after this node
+    // and its entry have been purged.
+    RZSkeletonData* entry = getRZSkeletonData();
+    RZSkeletonAnimation* copy = entry ? createWithData(entry) : createWithData(_data);
+    if (!copy) return nullptr;
+    copy->setSkeletonDataFile(_skeletonDataFile);
+    copy->setAtlasFile(_atlasFile);
+    if (copyNodeProperties) {
+        copyProperties(this, copy, withEvents);
+        copy->setOpacity(getOpacity());
+        copy->setColor(getColor());
+    }
+    return copy;
+}

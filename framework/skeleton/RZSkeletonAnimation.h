@@ -6,6 +6,7 @@
 
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
+#include "framework/base/RZBase.h"
 #include "skeleton/SkeletonAnimation.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ class EventListener;
 class Image;
 class Node;
 class Texture2D;
+class Touch;
 }  // namespace engine
 
 struct spAnimation;
@@ -34,12 +36,13 @@ struct RZSkeletonDataHold {
     ~RZSkeletonDataHold();
 };
 
-// The framework's skeleton node: plays and queues animations by name, remembers what each track
-// last started, swaps slot pictures, moves nodes along with bones and fades single slots.
+// The framework's skeleton node: the runtime's skeleton node with the framework mix-in (touch
+// gestures, saved properties, fades, clone). It plays and queues animations by name, remembers what
+// each track last started, swaps slot pictures, moves nodes along with bones and fades single slots.
 //
 // Engine thread only. Data made through the skeleton-data cache is shared with every other node on
 // the same file.
-class RZSkeletonAnimation : private RZSkeletonDataHold, public skeleton::SkeletonAnimation {
+class RZSkeletonAnimation : private RZSkeletonDataHold, public skeleton::SkeletonAnimation, public RZBase {
 public:
     // Through the skeleton-data cache; the scale is not used. Null when the files make no skeleton.
     static RZSkeletonAnimation* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
@@ -64,6 +67,11 @@ public:
     RZSkeletonData* getRZSkeletonData() const { return heldData; }
     spSkeletonData* getSkeletonData() const { return _data; }
 
+    int getRZInstanceType() const override { return kTypeSkeleton; }
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
     void update(float dt) override;
     void onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event, int loopCount) override;
     void onTrackEntryEvent(int trackIndex, spEventType type, spEvent* event, int loopCount) override;
@@ -163,12 +171,31 @@ public:
     bool setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
                                   const std::string& imageFile);
 
-    // ---- Bounds
+    // ---- Bounds and touch
+    // Turned nodes: the node-space bounds through the node's transform; else the drawn bounds.
     engine::Rect getBoundingBox() const override;
     // The drawn bounds in the node's own space.
-    engine::Rect getContentRectInNode() const;
-    engine::Rect getContentRectInWorld() const;
-    engine::Size getContentScaleSize() const;
+    engine::Rect getContentRectInNode() override { return contentRectInNode(); }
+    engine::Rect getContentRectInWorld() override;
+    engine::Size getContentScaleSize() override { return getBoundingBox().size; }
+    // A touch box of this size around the skeleton's origin, placed by the anchor point.
+    void setTouchAbleSize(const engine::Size& size);
+    // The custom touch box when one is set, else the drawn bounds.
+    bool containsTouchLocation(engine::Touch* touch) override;
+
+    // ---- Copies
+    // A node on the same data with the same file names, node properties (with `withEvents` also
+    // the callbacks and touch settings), opacity and colour, and copies of the children.
+    RZBase* clone(bool withEvents, bool withPlainNodes) override;
+    // A node sharing this node's skeleton data (through its cache entry when it has one), with the
+    // file names and, when asked, the node properties, opacity and colour. No children.
+    RZSkeletonAnimation* cloneWithSkeletonData(bool copyProperties, bool withEvents);
+
+    // A skeleton has no sprite texture or image variants: these do nothing.
+    void loadSpriteTexture(bool) override {}
+    void unloadSpriteTexture() override {}
+    void loadSpriteTextureAddSuffix(const char*, const char*, bool) override {}
+    void loadSpriteTextureRemoveSuffix(const char*, bool) override {}
 
 protected:
     RZSkeletonAnimation();
@@ -199,6 +226,7 @@ private:
         float target;
     };
 
+    engine::Rect contentRectInNode() const;
     spBone* rootBone() const;
     spRegionAttachment* regionOf(const spSlot* slot) const;
     void updateBindings();

@@ -10,6 +10,7 @@
 #include "engine/layers/LayerColor.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ProgramCache.h"
+#include "engine/sprites/NineSliceSprite.h"
 #include "engine/sprites/Sprite.h"
 #include "framework/base/RZActionSetEnabled.h"
 #include "framework/sprites/RZSpriteShaderGray.h"
@@ -447,13 +448,27 @@ TEST_F(RZBaseStateTest, CloneSubNodesCopiesFrameworkChildrenAndPlainOnesOnReques
     colour->setPosition(5.f, 6.f);
     a->addChild(colour, -2, 22);
     a->addChild(engine::Node::create(), 0, 11);  // no kind to copy
+    engine::NineSliceSprite* nine =
+        engine::NineSliceSprite::createWithSprite(engine::Sprite::create(), engine::Rect(2.f, 3.f, 4.f, 5.f));
+    ASSERT_NE(nine, nullptr);
+    nine->setContentSize(engine::Size(40.f, 30.f));
+    nine->setScale9Enabled(false);
+    nine->setScale(2.f, 3.f);
+    a->addChild(nine, 1, 33);
 
     TestRZNode* without = static_cast<TestRZNode*>(a->clone(false, false));
     ASSERT_EQ(without->getChildrenCount(), 1u);
     EXPECT_EQ(without->getChildByTag(44)->getLocalZOrder(), 4);
 
     TestRZNode* with = static_cast<TestRZNode*>(a->clone(false, true));
-    ASSERT_EQ(with->getChildrenCount(), 2u);
+    ASSERT_EQ(with->getChildrenCount(), 3u);
+    auto* nineCopy = dynamic_cast<engine::NineSliceSprite*>(with->getChildByTag(33));
+    ASSERT_NE(nineCopy, nullptr);
+    EXPECT_EQ(nineCopy->getCapInsets(), engine::Rect(2.f, 3.f, 4.f, 5.f));
+    EXPECT_EQ(nineCopy->getContentSize(), engine::Size(40.f, 30.f));
+    EXPECT_FALSE(nineCopy->isScale9Enabled());
+    // One scale for both axes: the X one.
+    EXPECT_EQ(nineCopy->getScaleY(), 2.f);
     auto* copied = dynamic_cast<engine::LayerColor*>(with->getChildByTag(22));
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->getContentSize(), engine::Size(12.f, 13.f));
