@@ -9,10 +9,14 @@ RZActionSetEnabled* RZActionSetEnabled::create(bool enabled, bool recursive) {
     return action;
 }
 
-RZActionSetEnabled* RZActionSetEnabled::clone() const { return create(_enabled, _recursive); }
+RZActionSetEnabled* RZActionSetEnabled::clone() const {
+    return create(_enabled, _recursive);
+}
 
 // Switching is not undone by playing backwards: the reverse sets the same state.
-RZActionSetEnabled* RZActionSetEnabled::reverse() const { return create(_enabled, _recursive); }
+RZActionSetEnabled* RZActionSetEnabled::reverse() const {
+    return create(_enabled, _recursive);
+}
 
 void RZActionSetEnabled::update(float) {
     if (RZBase* base = RZBase::convertToRZBase(_target)) base->setEnabled(_enabled, _recursive);

@@ -19,8 +19,11 @@
 #include "engine/node/Node.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ProgramCache.h"
+#include "engine/sprites/NineSliceSprite.h"
 #include "engine/sprites/Sprite.h"
 #include "framework/base/RZActionSetEnabled.h"
+#include "framework/sprites/RZSpriteShaderGray.h"
+#include "framework/utils/RZUtils.h"
 
 using engine::Node;
 using engine::Touch;
@@ -40,34 +43,10 @@ constexpr double kPi = 3.14159265358979323846;
 // Custom events of this name are never sent: the listener only watches its node's lifetime.
 const char* const kFollowWatchEvent = "RZBase.followWatch";
 
-int64_t nowMillis() { return engine::Clock::get()->nowMillis(); }
-
-bool visibleInParents(const Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-Vec2 worldScale(const Node* node) {
-    Vec2 scale(1.f, 1.f);
-    for (; node; node = node->getParent()) {
-        scale.x *= node->getScaleX();
-        scale.y *= node->getScaleY();
-    }
-    return scale;
-}
-
-Vec2 worldRotationXY(const Node* node) {
-    Vec2 rotation;
-    for (; node; node = node->getParent()) {
-        rotation.x += node->getRotationSkewX();
-        rotation.y += node->getRotationSkewY();
-    }
-    return rotation;
-}
-
 // Division that leaves the value alone when the divisor is zero (a collapsed parent scale).
-float safeRatio(float a, float b) { return b == 0.f ? a : a / b; }
+float safeRatio(float a, float b) {
+    return b == 0.f ? a : a / b;
+}
 
 // Keeps a touch copy alive for as long as a scheduled callback holds it.
 class HeldTouch {
@@ -92,8 +71,9 @@ void forFrameworkChildren(Node* node, Fn fn) {
 }
 
 void applyGrayProgram(Node* node, bool on) {
-    engine::GLProgram* program = engine::ProgramCache::getInstance()->get(
-        on ? engine::GLProgram::SHADER_NAME_GRAYSCALE : engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    engine::GLProgram* program = on ? RZSpriteShaderGray::getShader()
+                                    : engine::ProgramCache::getInstance()->get(
+                                          engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     // Without a GL context there is no program to give; the flag still records the state.
     if (program) node->setProgram(program);
 }
@@ -120,9 +100,13 @@ RZBase::~RZBase() {
     engine::releaseAndNull(_userRef);
 }
 
-Node* RZBase::nodeInstance() const { return dynamic_cast<Node*>(const_cast<RZBase*>(this)); }
+Node* RZBase::nodeInstance() const {
+    return dynamic_cast<Node*>(const_cast<RZBase*>(this));
+}
 
-RZBase* RZBase::convertToRZBase(Node* node) { return node ? dynamic_cast<RZBase*>(node) : nullptr; }
+RZBase* RZBase::convertToRZBase(Node* node) {
+    return node ? dynamic_cast<RZBase*>(node) : nullptr;
+}
 
 int RZBase::nodeRZInstanceType(Node* node) {
     RZBase* base = convertToRZBase(node);
@@ -132,10 +116,16 @@ int RZBase::nodeRZInstanceType(Node* node) {
 // ---------------------------------------------------------------------------------------------------
 // Callbacks and hooks
 
-void RZBase::updateClickAble() { setClickAble(_onClick || _onDoubleClick); }
-void RZBase::updateMoveAble() { setMoveAble(_onMoving || _onWillMoveTo || _onMoveEnded); }
+void RZBase::updateClickAble() {
+    setClickAble(_onClick || _onDoubleClick);
+}
+void RZBase::updateMoveAble() {
+    setMoveAble(_onMoving || _onWillMoveTo || _onMoveEnded);
+}
 
-void RZBase::setOnTouchAble(const TouchAbleCallback& callback) { _onTouchAble = callback; }
+void RZBase::setOnTouchAble(const TouchAbleCallback& callback) {
+    _onTouchAble = callback;
+}
 void RZBase::setOnClick(const TouchCallback& callback) {
     _onClick = callback;
     updateClickAble();
@@ -156,9 +146,15 @@ void RZBase::setOnMoveEnded(const TouchCallback& callback) {
     _onMoveEnded = callback;
     updateMoveAble();
 }
-void RZBase::setOnTouchEnded(const TouchCallback& callback) { _onTouchEnded = callback; }
-void RZBase::setOnTouchCancelled(const TouchCallback& callback) { _onTouchCancelled = callback; }
-void RZBase::setOnSelected(const SelectedCallback& callback) { _onSelected = callback; }
+void RZBase::setOnTouchEnded(const TouchCallback& callback) {
+    _onTouchEnded = callback;
+}
+void RZBase::setOnTouchCancelled(const TouchCallback& callback) {
+    _onTouchCancelled = callback;
+}
+void RZBase::setOnSelected(const SelectedCallback& callback) {
+    _onSelected = callback;
+}
 
 bool RZBase::doEventTouchAble(Node* node, RZTouchEvent* event) {
     return _onTouchAble ? _onTouchAble(node, event) : true;
@@ -188,7 +184,9 @@ void RZBase::doEventTouchCancelled(Node* node, RZTouchEvent* event) {
     if (_onTouchCancelled) _onTouchCancelled(node, event);
 }
 
-void RZBase::doOnEnter() { autoAddTouchEventListener(); }
+void RZBase::doOnEnter() {
+    autoAddTouchEventListener();
+}
 
 void RZBase::doOnExit() {
     if (_autoRegisterTouchListener) {
@@ -243,7 +241,8 @@ void RZBase::setTouchPriority(int priority) {
 void RZBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
     _autoRegisterTouchListener = on;
     if (recursive)
-        forFrameworkChildren(nodeInstance(), [on](RZBase* child) { child->setAutoRegisterTouchEventListener(on, true); });
+        forFrameworkChildren(nodeInstance(),
+                             [on](RZBase* child) { child->setAutoRegisterTouchEventListener(on, true); });
 }
 
 void RZBase::setCustomizeTouchRect(const engine::Rect& rect, bool inNodeSpace) {
@@ -252,7 +251,9 @@ void RZBase::setCustomizeTouchRect(const engine::Rect& rect, bool inNodeSpace) {
     _customizeTouchRectSet = true;
 }
 
-void RZBase::cancelCustomizeTouchRect() { _customizeTouchRectSet = false; }
+void RZBase::cancelCustomizeTouchRect() {
+    _customizeTouchRectSet = false;
+}
 
 void RZBase::setIsSelected(bool selected) {
     _selected = selected;
@@ -345,7 +346,7 @@ RZTouchEvent RZBase::newTouchEvent(Touch* touch) {
     event.maxWorldOffset = _maxWorldOffset;
     event.stepOffset = world - _lastWorldPoint;
     event.directionOffset = world - _directionChangePoint;
-    event.elapsed = nowMillis() - _touchStartTime;
+    event.elapsed = RZUtils::millisecond() - _touchStartTime;
     event.touch = touch;
     event.node = this;
     return event;
@@ -371,7 +372,7 @@ bool RZBase::touchBegan(Touch* touch, engine::Event*) {
     if (!node || !touch) return false;
     if (!_clickAble && !_moveAble) return false;
     if (!_enabled) return false;
-    if (!_invisibleTouchAble && !visibleInParents(node)) return false;
+    if (!_invisibleTouchAble && !RZUtils::isVisibleInParent(node)) return false;
     if (_touchOneNodeOnce && globalMovingTouchId != -1 && globalMovingTouchId != touch->getID()) return false;
     if (_touching) return false;
     if (_twoFingerUsed) return false;
@@ -387,7 +388,7 @@ bool RZBase::touchBegan(Touch* touch, engine::Event*) {
     _touchStartPoint = _lastPoint = touchInParentSpace(touch);
     _touchStartWorldPoint = _lastWorldPoint = _directionChangePoint = touch->getLocation();
     _maxWorldOffset = Vec2::ZERO;
-    _touchStartTime = nowMillis();
+    _touchStartTime = RZUtils::millisecond();
     _lastPinchDistance = _lastPinchAngle = 0.0;
     _firstMove = true;
     _click = true;
@@ -428,7 +429,8 @@ void RZBase::touchMoved(Touch* touch, engine::Event*) {
             if (step.x < -kDirectionStep) right = false;
             if (step.y > kDirectionStep) up = true;
             if (step.y < -kDirectionStep) up = false;
-            if (!_firstMove && (right != _movingRight || up != _movingUp)) _directionChangePoint = _lastWorldPoint;
+            if (!_firstMove && (right != _movingRight || up != _movingUp))
+                _directionChangePoint = _lastWorldPoint;
             _movingRight = right;
             _movingUp = up;
             _firstMove = false;
@@ -441,10 +443,14 @@ void RZBase::touchMoved(Touch* touch, engine::Event*) {
                 if (_verticalMove) proposed.y += delta.y;
                 const engine::Rect& r = _moveAbleRect;
                 if (r.size.width != 0.f || r.size.height != 0.f) {
-                    if (proposed.x < r.origin.x) proposed.x = r.origin.x;
-                    else if (proposed.x > r.origin.x + r.size.width) proposed.x = r.origin.x + r.size.width;
-                    if (proposed.y < r.origin.y) proposed.y = r.origin.y;
-                    else if (proposed.y > r.origin.y + r.size.height) proposed.y = r.origin.y + r.size.height;
+                    if (proposed.x < r.origin.x)
+                        proposed.x = r.origin.x;
+                    else if (proposed.x > r.origin.x + r.size.width)
+                        proposed.x = r.origin.x + r.size.width;
+                    if (proposed.y < r.origin.y)
+                        proposed.y = r.origin.y;
+                    else if (proposed.y > r.origin.y + r.size.height)
+                        proposed.y = r.origin.y + r.size.height;
                 }
                 event.point = proposed;
                 bool go = doEventWillMoveTo(node, &event);
@@ -456,7 +462,8 @@ void RZBase::touchMoved(Touch* touch, engine::Event*) {
             }
             if (!dropped) doEventMoving(node, &event);
         }
-        if (!dropped && _clickAble && !_moveAble && !_click && (_clickEffect || _selectedSuffixSet)) setEffect(_selected);
+        if (!dropped && _clickAble && !_moveAble && !_click && (_clickEffect || _selectedSuffixSet))
+            setEffect(_selected);
     }
     _lastPoint = touchInParentSpace(touch);
     _lastWorldPoint = world;
@@ -471,7 +478,7 @@ void RZBase::touchEnded(Touch* touch, engine::Event*) {
     if (pressLookApplies()) setEffect(_selected);
     RZTouchEvent event = newTouchEvent(touch);
     if (_clickAble && _click && !_twoFingerUsed && _enabled) {
-        int64_t now = nowMillis();
+        int64_t now = RZUtils::millisecond();
         if (now - _lastClickTime <= _doubleClickSpeed && _onDoubleClick)
             doEventDblClick(node, &event);
         else
@@ -512,13 +519,21 @@ void RZBase::touchesBegan(const std::vector<Touch*>& touches, engine::Event*) {
             Vec2 a = node->convertToNodeSpace(_lastWorldPoint);
             Vec2 b = node->convertTouchToNodeSpace(touch);
             Vec2 mid = a + (b - a) * 0.5f;
-            Vec2 world = node->convertToWorldSpace(mid);
-            Node* parent = node->getParent();
             const engine::Size& size = node->getContentSize();
-            // A node with no width or height has no anchor to move along that axis.
+            // A node with no width or height has no anchor to move along that axis: it keeps its
+            // anchor and its position there instead of dividing by zero.
             Vec2 anchor = node->getAnchorPoint();
-            if (size.width != 0.f) anchor.x = mid.x / size.width;
-            if (size.height != 0.f) anchor.y = mid.y / size.height;
+            Vec2 pivot = node->getAnchorPointInPoints();
+            if (size.width != 0.f) {
+                anchor.x = mid.x / size.width;
+                pivot.x = mid.x;
+            }
+            if (size.height != 0.f) {
+                anchor.y = mid.y / size.height;
+                pivot.y = mid.y;
+            }
+            Vec2 world = node->convertToWorldSpace(pivot);
+            Node* parent = node->getParent();
             node->setPosition(parent ? parent->convertToNodeSpace(world) : world);
             node->setAnchorPoint(anchor);
         }
@@ -540,7 +555,8 @@ void RZBase::touchesMoved(const std::vector<Touch*>& touches, engine::Event*) {
         }
         if (_zoomAble) {
             double width = engine::Director::getInstance()->getWinSize().width;
-            float factor = width > 0.0 ? static_cast<float>(1.0 + 2.0 * (d - _lastPinchDistance) / width) : 1.f;
+            float factor =
+                width > 0.0 ? static_cast<float>(1.0 + 2.0 * (d - _lastPinchDistance) / width) : 1.f;
             auto scaled = [this, factor](float current) {
                 float magnitude = std::fabs(current * factor);
                 if (magnitude < _zoomMinScale) magnitude = _zoomMinScale;
@@ -587,7 +603,7 @@ void RZBase::endThisTouch(Touch* touch) {
     _touchEndedByCode = true;
     HeldTouch copy(new Touch(*touch));
     ++s_endTouchKeyCounter;
-    std::string key = "EndTouchId" + std::to_string(s_endTouchKeyCounter);
+    std::string key = RZUtils::stringAddInt("EndTouchId", s_endTouchKeyCounter, 1);
     // On the node, so the call dies with it: a node cleaned up or destroyed before the tick is
     // never ended on a freed object.
     node->scheduleOnce(
@@ -625,9 +641,11 @@ void RZBase::followNode(Node* node, const Vec2& offset, bool followScale, bool f
     if (node != _followingNode) {
         releaseFollowWatch();
         if (node) {
-            engine::CustomEventListener* watch = engine::CustomEventListener::create(kFollowWatchEvent, nullptr);
+            engine::CustomEventListener* watch =
+                engine::CustomEventListener::create(kFollowWatchEvent, nullptr);
             watch->retain();
-            engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(watch, node);
+            engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+                watch, node);
             _followWatch = watch;
         }
     }
@@ -648,7 +666,8 @@ void RZBase::updateFollow(float) {
     if (!self || !self->isRunning() || !_followingNode->isRunning()) return;
     Node* followed = _followingNode;
     Node* followedParent = followed->getParent();
-    Vec2 world = followedParent ? followedParent->convertToWorldSpace(followed->getPosition()) : followed->getPosition();
+    Vec2 world = followedParent ? followedParent->convertToWorldSpace(followed->getPosition())
+                                : followed->getPosition();
     Node* parent = self->getParent();
     Vec2 position = (parent ? parent->convertToNodeSpace(world) : world) + _followOffset;
     if (position != self->getPosition()) self->setPosition(position);
@@ -690,8 +709,8 @@ void RZBase::restoreSavedPosition(float duration) {
         node->setPosition(_savedPosition);
 }
 
-void RZBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive, float delay,
-                                  const ActionCallback& callback) {
+void RZBase::restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive,
+                                  float delay, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
     node->runAction(engine::Sequence::create(
@@ -757,17 +776,20 @@ void RZBase::restoreSavedVisible() {
 
 void RZBase::saveCurrentEnabled(bool recursive) {
     _savedEnabled = _enabled;
-    if (recursive) forFrameworkChildren(nodeInstance(), [](RZBase* child) { child->saveCurrentEnabled(true); });
+    if (recursive)
+        forFrameworkChildren(nodeInstance(), [](RZBase* child) { child->saveCurrentEnabled(true); });
 }
 
 void RZBase::restoreSavedEnabled(bool recursive) {
     setEnabled(_savedEnabled, false);
-    if (recursive) forFrameworkChildren(nodeInstance(), [](RZBase* child) { child->restoreSavedEnabled(true); });
+    if (recursive)
+        forFrameworkChildren(nodeInstance(), [](RZBase* child) { child->restoreSavedEnabled(true); });
 }
 
 void RZBase::setSavedEnabled(bool enabled, bool recursive) {
     _savedEnabled = enabled;
-    if (recursive) forFrameworkChildren(nodeInstance(), [enabled](RZBase* child) { child->_savedEnabled = enabled; });
+    if (recursive)
+        forFrameworkChildren(nodeInstance(), [enabled](RZBase* child) { child->_savedEnabled = enabled; });
 }
 
 void RZBase::saveCurrentOpacity() {
@@ -789,7 +811,8 @@ void RZBase::restoreSavedOpacity(float duration) {
 void RZBase::setEffect(bool on) {
     if (_selectedSuffixSet) {
         if (on)
-            loadSpriteTextureAddSuffix(_selectedSuffix.c_str(), _selectedFileName.c_str(), _selectedAsynchronous);
+            loadSpriteTextureAddSuffix(_selectedSuffix.c_str(), _selectedFileName.c_str(),
+                                       _selectedAsynchronous);
         else
             loadSpriteTextureRemoveSuffix(_selectedSuffix.c_str(), _selectedAsynchronous);
     }
@@ -829,15 +852,24 @@ void RZBase::setDisabledSpriteSuffix(const char* suffix, const char* fileName) {
     if (fileName) _disabledFileName = fileName;
 }
 
-void RZBase::setSelectedFileName(const std::string& name) { setSelectedSpriteSuffix("|", name.c_str(), false); }
-void RZBase::setDisabledFileName(const std::string& name) { setDisabledSpriteSuffix("|", name.c_str()); }
+void RZBase::setSelectedFileName(const std::string& name) {
+    setSelectedSpriteSuffix("|", name.c_str(), false);
+}
+void RZBase::setDisabledFileName(const std::string& name) {
+    setDisabledSpriteSuffix("|", name.c_str());
+}
 
-const char* RZBase::getSelectedSpriteSuffix() const { return _selectedSuffixSet ? _selectedSuffix.c_str() : nullptr; }
-const char* RZBase::getDisabledSpriteSuffix() const { return _disabledSuffixSet ? _disabledSuffix.c_str() : nullptr; }
+const char* RZBase::getSelectedSpriteSuffix() const {
+    return _selectedSuffixSet ? _selectedSuffix.c_str() : nullptr;
+}
+const char* RZBase::getDisabledSpriteSuffix() const {
+    return _disabledSuffixSet ? _disabledSuffix.c_str() : nullptr;
+}
 
 void RZBase::setEnabled(bool enabled, bool recursive) {
     _enabled = enabled;
-    if (recursive) forFrameworkChildren(nodeInstance(), [enabled](RZBase* child) { child->setEnabled(enabled, true); });
+    if (recursive)
+        forFrameworkChildren(nodeInstance(), [enabled](RZBase* child) { child->setEnabled(enabled, true); });
 }
 
 void RZBase::setGrayEnabled(bool on, bool recursive) {
@@ -900,7 +932,8 @@ engine::FiniteTimeAction* showOrWait(bool show) {
 
 }  // namespace
 
-void RZBase::runActionFadeTo(float duration, int opacity, float delay, bool show, int depth, bool stopActions) {
+void RZBase::runActionFadeTo(float duration, int opacity, float delay, bool show, int depth,
+                             bool stopActions) {
     Node* node = nodeInstance();
     if (!node) return;
     bool cascades = node->isCascadeOpacityEnabled();
@@ -956,11 +989,13 @@ void RZBase::runActionFadeIn(float duration, float delay, bool show, int depth, 
     runActionFadeTo(duration, 255, delay, show, depth, stopActions);
 }
 
-void RZBase::runActionFadeInCurrentOpacity(float duration, float delay, bool show, int depth, bool stopActions) {
+void RZBase::runActionFadeInCurrentOpacity(float duration, float delay, bool show, int depth,
+                                           bool stopActions) {
     runActionFadeTo(duration, -1, delay, show, depth, stopActions);
 }
 
-void RZBase::runActionFadeInSavedOpacity(float duration, float delay, bool show, int depth, bool stopActions) {
+void RZBase::runActionFadeInSavedOpacity(float duration, float delay, bool show, int depth,
+                                         bool stopActions) {
     runActionFadeTo(duration, -2, delay, show, depth, stopActions);
 }
 
@@ -970,11 +1005,13 @@ void RZBase::runActionFadeOut(float duration, float delay, bool hide, int depth,
     bool cascades = node->isCascadeOpacityEnabled();
     if (getRZInstanceType() != kTypeLayer || cascades) {
         if (stopActions) node->stopAllActions();
-        node->runAction(engine::Sequence::create(
-            engine::DelayTime::create(delay), engine::FadeOut::create(duration),
-            hide ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create()) : engine::DelayTime::create(0.f)));
+        node->runAction(
+            engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeOut::create(duration),
+                                     hide ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create())
+                                          : engine::DelayTime::create(0.f)));
     } else if (hide) {
-        node->runAction(engine::Sequence::create(engine::DelayTime::create(delay + duration), engine::Hide::create()));
+        node->runAction(
+            engine::Sequence::create(engine::DelayTime::create(delay + duration), engine::Hide::create()));
     }
     if (cascades) return;
     bool childHide = depth > 0 ? hide : false;
@@ -986,9 +1023,10 @@ void RZBase::runActionFadeOut(float duration, float delay, bool hide, int depth,
         }
         if (!child->isVisible()) continue;
         if (stopActions) child->stopAllActions();
-        child->runAction(engine::Sequence::create(
-            engine::DelayTime::create(delay), engine::FadeOut::create(duration),
-            hide ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create()) : engine::DelayTime::create(0.f)));
+        child->runAction(
+            engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeOut::create(duration),
+                                     hide ? static_cast<engine::FiniteTimeAction*>(engine::Hide::create())
+                                          : engine::DelayTime::create(0.f)));
     }
 }
 
@@ -996,7 +1034,8 @@ void RZBase::runActionMoveTo(float duration, const Vec2& position, float delay) 
     Node* node = nodeInstance();
     if (!node) return;
     if (delay > 0.f)
-        node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::MoveTo::create(duration, position)));
+        node->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                                 engine::MoveTo::create(duration, position)));
     else
         node->runAction(engine::MoveTo::create(duration, position));
 }
@@ -1016,27 +1055,30 @@ void RZBase::runActionMoveOut(float duration, const Vec2& offset, float delay) {
     if (!node) return;
     Vec2 home = node->getPosition();
     node->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                             engine::MoveTo::create(duration, home + offset), engine::Hide::create(),
-                                             engine::MoveTo::create(0.f, home)));
+                                             engine::MoveTo::create(duration, home + offset),
+                                             engine::Hide::create(), engine::MoveTo::create(0.f, home)));
 }
 
 void RZBase::runActionDelayRemoveSelf(float delay) {
     Node* node = nodeInstance();
     if (!node) return;
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::RemoveSelf::create(true)));
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(delay), engine::RemoveSelf::create(true)));
 }
 
 void RZBase::runActionDelay(float delay, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(callback)));
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create(callback)));
 }
 
 void RZBase::runActionRepeat(float interval, unsigned int times, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
     node->runAction(engine::Repeat::create(
-        engine::Sequence::create(engine::DelayTime::create(interval), engine::CallFunc::create(callback)), times));
+        engine::Sequence::create(engine::DelayTime::create(interval), engine::CallFunc::create(callback)),
+        times));
 }
 
 void RZBase::runActionRepeatForever(float interval, const ActionCallback& callback) {
@@ -1070,7 +1112,8 @@ Vec2 RZBase::getPositionInNode(Node* node) const {
 Vec2 RZBase::getPositionFromNode(Node* node) const {
     Node* self = nodeInstance();
     if (!node || !self) return Vec2::ZERO;
-    Vec2 world = node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+    Vec2 world =
+        node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
     return self->getParent() ? self->getParent()->convertToNodeSpace(world) : world;
 }
 
@@ -1082,33 +1125,37 @@ void RZBase::setPositionFromNode(Node* node) {
 Vec2 RZBase::getScaleFromNode(Node* node) const {
     Node* self = nodeInstance();
     if (!node || !self) return Vec2(1.f, 1.f);
-    Vec2 theirs = worldScale(node);
-    Vec2 parents = worldScale(self->getParent());
+    Vec2 theirs = RZUtils::getNodeToWorldScale(node);
+    Vec2 parents = RZUtils::getNodeToWorldScale(self->getParent());
     return Vec2(safeRatio(theirs.x, parents.x), safeRatio(theirs.y, parents.y));
 }
 
 Vec2 RZBase::getScaleInNode(Node* node) const {
     Node* self = nodeInstance();
     if (!self) return Vec2(1.f, 1.f);
-    Vec2 mine = worldScale(self);
-    Vec2 theirs = worldScale(node);
+    Vec2 mine = RZUtils::getNodeToWorldScale(self);
+    Vec2 theirs = RZUtils::getNodeToWorldScale(node);
     return Vec2(safeRatio(mine.x, theirs.x), safeRatio(mine.y, theirs.y));
 }
 
-float RZBase::getRotationFromNode(Node* node) const { return getRotationFromNodeXY(node).x; }
+float RZBase::getRotationFromNode(Node* node) const {
+    return getRotationFromNodeXY(node).x;
+}
 
 Vec2 RZBase::getRotationFromNodeXY(Node* node) const {
     Node* self = nodeInstance();
     if (!node || !self) return Vec2::ZERO;
-    return worldRotationXY(node) - worldRotationXY(self->getParent());
+    return RZUtils::getNodeToWorldRotationXY(node) - RZUtils::getNodeToWorldRotationXY(self->getParent());
 }
 
-float RZBase::getRotationInNode(Node* node) const { return getRotationInNodeXY(node).x; }
+float RZBase::getRotationInNode(Node* node) const {
+    return getRotationInNodeXY(node).x;
+}
 
 Vec2 RZBase::getRotationInNodeXY(Node* node) const {
     Node* self = nodeInstance();
     if (!self) return Vec2::ZERO;
-    return worldRotationXY(self) - worldRotationXY(node);
+    return RZUtils::getNodeToWorldRotationXY(self) - RZUtils::getNodeToWorldRotationXY(node);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1142,11 +1189,25 @@ void RZBase::cloneSubNodes(Node* source, Node* target, bool withEvents, bool wit
             layer->setOpacity(colour->getOpacity());
             copy = layer;
         } else if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) {
-            engine::Sprite* made = sprite->getTexture()
-                                       ? engine::Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),
-                                                                           sprite->isTextureRectRotated())
-                                       : engine::Sprite::create();
+            engine::Sprite* made = sprite->getTexture() ? engine::Sprite::createWithTexture(
+                                                              sprite->getTexture(), sprite->getTextureRect(),
+                                                              sprite->isTextureRectRotated())
+                                                        : engine::Sprite::create();
             if (made) made->setBlendFunc(sprite->getBlendFunc());
+            copy = made;
+        } else if (auto* nine = dynamic_cast<engine::NineSliceSprite*>(child)) {
+            engine::Sprite* inner = nine->getSprite();
+            engine::Sprite* picture =
+                inner && inner->getTexture()
+                    ? engine::Sprite::createWithTexture(inner->getTexture(), inner->getTextureRect(),
+                                                        inner->isTextureRectRotated())
+                    : engine::Sprite::create();
+            engine::NineSliceSprite* made =
+                picture ? engine::NineSliceSprite::createWithSprite(picture, nine->getCapInsets()) : nullptr;
+            if (made) {
+                made->setContentSize(nine->getContentSize());
+                made->setScale9Enabled(nine->isScale9Enabled());
+            }
             copy = made;
         }
         if (!copy) continue;
@@ -1214,7 +1275,8 @@ void RZBase::copyProperties(RZBase* source, RZBase* target, bool withEvents) {
     }
     if (source->_customizeTouchRectSet)
         target->setCustomizeTouchRect(source->_customizeTouchRect, source->_customizeTouchRectInNode);
-    target->setSelectedSpriteSuffix(source->getSelectedSpriteSuffix(), source->_selectedFileName.c_str(), false);
+    target->setSelectedSpriteSuffix(source->getSelectedSpriteSuffix(), source->_selectedFileName.c_str(),
+                                    false);
     target->setIsSelected(source->_selected);
     if (withEvents) {
         target->_zoomAble = source->_zoomAble;
@@ -1232,4 +1294,6 @@ void RZBase::copyProperties(RZBase* source, RZBase* target, bool withEvents) {
 // ---------------------------------------------------------------------------------------------------
 // User data
 
-void RZBase::setUserRef(engine::Ref* object) { engine::setRetained(_userRef, object); }
+void RZBase::setUserRef(engine::Ref* object) {
+    engine::setRetained(_userRef, object);
+}

@@ -42,7 +42,13 @@ public:
     static int globalMovingTouchId;
 
     // Instance kinds of nodeRZInstanceType.
-    enum InstanceType { kTypeNone = 0, kTypeSprite = 1, kTypeLayer = 2, kTypeSkeleton = 3, kTypeSprite3D = 4 };
+    enum InstanceType {
+        kTypeNone = 0,
+        kTypeSprite = 1,
+        kTypeLayer = 2,
+        kTypeSkeleton = 3,
+        kTypeSprite3D = 4
+    };
 
     RZBase();
     RZBase(const RZBase&) = delete;
@@ -54,7 +60,10 @@ public:
     // Null for a null node or one that is not a framework node.
     static RZBase* convertToRZBase(engine::Node* node);
     static int nodeRZInstanceType(engine::Node* node);
-    // Framework classes answer their kind; a class deriving from a sprite class stays a sprite.
+    // Each framework node class answers its kind (RZSprite kTypeSprite, RZLayer kTypeLayer,
+    // RZSkeletonAnimation kTypeSkeleton, RZSprite3D kTypeSprite3D), so a class deriving from a
+    // sprite class stays a sprite. Fades treat a kTypeLayer node that does not cascade opacity as a
+    // container that does not fade itself.
     virtual int getRZInstanceType() const { return kTypeNone; }
 
     // ---- Callbacks (an empty function clears one)
@@ -221,8 +230,8 @@ public:
     void saveCurrentProperties();
     void saveCurrentPosition();
     void restoreSavedPosition(float duration);
-    void restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive, float delay,
-                              const ActionCallback& callback);
+    void restoreSavedPosition(float duration, bool enabledBefore, bool enabledAfter, bool recursive,
+                              float delay, const ActionCallback& callback);
     const engine::Vec2& getSavedPosition() const { return _savedPosition; }
     void setSavedPosition(const engine::Vec2& position) { _savedPosition = position; }
     void saveCurrentScale();
@@ -290,7 +299,8 @@ public:
     engine::Vec2 getRotationInNodeXY(engine::Node* node) const;
 
     // ---- Clone helpers
-    static void cloneSubNodes(engine::Node* source, engine::Node* target, bool withEvents, bool withPlainNodes);
+    static void cloneSubNodes(engine::Node* source, engine::Node* target, bool withEvents,
+                              bool withPlainNodes);
     // zOrder -99999 keeps this node's local z-order.
     RZBase* cloneToNode(engine::Node* node, int zOrder, bool withEvents, bool withPlainNodes);
     static void copyProperties(RZBase* source, RZBase* target, bool withEvents);

@@ -4,7 +4,9 @@
 
 #include "framework/base/RZBase.h"
 
-bool RZTouchEvent::isClick() const { return node && node->isClick(); }
+bool RZTouchEvent::isClick() const {
+    return node && node->isClick();
+}
 
 void RZTouchEvent::setIsClick(bool click) {
     if (node) node->setIsClick(click);

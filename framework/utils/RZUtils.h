@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +13,11 @@
 
 namespace engine {
 class FiniteTimeAction;
+class Image;
 class Node;
+class ParticleSystemQuad;
+class RenderTexture;
+class Texture2D;
 }  // namespace engine
 
 class RZUtilsTimer;
@@ -142,6 +147,15 @@ public:
     static void clearPointArray(std::vector<engine::Vec2*>& list);
     static void releasePointArray(std::vector<engine::Vec2*>* list);
 
+    // ---- Particles (RZUtilsParticles.cpp) ----
+
+    // A particle system from the file, added to the parent at z under the file's name: at the
+    // position, or with `centred` at the centre of the parent's content. Null when the file cannot
+    // be read.
+    static engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z,
+                                                    bool autoRemove, bool centred, const engine::Vec2& position,
+                                                    float scale, float rotation);
+
     // ---- Bezier paths (RZUtilsBezier.cpp) ----
 
     static std::vector<RZBezierCurve> preReadBezierPlist(const std::string& file);
@@ -153,9 +167,151 @@ public:
     static std::vector<std::vector<engine::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
                                                                                      float seconds, bool closed);
 
+    // ---- Screenshots (RZUtilsScreenShot.cpp) ----
+
+    static constexpr const char* kScreenShotTextureKey = "_O_GN_VH";
+
+    // Renders the node into a new picture (held until the next capture or release) and returns its
+    // texture. An empty rectangle captures the visible area.
+    static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool frameSize = false);
+    static engine::Texture2D* captureScreen(engine::Node* node, bool frameSize = false);
+    // Null, with the picture released and nothing remembered, when the file cannot be loaded.
+    static engine::Texture2D* captureScreenFromFile(const std::string& path);
+    static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* render);
+    static engine::Texture2D* getLastScreenShotTexture();
+    static engine::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // PNG or JPEG by the path's extension; `jpeg` drops the alpha of a PNG. `unpremultiply` saves
+    // straight alpha (the held picture stays as it is). False when there is nothing to save or the
+    // file cannot be written.
+    static bool saveLastScreenShot(const std::string& path, bool jpeg, bool unpremultiply);
+    // Into the platform's temporary folder as "screenshot.jpg" or ".png"; the path, or "".
+    static std::string saveLastScreenShot(bool jpeg, bool unpremultiply);
+    // Into the platform's photo album, then tells the platform. False (and nothing told) when the
+    // platform names no album folder or the picture could not be saved.
+    static bool saveLastScreenShotToSystemAlbum(const char* name, bool jpeg, bool unpremultiply);
+
+    // ---- Sound (RZUtilsSound.cpp) ----
+    //
+    // Muting never stops a sound. Effects play without the ignore-global flag and are muted through
+    // the audio engine's global factor; the music plays with the flag and is muted through its own
+    // volume. Muted sounds keep sounding silently, with their ids and timing.
+
+    // Starts `file` looped as the one background music (silent while music is muted) and returns its
+    // id. The same file while its sound is still alive keeps playing untouched: same id, volume as it
+    // was.
+    static int playBackgroundMusic(const std::string& file, float volume);
+    static void stopBackgroundMusic();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    // Remembered while muted and applied when the music is audible.
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static int getBackgroundMusicId();
+    // Persisted as "isBGMusicMute"; read from the store once, written only when it changes.
+    static bool getIsBGMusicMute();
+    static void setIsBGMusicMute(bool mute);
+
+    // Effects are registered under the file's base name ("sound/a.mp3" -> "a") and preloaded. A file
+    // that cannot be found is logged and not registered. Keys may repeat; lookups take the first.
+    static void addEffect(const std::string& path);
+    static void addEffect(const std::string& key, const std::string& path);
+    static void addEffectOnce(const std::string& path);
+    static std::string getEffectKeyByFileName(const std::string& path);
+    // -1 / "" when the key is not registered.
+    static int getEffectIndexByKey(const std::string& key);
+    static std::string getEffectFileNameByKey(const std::string& key);
+    // Drop the file from the audio cache; the registry stays as it is.
+    static void releaseEffect(const std::string& path);
+    static void releaseEffectByKey(const std::string& key);
+    // Unregisters and uncaches every effect whose path is not listed (exact text).
+    static void clearAllEffectExcept(const std::vector<std::string>& keep);
+    // The listed paths end at the first null.
+    template <typename... Paths>
+    static void clearAllEffectExcept(const char* first, Paths... rest) {
+        std::vector<std::string> keep;
+        for (const char* path : std::initializer_list<const char*>{first, static_cast<const char*>(rest)...}) {
+            if (!path) break;
+            keep.emplace_back(path);
+        }
+        clearAllEffectExcept(keep);
+    }
+    static void clearEffect();
+    static void clearAllEffect();
+
+    // Audio ids, or -1 for an unknown key or index. While effects are muted the sound starts silent.
+    static int playEffect(const std::string& key, bool loop, float volume);
+    static int playEffectByIndex(int index, bool loop, float volume);
+    // Without applying the effect mute first.
+    static int playEffectForceByIndex(int index, bool loop, float volume);
+    static int playEffectForce(const std::string& key, bool loop, float volume);
+    static void stopEffect(int id);
+    static void pauseEffect(int id);
+    static void resumeEffect(int id);
+    // Playing or still starting; a paused or gone sound is not playing.
+    static bool isEffectPlaying(int id);
+    static bool isEffectPaused(int id);
+    // Anything but gone (finished, stopped or never known).
+    static bool isEffectPlayingOrPaused(int id);
+    // Every sound but the background music.
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    // Every sound but the listed ones and the background music.
+    static void stopAllEffectExcept(const std::vector<int>& keep);
+    // The listed ids end at the first 0 after the first id.
+    template <typename... Ids>
+    static void stopAllEffectExcept(int first, Ids... rest) {
+        std::vector<int> keep{first};
+        for (int id : std::initializer_list<int>{static_cast<int>(rest)...}) {
+            if (id == 0) break;
+            keep.push_back(id);
+        }
+        stopAllEffectExcept(keep);
+    }
+    // Persisted as "isEffectMute"; read from the store once, written only when it changes.
+    static bool getIsEffectMute();
+    static void setIsEffectMute(bool mute);
+    static void setVolume0ToMute(bool volume0ToMute);
+
+    // Silences every sound, the music included, without pausing anything; resumeGameSound brings
+    // back what is not muted.
+    static void pauseGameSound();
+    static void resumeGameSound();
+    static void pauseSound3x();
+    static void resumeSound();
+
+    // Moves the sound's volume from where it is to `target` over `seconds`, starting after `delay`,
+    // stepped every frame on the shared timer. At the end the sound is stopped when asked and the
+    // callback runs. Returns the fade's key, for breakEffectVolumeFade.
+    static std::string setEffectVolumeFadeTo(int id, float seconds, float target, float delay, bool stopAtEnd,
+                                             const std::function<void()>& callback);
+    static std::string stopEffectFadeOut(int id, float seconds, float delay, const std::function<void()>& callback);
+    // Ends the fade where it is; its callback does not run.
+    static void breakEffectVolumeFade(const std::string& key);
+
     // ---- Static state ----
 
     static std::map<std::string, int64_t> s_canClickLastTimeMap;
     static RZUtilsTimer* s_utilsTimer;
     static int s_utilsTimerCount;
+
+    static engine::Image* s_lastScreenShotImage;
+    static std::string s_lastScreenShotFileName;
+    // Read by clipping layers while a capture renders.
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;
+    static engine::Vec2 s_isCaptureScreenOffset;
+
+    static int s_bgMusicEffectId;
+    static std::string s_currentBGMusic;
+    static bool s_bgMusicIsPlaying;
+    static float s_bgMusicVolume;
+    // -1 until read from the store, then 0 or 1.
+    static int s_bgMusicMute;
+    static int s_effectMute;
+    static std::vector<std::string> s_effectKeyVector;
+    static std::vector<std::string> s_effectVector;
+    static int s_effectTimerCount;
+    static bool s_volume0ToMute;
 };

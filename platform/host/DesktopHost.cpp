@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
-#include <cstring>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -205,27 +204,7 @@ void DesktopHost::stepFrame() {
 }
 
 bool DesktopHost::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& out) {
-    if (!_ready || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _drawableWidth ||
-        y + height > _drawableHeight)
-        return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const size_t row = static_cast<size_t>(width) * 4;
-    out.resize(row * static_cast<size_t>(height));
-    glReadPixels(x, _drawableHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // Top row first, as screenshots are.
-    std::vector<uint8_t> swap(row);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = out.data() + row * static_cast<size_t>(top);
-        uint8_t* b = out.data() + row * static_cast<size_t>(bottom);
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    return true;
+    return _ready && readFramebuffer(0, _drawableWidth, _drawableHeight, x, y, width, height, out);
 }
 
 }  // namespace engine

@@ -162,26 +162,7 @@ void HeadlessHost::stepFrame() {
 }
 
 bool HeadlessHost::readPixels(int x, int y, int width, int height, std::vector<uint8_t>& out) {
-    if (!_ready || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > _width || y + height > _height)
-        return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const size_t row = static_cast<size_t>(width) * 4;
-    out.resize(row * static_cast<size_t>(height));
-    // y counts from the top, as in a screenshot; GL counts rows from the bottom.
-    glReadPixels(x, _height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    std::vector<uint8_t> swap(row);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = out.data() + row * static_cast<size_t>(top);
-        uint8_t* b = out.data() + row * static_cast<size_t>(bottom);
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    return true;
+    return _ready && readFramebuffer(_framebuffer, _width, _height, x, y, width, height, out);
 }
 
 }  // namespace engine

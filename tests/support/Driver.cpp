@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -10,6 +12,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
+#include "engine/store/KeyValueStore.h"
 #include "host/HeadlessHost.h"
 #include "support/Golden.h"
 
@@ -48,12 +51,16 @@ Driver::Driver() {
     if (!testsupport::host()) return;
     s_active = this;
     Director* director = Director::getInstance();
+    // Before the reset, so the sound engine's own per-frame poll is not dropped under it.
+    engine::AudioEngine::end();
     director->resetForTests();
     _host = useDirectorFrames();
     director->getOpenGLView()->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
     director->setProjection(Director::Projection::_2D);
     director->setInputPump([this] { pump(); });
     engine::Random::shared().seed(engine::HeadlessHost::kRandomSeed);
+    if (auto* recorder = audio()) recorder->clearRecords();
+    engine::KeyValueStore::setDatabaseFolder(freshTempDir("driver_store"));
 }
 
 Driver::~Driver() {
@@ -69,7 +76,9 @@ Driver::~Driver() {
                                                                      ids.data(), points.data());
     }
     for (auto& hook : _onReset) hook();
+    engine::AudioEngine::end();
     Director::getInstance()->resetForTests();
+    engine::KeyValueStore::setDatabaseFolder("");
     useDirectorFrames();
     s_active = nullptr;
 }
@@ -207,6 +216,14 @@ bool Driver::pinch(Vec2 centre, float startDistance, float endDistance, int move
         moves, frames);
 }
 
+bool Driver::pinch(const Node* node, float startDistance, float endDistance, int moves, int frames) {
+    return usable(node, "pinch") && pinch(pointOf(node), startDistance, endDistance, moves, frames);
+}
+
+bool Driver::rotate(const Node* node, float radius, float degrees, int moves, int frames) {
+    return usable(node, "rotate") && rotate(pointOf(node), radius, degrees, moves, frames);
+}
+
 bool Driver::rotate(Vec2 centre, float radius, float degrees, int moves, int frames) {
     return twoFingers(
         [=](float t, int finger) {
@@ -281,6 +298,12 @@ void Driver::deliver(const Input& input) {
     }
     dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(), input.points.data());
 }
+
+engine::RecordingAudioBackend* Driver::audio() const {
+    return _host ? dynamic_cast<engine::RecordingAudioBackend*>(engine::AudioEngine::getBackend()) : nullptr;
+}
+
+engine::KeyValueStore* Driver::store() const { return _host ? engine::KeyValueStore::getInstance() : nullptr; }
 
 Pixels Driver::screenshot() const { return _host ? readScreen() : Pixels{}; }
 

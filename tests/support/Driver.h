@@ -15,6 +15,8 @@
 
 namespace engine {
 class HeadlessHost;
+class KeyValueStore;
+class RecordingAudioBackend;
 class Node;
 class Scene;
 }  // namespace engine
@@ -25,7 +27,8 @@ namespace testsupport {
 //
 // Making a Driver boots a clean engine: the director is reset, wired to the host (every stepped
 // frame is Director::mainLoop(1/60)), the design resolution is 1363 x 768 with no border, the
-// projection 2D and the random source reseeded, so each test starts from the same state. Its
+// projection 2D, the random source reseeded, sound stopped and the key-value store opened empty in
+// a folder of its own, so each test starts from the same state. Its
 // destructor lets go of any finger still down and resets the director again. One Driver at a time.
 //
 // Input goes through the director's input pump, as a device's would: every gesture is laid out
@@ -79,9 +82,11 @@ public:
     // frame after the first; their distance goes from `startDistance` to `endDistance` over the
     // moves, both fingers moving in each move event; both come up together.
     bool pinch(engine::Vec2 centre, float startDistance, float endDistance, int moves = 10, int frames = 0);
+    bool pinch(const engine::Node* node, float startDistance, float endDistance, int moves = 10, int frames = 0);
     // Two fingers opposite each other on a circle of `radius` round `centre`, starting on the
     // horizontal, turning by `degrees` clockwise (the way the engine's rotation turns).
     bool rotate(engine::Vec2 centre, float radius, float degrees, int moves = 10, int frames = 0);
+    bool rotate(const engine::Node* node, float radius, float degrees, int moves = 10, int frames = 0);
     // The key goes down in one frame and up in the next (back = 6, menu = 18).
     bool pressKey(KeyCode code);
 
@@ -104,8 +109,15 @@ public:
                                              int tolerance = 1) const;
     Pixels capture(const engine::Rect& region) const;
 
-    // Later layers' test backends (the bridge transport's queued answers, the store, the audio
-    // recorder) attach here: `beforeInput` runs every frame at the start of the input pump, ahead of
+    // What the sound engine was asked since the driver booted (sound starts afresh: nothing
+    // playing, ids from the start). Null without the headless host's recording backend.
+    engine::RecordingAudioBackend* audio() const;
+
+    // The persisted store of this driver's run, empty at boot (a fresh database in a temporary
+    // folder, not the writable folder's); null without GL.
+    engine::KeyValueStore* store() const;
+
+    // Later layers' test backends (the bridge transport's queued answers) attach here: `beforeInput` runs every frame at the start of the input pump, ahead of
     // touches and keys; `onReset` runs when the driver goes, before the director is reset.
     void addBeforeInput(std::function<void()> stage) { _beforeInput.push_back(std::move(stage)); }
     void addOnReset(std::function<void()> hook) { _onReset.push_back(std::move(hook)); }

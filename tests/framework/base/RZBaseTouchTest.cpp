@@ -19,7 +19,9 @@ struct TouchCase {
     std::function<void(RZTouchFixture&)> check;
 };
 
-void PrintTo(const TouchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TouchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void clickAndEnd(RZTouchFixture& f) {
     f.logClick(f.a);
@@ -44,10 +46,11 @@ const TouchCase kCases[] = {
     {"TapJustInsideTheSlop", clickAndEnd, "b0 250 200; m0 264.9 214.9; e0", "A:click A:ended", nullptr},
     {"FifteenUnitsIsNoClick", clickAndEnd, "b0 250 200; m0 265 200; e0", "A:ended", nullptr},
     {"FifteenUnitsOnYIsNoClick", clickAndEnd, "b0 250 200; m0 250 185; e0", "A:ended", nullptr},
-    {"ReturningToTheStartStaysNoClick", clickAndEnd, "b0 250 200; m0 280 200; m0 250 200; e0", "A:ended", nullptr},
-    {"TouchOutsideIsLeftAlone", clickAndEnd, "b0 350 200; e0", "", nullptr},
-    {"EdgesOfTheContentCount", clickAndEnd, "b0 200 150; e0; b0 300 250; e0", "A:click A:ended A:click A:ended",
+    {"ReturningToTheStartStaysNoClick", clickAndEnd, "b0 250 200; m0 280 200; m0 250 200; e0", "A:ended",
      nullptr},
+    {"TouchOutsideIsLeftAlone", clickAndEnd, "b0 350 200; e0", "", nullptr},
+    {"EdgesOfTheContentCount", clickAndEnd, "b0 200 150; e0; b0 300 250; e0",
+     "A:click A:ended A:click A:ended", nullptr},
     {"DoubleTapWithin250ms",
      [](RZTouchFixture& f) {
          clickAndEnd(f);
@@ -65,8 +68,8 @@ const TouchCase kCases[] = {
          clickAndEnd(f);
          f.logDoubleClick(f.a);
      },
-     "b0 250 200; e0; w100; b0 250 200; e0; w100; b0 250 200; e0", "A:click A:ended A:dbl A:ended A:dbl A:ended",
-     nullptr},
+     "b0 250 200; e0; w100; b0 250 200; e0; w100; b0 250 200; e0",
+     "A:click A:ended A:dbl A:ended A:dbl A:ended", nullptr},
     {"WithoutADoubleCallbackEveryTapClicks", clickAndEnd, "b0 250 200; e0; w100; b0 250 200; e0",
      "A:click A:ended A:click A:ended", nullptr},
     {"ClickableAndMovableTappedClicksOnly",
@@ -230,8 +233,7 @@ const TouchCase kCases[] = {
          clickAndEnd(f);
          f.a->setOnTouchAble([](engine::Node*, RZTouchEvent*) { return false; });
      },
-     "b0 250 200; e0", "",
-     [](RZTouchFixture&) { EXPECT_EQ(RZBase::globalMovingTouchId, -1); }},
+     "b0 250 200; e0", "", [](RZTouchFixture&) { EXPECT_EQ(RZBase::globalMovingTouchId, -1); }},
     {"DisabledTakesNoTouch",
      [](RZTouchFixture& f) {
          clickAndEnd(f);
@@ -282,8 +284,7 @@ const TouchCase kCases[] = {
          clickAndEnd(f);
          f.a->setOnClick(nullptr);
      },
-     "b0 250 200; e0", "",
-     [](RZTouchFixture& f) { EXPECT_FALSE(f.a->isClickAble()); }},
+     "b0 250 200; e0", "", [](RZTouchFixture& f) { EXPECT_FALSE(f.a->isClickAble()); }},
     {"ClearingTheClickFlagInACallbackSuppressesTheClick",
      [](RZTouchFixture& f) {
          clickAndEnd(f);
@@ -306,6 +307,8 @@ TEST_P(RZBaseTouchTable, RecordsTheGesture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RZBaseTouchTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TouchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -51,7 +51,8 @@ void RZTouchFixture::frame(int count) {
 void RZTouchFixture::touch(int code, int id, float x, float y) {
     Vec2 point(x, y);
     where[id] = point;
-    engine::Director::getInstance()->getEventDispatcher()->handleTouches(static_cast<Code>(code), 1, &id, &point);
+    engine::Director::getInstance()->getEventDispatcher()->handleTouches(static_cast<Code>(code), 1, &id,
+                                                                         &point);
     if (static_cast<Code>(code) == Code::BEGAN) down.push_back(id);
     if (static_cast<Code>(code) == Code::ENDED || static_cast<Code>(code) == Code::CANCELLED)
         down.erase(std::remove(down.begin(), down.end(), id), down.end());
@@ -74,7 +75,8 @@ void RZTouchFixture::run(const std::string& script) {
             case 'e':
             case 'c':
                 ASSERT_EQ(std::sscanf(step.c_str() + 1, "%d", &id), 1) << step;
-                touch(static_cast<int>(step[0] == 'e' ? Code::ENDED : Code::CANCELLED), id, where[id].x, where[id].y);
+                touch(static_cast<int>(step[0] == 'e' ? Code::ENDED : Code::CANCELLED), id, where[id].x,
+                      where[id].y);
                 break;
             case 'w':
                 ASSERT_EQ(std::sscanf(step.c_str() + 1, "%d", &ms), 1) << step;
@@ -101,20 +103,25 @@ void RZTouchFixture::logClick(TestRZNode* node) {
     node->setOnClick([this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":click"); });
 }
 void RZTouchFixture::logDoubleClick(TestRZNode* node) {
-    node->setOnDoubleClick([this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":dbl"); });
+    node->setOnDoubleClick(
+        [this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":dbl"); });
 }
 void RZTouchFixture::logMoving(TestRZNode* node) {
-    node->setOnMoving(
-        [this](engine::Node* n, RZTouchEvent* e) { record.push_back(n->getName() + ":moving " + fmt(e->point)); });
+    node->setOnMoving([this](engine::Node* n, RZTouchEvent* e) {
+        record.push_back(n->getName() + ":moving " + fmt(e->point));
+    });
 }
 void RZTouchFixture::logMoveEnded(TestRZNode* node) {
-    node->setOnMoveEnded([this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":moveEnded"); });
+    node->setOnMoveEnded(
+        [this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":moveEnded"); });
 }
 void RZTouchFixture::logEnded(TestRZNode* node) {
-    node->setOnTouchEnded([this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":ended"); });
+    node->setOnTouchEnded(
+        [this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":ended"); });
 }
 void RZTouchFixture::logCancelled(TestRZNode* node) {
-    node->setOnTouchCancelled([this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":cancelled"); });
+    node->setOnTouchCancelled(
+        [this](engine::Node* n, RZTouchEvent*) { record.push_back(n->getName() + ":cancelled"); });
 }
 
 std::string RZTouchFixture::recorded() const {

@@ -1,10 +1,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -16,6 +22,7 @@
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/store/KeyValueStore.h"
 #include "support/Driver.h"
 
 using namespace engine;
@@ -200,12 +207,14 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         {"rotate clockwise", false, 0, 90},
         {"rotate anticlockwise", false, 0, -45},
     };
-    const Vec2 centre(600, 380);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Driver driver;
         if (!driver.ready()) GTEST_SKIP() << "no headless GL";
         Scene* scene = Scene::create();
+        // The gesture is centred on the node.
+        Node* photo = namedNode("photo", scene, Vec2(500, 300), Size(200, 160));
+        const Vec2 centre(600, 380);
         struct Batch {
             char kind;
             uint64_t frame;
@@ -228,7 +237,7 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         driver.run(scene);
 
         const int moves = 6;
-        ASSERT_TRUE(c.pinch ? driver.pinch(centre, c.from, c.to, moves) : driver.rotate(centre, 150, c.to, moves));
+        ASSERT_TRUE(c.pinch ? driver.pinch(photo, c.from, c.to, moves) : driver.rotate(photo, 150, c.to, moves));
         ASSERT_EQ(batches.size(), static_cast<size_t>(moves) + 3);
         // The fingers land one after the other, then move and lift together.
         EXPECT_EQ(batches[0].kind, 'b');
@@ -335,6 +344,25 @@ TEST(Driver, EndingCancelsHeldFingersAndEachDriverStartsTheSame) {
     EXPECT_EQ(again.scene(), nullptr);
 }
 
+TEST(Driver, EveryDriverHasAnEmptyStoreOfItsOwn) {
+    std::string firstPath;
+    {
+        Driver driver;
+        if (!driver.ready()) GTEST_SKIP() << "no headless GL";
+        ASSERT_NE(driver.store(), nullptr);
+        EXPECT_EQ(driver.store(), KeyValueStore::getInstance());
+        EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);
+        EXPECT_TRUE(driver.store()->setIntegerForKey("stars", 12));
+        EXPECT_EQ(KeyValueStore::getInstance()->getIntegerForKey("stars"), 12);
+        firstPath = driver.store()->getDatabasePath();
+        EXPECT_FALSE(driver.store()->isInMemory());
+        EXPECT_EQ(firstPath.rfind(::testing::TempDir(), 0), 0u) << firstPath;
+    }
+    Driver driver;
+    EXPECT_EQ(driver.store()->getDatabasePath(), firstPath);
+    EXPECT_EQ(driver.store()->getIntegerForKey("stars", -1), -1);  // the last test's value is gone
+}
+
 TEST(Driver, ReadsPixelsInDesignSpaceWithYUp) {
     Driver driver;
     if (!driver.ready()) GTEST_SKIP() << "no headless GL";
@@ -366,4 +394,43 @@ TEST(Driver, ReadsPixelsInDesignSpaceWithYUp) {
     EXPECT_EQ(px.at(15, 9), Color4B(0, 0, 0, 255));
     EXPECT_EQ(px.at(15, 40), Color4B(0, 0, 0, 255));
     EXPECT_EQ(driver.capture(Rect(2000, 0, 10, 10)).width, 0);
+}
+
+TEST(Driver, SoundStartsAfreshAndFinishesByTheClockInEveryDriver) {
+    // A tenth of a second of 8 kHz mono 8-bit sound.
+    const std::string path = ::testing::TempDir() + "driver_beep_" + std::to_string(::getpid()) + ".wav";
+    {
+        const uint32_t samples = 800;
+        const unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                          16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
+                                          1, 0, 8, 0, 'd', 'a', 't', 'a', samples & 0xFF, samples >> 8, 0, 0};
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        for (uint32_t i = 0; i < samples; ++i) out.put(static_cast<char>(i % 16 < 8 ? 0x90 : 0x70));
+    }
+    int firstId = AudioEngine::INVALID_AUDIO_ID;
+    {
+        Driver driver;
+        if (!driver.ready()) GTEST_SKIP() << "no headless GL";
+        ASSERT_NE(driver.audio(), nullptr);
+        driver.run(Scene::create());
+        firstId = AudioEngine::play(path, true);
+        ASSERT_NE(firstId, AudioEngine::INVALID_AUDIO_ID);
+        driver.step(3);
+        ASSERT_EQ(driver.audio()->getRecords().size(), 1u);
+        EXPECT_EQ(driver.audio()->getRecords()[0].op, RecordingAudioBackend::Op::Play);
+    }
+    Driver driver;
+    RecordingAudioBackend* audio = driver.audio();
+    EXPECT_TRUE(audio->getRecords().empty());
+    EXPECT_LT(audio->getOutputVolume(firstId), 0.f);  // the loop did not outlive its test
+    driver.run(Scene::create());
+    const int id = AudioEngine::play(path);
+    EXPECT_EQ(id, firstId);
+    // Six frames are a tenth of a second; the finish is seen by the sound engine's own poll.
+    driver.step(7);
+    ASSERT_EQ(audio->getRecords().size(), 2u);
+    EXPECT_EQ(audio->getRecords()[1].op, RecordingAudioBackend::Op::Finish);
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::AudioState::UNKNOWN);
+    std::remove(path.c_str());
 }

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,17 @@
 #include "engine/layers/LayerColor.h"
 #include "engine/layers/LayerGradient.h"
 #include "engine/misc/DrawNode.h"
+#include "engine/misc/MotionStreak.h"
+#include "engine/misc/ProgressTimer.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/NineSliceSprite.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteBatchNode.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/textures/Image.h"
 #include "engine/value/Value.h"
@@ -191,6 +196,16 @@ const Cell kDrawNode{"draw_node", Rect(240, 300, 200, 180)};
 const Cell kRenderTexture{"render_texture", Rect(450, 300, 200, 180)};
 const Cell kScissor{"scissor", Rect(660, 300, 200, 180)};
 const Cell kStencil{"stencil", Rect(870, 300, 200, 180)};
+const Cell kNineSlice{"nine_slice", Rect(10, 30, 330, 200)};
+const Cell kBatch{"sprite_batch", Rect(350, 30, 260, 200)};
+const Cell kProgress{"progress_timer", Rect(620, 30, 240, 200)};
+const Cell kStreak{"motion_streak", Rect(870, 30, 300, 200)};
+
+// Where the streak's head is at frame k of the run before the pictures: a half turn of a circle.
+Vec2 streakHead(int k) {
+    const float a = 3.14159265f * static_cast<float>(k) / 40.f;
+    return Vec2(kStreak.rect.getMidX() - std::cos(a) * 110.f, kStreak.rect.origin.y + 30.f + std::sin(a) * 140.f);
+}
 
 class RenderSceneTest : public ::testing::Test {
 protected:
@@ -309,22 +324,96 @@ protected:
             block(stencil, Rect(st.origin.x + 10 + i * 30, st.origin.y + 10, 30, 160),
                   i % 2 ? Color3B(240, 240, 240) : Color3B(200, 60, 160));
         scene->addChild(stencil);
+
+        // The panel frame sliced to a wide box (corners keep their 6 pixels), and stretched whole.
+        const Rect& ns = kNineSlice.rect;
+        NineSliceSprite* sliced = NineSliceSprite::createWithSprite(Sprite::createWithSpriteFrameName("panel.png"),
+                                                                    Rect(6, 6, 12, 12));
+        ASSERT_NE(sliced, nullptr);
+        sliced->setAnchorPoint(Vec2(0, 0));
+        sliced->setContentSize(Size(200, 120));
+        sliced->setPosition(ns.origin.x + 10, ns.origin.y + 70);
+        scene->addChild(sliced);
+        slicedBox = Rect(ns.origin.x + 10, ns.origin.y + 70, 200, 120);
+        NineSliceSprite* stretched = NineSliceSprite::createWithSprite(Sprite::createWithSpriteFrameName("panel.png"));
+        stretched->setScale9Enabled(false);
+        stretched->setAnchorPoint(Vec2(0, 0));
+        stretched->setContentSize(Size(96, 48));
+        stretched->setPosition(ns.origin.x + 224, ns.origin.y + 10);
+        scene->addChild(stretched);
+
+        // Sheet frames through one batch, one of them the child of another.
+        const Rect& bt = kBatch.rect;
+        SpriteBatchNode* batch = SpriteBatchNode::create(kFixtures + "sheet.png");
+        ASSERT_NE(batch, nullptr);
+        const char* names[] = {"plain.png", "half.png", "turned.png", "trimmed.png", "panel.png"};
+        for (int i = 0; i < 10; ++i) {
+            Sprite* s = Sprite::createWithSpriteFrameName(names[i % 5]);
+            s->setPosition(bt.origin.x + 30 + (i % 5) * 50, bt.origin.y + 150 - (i / 5) * 70);
+            s->setRotation(static_cast<float>(i * 12));
+            batch->addChild(s);
+            if (i == 9) {
+                Sprite* child = Sprite::createWithSpriteFrameName("plain.png");
+                child->setScale(0.5f);
+                child->setPosition(16, -20);
+                s->addChild(child);
+            }
+        }
+        scene->addChild(batch);
+
+        // Bars: 40 % from the left; 75 % from the bottom; 50 % from the centre both ways.
+        const Rect& pr = kProgress.rect;
+        struct Bar {
+            Vec2 midpoint, rate;
+            float percentage;
+            Vec2 at;
+        };
+        const Bar bars[] = {{Vec2(0, 1), Vec2(1, 0), 40, Vec2(pr.origin.x + 45, pr.origin.y + 140)},
+                            {Vec2(0, 0), Vec2(0, 1), 75, Vec2(pr.origin.x + 125, pr.origin.y + 140)},
+                            {Vec2(0.5f, 0.5f), Vec2(1, 1), 50, Vec2(pr.origin.x + 195, pr.origin.y + 140)}};
+        for (const Bar& b : bars) {
+            ProgressTimer* timer = ProgressTimer::create(Sprite::createWithSpriteFrameName("plain.png"));
+            ASSERT_NE(timer, nullptr);
+            timer->setType(ProgressTimer::Type::BAR);
+            timer->setMidpoint(b.midpoint);
+            timer->setBarChangeRate(b.rate);
+            timer->setPercentage(b.percentage);
+            timer->setScale(2);
+            timer->setPosition(b.at);
+            scene->addChild(timer);
+        }
+        leftBar = Rect(bars[0].at.x - 32, bars[0].at.y - 32, 64, 64);
+
+        streak = MotionStreak::create(0.5f, 3, 18, Color3B(120, 230, 255), kFixtures + "dot.png");
+        ASSERT_NE(streak, nullptr);
+        streak->setPosition(streakHead(0));
+        scene->addChild(streak);
+    }
+
+    // The frames before the pictures: the particles run and the streak's head makes its arc.
+    void runUp(int frames) {
+        for (int k = 1; k <= frames; ++k) {
+            if (streak) streak->setPosition(streakHead(k));
+            driver.step();
+        }
     }
 
     Driver driver;
     Scene* scene = nullptr;
     RenderTexture* renderTexture = nullptr;
     Rect scissorWindow;
+    Rect slicedBox;
+    Rect leftBar;
+    MotionStreak* streak = nullptr;
 };
 
 // Frames the particles run before the pictures are taken.
 constexpr int kParticleFrames = 40;
 
 TEST_F(RenderSceneTest, EveryCellMatchesItsGolden) {
-    driver.step(kParticleFrames);
-    for (const Cell* cell :
-         {&kSprites, &kColourLayers, &kGradients, &kLatin, &kChinese, &kParticles, &kDrawNode, &kRenderTexture,
-          &kScissor, &kStencil})
+    runUp(kParticleFrames);
+    for (const Cell* cell : {&kSprites, &kColourLayers, &kGradients, &kLatin, &kChinese, &kParticles, &kDrawNode,
+                             &kRenderTexture, &kScissor, &kStencil, &kNineSlice, &kBatch, &kProgress, &kStreak})
         EXPECT_TRUE(driver.matchesGolden(cell->rect, golden(cell->name))) << cell->name;
     if (::testing::Test::HasFailure()) driver.saveScreenshot(std::string(MIREL_TEST_DIR) + "/goldens/scene.actual.png");
 }
@@ -362,6 +451,28 @@ TEST_F(RenderSceneTest, PicturesShowTheRightWayUp) {
          Color4B(41, 40, 229, 255)},
     };
     for (const Probe& p : probes) {
+        const Color4B got = driver.pixelAt(p.at);
+        EXPECT_TRUE(near(got, p.expected, 3)) << p.what << ": " << describe(got) << " vs " << describe(p.expected);
+    }
+
+    // Sliced, the magenta corner stays 6 x 6 in the top-left and the border 6 wide, however big the
+    // box; the 40 % bar shows the left of its picture only.
+    const Color4B magenta(220, 40, 200, 255), border(40, 60, 110, 255), centre(200, 210, 230, 255);
+    const Rect& b = slicedBox;
+    const Probe shapes[] = {
+        {"nine-slice: corner", Vec2(b.getMinX() + 3, b.getMaxY() - 3), magenta},
+        // Edges and centre are sampled smoothly where they are stretched, so these look a little
+        // away from where the slices meet.
+        {"nine-slice: top edge", Vec2(b.getMinX() + 30, b.getMaxY() - 3), border},
+        {"nine-slice: left edge", Vec2(b.getMinX() + 3, b.getMaxY() - 25), border},
+        {"nine-slice: bottom-left is border", Vec2(b.getMinX() + 3, b.getMinY() + 3), border},
+        {"nine-slice: centre", Vec2(b.getMidX(), b.getMidY()), centre},
+        {"nine-slice: right edge", Vec2(b.getMaxX() - 3, b.getMidY()), border},
+        {"bar: left part", Vec2(leftBar.getMinX() + 20, leftBar.getMinY() + 10), Color4B(220, 60, 60, 255)},
+        {"bar: mark", Vec2(leftBar.getMinX() + 5, leftBar.getMaxY() - 5), yellow},
+        {"bar: right part empty", Vec2(leftBar.getMinX() + 30, leftBar.getMinY() + 10), black},
+    };
+    for (const Probe& p : shapes) {
         const Color4B got = driver.pixelAt(p.at);
         EXPECT_TRUE(near(got, p.expected, 3)) << p.what << ": " << describe(got) << " vs " << describe(p.expected);
     }
