@@ -44,6 +44,12 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string stemOf(const std::string& path) {
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
@@ -226,12 +232,10 @@ bool Build::makeAtlasPages(Json* list) {
             } else if (!pages.empty() && colon == std::string::npos && !indented) {
                 pages.back().regions.push_back(Region{line});
             } else if (!pages.empty() && colon != std::string::npos) {
-                const std::string keyName = line.substr(line.find_first_not_of(" \t"), colon - line.find_first_not_of(" \t"));
+                const std::string keyName = trim(line.substr(0, colon));
+                const std::string value = trim(line.substr(colon + 1));
                 float a = 0.f, b = 0.f;
-                const int read = std::sscanf(line.c_str() + colon + 1, " %f , %f", &a, &b);
-                const std::string value = line.substr(line.find_first_not_of(" \t", colon + 1) == std::string::npos
-                                                          ? line.size()
-                                                          : line.find_first_not_of(" \t", colon + 1));
+                const int read = std::sscanf(value.c_str(), "%f , %f", &a, &b);
                 if (pages.back().regions.empty()) {
                     if (keyName == "size" && read == 2) {
                         pages.back().w = static_cast<int>(a);

@@ -13,11 +13,16 @@
 #include "core/ResourceKeySetting.h"
 #include "core/TQDecryptFileUtils.h"
 #include "engine/audio/AudioDuration.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/json/Json.h"
 #include "engine/label/BMFontConfiguration.h"
 #include "engine/label/FontFreeType.h"
+#include "engine/label/Label.h"
+#include "engine/particles/ParticleSystemQuad.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/textures/Image.h"
 #include "engine/value/GeometryFromString.h"
 #include "engine/value/Value.h"
@@ -371,6 +376,37 @@ TEST_F(BuiltPack, SkeletonAndAtlasReadWithTheSkeletonRuntime) {
     spSkeletonData_dispose(data);
     spSkeletonJson_dispose(json);
     spAtlas_dispose(atlas);
+}
+
+// The engine's own readers on the files the layouts hand them.
+TEST_F(BuiltPack, TheEngineReadersTakeTheSheetParticlesAndFonts) {
+    SKIP_WITHOUT_GL();
+    engine::Director::getInstance();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("game/json/demo_1x_sheet.plist", "game/json/demo_1x_sheet.png"));
+    engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile("game/json/demo_1x_sheet.plist");
+    for (const auto& frame : sheet["frames"].asValueMap()) {
+        EXPECT_NE(frames->getSpriteFrameByName(frame.first), nullptr) << frame.first;
+    }
+    ASSERT_NE(frames->getSpriteFrameByName("btn_play_down.png"), nullptr);
+    EXPECT_TRUE(frames->getSpriteFrameByName("btn_play_down.png")->isRotated());
+    ASSERT_NE(frames->getSpriteFrameByName("strip_item.png"), nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("strip_item.png")->getOriginalSize().width, 72.f);
+
+    for (const char* list : {"particles/stars.plist", "particles/smoke.plist"}) {
+        EXPECT_NE(engine::ParticleSystemQuad::create(list), nullptr) << list;
+    }
+
+    engine::Label* score = engine::Label::create();
+    ASSERT_NE(score, nullptr);
+    EXPECT_TRUE(score->setBitmapFontFilePath("fonts/digits.fnt"));
+    score->setString("0123");
+    EXPECT_EQ(score->getContentSize().width, 80.f);  // four advances of 20
+
+    engine::Label* title = engine::Label::create();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->setTrueTypeConfig(engine::TrueTypeConfig("fonts/DejaVuSans.ttf", 24.f)));
+    engine::AutoreleasePool::getInstance()->clear();
 }
 
 TEST_F(BuiltPack, EncipheredFilesAreStoredEncipheredAndReadPlainThroughTheFileLayer) {
