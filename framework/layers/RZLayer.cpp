@@ -134,6 +134,24 @@ void RZLayer::onScissorStart() {
     const Rect& viewport = view->getViewPortRect();
     const float scaleX = view->getScaleX(), scaleY = view->getScaleY();
 
+    if (RZUtils::s_isCaptureScreen) {
+        // A capture draws into a picture of its own: the last on-screen box is moved into the
+        // picture's space. Nothing is intersected or stored here.
+        Rect box = _scissorBox;
+        box.origin.x -= viewport.origin.x;
+        box.origin.y -= viewport.origin.y;
+        if (!RZUtils::s_isCaptureScreenFrameSize) {
+            box.origin.x /= scaleX;
+            box.origin.y /= scaleY;
+            box.size.width /= scaleX;
+            box.size.height /= scaleY;
+        }
+        box.origin.x += RZUtils::s_isCaptureScreenOffset.x;
+        box.origin.y += RZUtils::s_isCaptureScreenOffset.y;
+        applyScissor(box);
+        return;
+    }
+
     engine::Mat4 toWorld;
     if (_clipAreaInParent)
         toWorld = _parent ? _parent->getNodeToWorldTransform() : engine::Mat4::IDENTITY;

@@ -304,9 +304,7 @@ spTrackEntry* RZSkeletonAnimation::playAnimationReverse(const std::string& name,
     if (!entry) return nullptr;
     setTimeScale(1.f);
     float duration = entry->animation->duration;
-    // A zero-length animation has no end to start from; it is not stepped back before its start.
-    float advance = std::max(0.f, (loop ? duration * 10000.f : duration) - 0.01f);
-    update(advance);
+    update((loop ? duration * 10000.f : duration) - 0.01f);
     setTimeScale(-1.f);
     return entry;
 }

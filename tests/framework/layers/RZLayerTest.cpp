@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../FrameworkStage.h"
+#include "engine/director/GLView.h"
 #include "engine/layers/LayerColor.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -14,6 +15,8 @@
 #include "framework/layers/RZLayer.h"
 #include "framework/layers/RZLayerTile.h"
 #include "framework/sprites/RZSprite.h"
+#include "framework/utils/RZUtils.h"
+#include "engine/textures/Image.h"
 
 using engine::Color4B;
 using engine::LayerColor;
@@ -141,6 +144,33 @@ TEST_F(RZLayerTest, NestedClipGolden) {
     // Bottom-left 200 x 160 of the screen (the picture is top row first).
     const testsupport::Pixels screen = testsupport::readScreen();
     EXPECT_TRUE(testsupport::matchesGolden(screen.crop(0, screen.height - 160, 200, 160), golden("nested_clip")));
+}
+
+TEST_F(RZLayerTest, ClipHoldsWhileTheScreenIsCaptured) {
+    // At a frame scale of 2 the on-screen box is in frame pixels, twice the picture's: the capture
+    // has to take it back to design points.
+    for (float frameScale : {1.f, 2.f}) {
+        director->getOpenGLView()->setFrameSize(1363 * frameScale, 768 * frameScale);
+        ASSERT_FLOAT_EQ(director->getOpenGLView()->getScaleX(), frameScale);
+        scene->removeAllChildren();
+        RZLayer* clipped = clipLayer(Rect(100, 100, 50, 50));
+        clipped->addChild(fill(kRed));
+        scene->addChild(clipped);
+        stepFrames(1);  // the box of a normal draw is what the capture uses
+        ASSERT_NE(RZUtils::captureScreen(scene), nullptr);
+        engine::Image* picture = RZUtils::s_lastScreenShotImage;
+        ASSERT_NE(picture, nullptr);
+        auto at = [&](int x, int y) {  // design point, y up; the picture is top row first
+            const uint8_t* p = picture->getData() + 4 * ((picture->getHeight() - 1 - y) * picture->getWidth() + x);
+            return Color4B(p[0], p[1], p[2], p[3]);
+        };
+        EXPECT_TRUE(near(at(120, 120), kRed)) << frameScale << ": " << describe(at(120, 120));
+        EXPECT_EQ(at(160, 120).a, 0) << frameScale << ": " << describe(at(160, 120));
+        EXPECT_EQ(at(220, 220).a, 0) << frameScale << ": " << describe(at(220, 220));
+        EXPECT_EQ(at(50, 50).a, 0) << frameScale << ": " << describe(at(50, 50));
+        EXPECT_FALSE(RZUtils::s_isCaptureScreen);
+    }
+    director->getOpenGLView()->setFrameSize(1363, 768);
 }
 
 TEST_F(RZLayerTest, ClipInsideARenderPassKeepsTheViewportItFound) {

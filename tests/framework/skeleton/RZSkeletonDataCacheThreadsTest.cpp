@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "SkeletonTestFiles.h"
+#include "engine/base/AutoreleasePool.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
 #include "skeleton/Runtime.h"
+#include "support/Headless.h"
 
 using rzskeltest::fixture;
 
@@ -63,4 +66,42 @@ TEST(RZSkeletonDataCacheThreads, WorkersAddingTheSameFilesShareOneEntryPerPath) 
     // Back on the engine thread, unused entries (all of them) go.
     cache->removeUnusedSkeletonData();
     for (const auto& f : files) EXPECT_EQ(cache->getSkeletonData(f.first), nullptr);
+}
+
+// While the preloader's workers fill the cache, the engine thread makes and drops nodes on entries
+// already there: only the engine thread touches the entries' reference counts.
+TEST(RZSkeletonDataCacheThreads, NodesComeAndGoWhileWorkersAdd) {
+    if (!testsupport::host()) GTEST_SKIP() << "no headless GL";
+    RZSkeletonDataCache* cache = RZSkeletonDataCache::getInstance();
+    cache->removeAllSkeletonData();
+    RZSkeletonData* shared = cache->addSkeletonData(fixture("hero.json"), fixture("hero.atlas"));
+    ASSERT_NE(shared, nullptr);
+    std::string dir = rzskeltest::copyHero("rzcache_nodes_threads");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    auto work = [&](int worker) {
+        for (int round = 0; !stop.load() || round < 3; ++round) {
+            if (cache->addSkeletonData(fixture("hero.json"), fixture("hero.atlas")) != shared) ++wrong;
+            std::string json = dir + (worker ? "./hero.json" : "hero.json");
+            if (!cache->addSkeletonData(json, dir + "hero.atlas")) ++wrong;
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    for (int i = 0; i < 50; ++i) {
+        RZSkeletonAnimation* node = RZSkeletonAnimation::createWithData(shared);
+        node->retain();
+        node->playAnimation("idle", true);
+        node->update(0.1f);
+        engine::AutoreleasePool::getInstance()->clear();
+        node->release();
+    }
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(shared->getReferenceCount(), 1u);
+    cache->removeUnusedSkeletonData();
+    EXPECT_EQ(cache->getSkeletonData(fixture("hero.json")), nullptr);
+    EXPECT_EQ(cache->getSkeletonData(dir + "hero.json"), nullptr);
 }
