@@ -152,7 +152,6 @@ void RZLayer::onScissorStart() {
         return;
     }
 
-
     engine::Mat4 toWorld;
     if (_clipAreaInParent)
         toWorld = _parent ? _parent->getNodeToWorldTransform() : engine::Mat4::IDENTITY;

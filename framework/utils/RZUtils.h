@@ -167,6 +167,144 @@ public:
     static std::vector<std::vector<engine::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
                                                                                      float seconds, bool closed);
 
+    // ---- Platform bridge and services (RZUtilsBridge.cpp) ----
+    //
+    // Every request is a numbered action with one text, sent through the installed transport
+    // (engine/host BridgeTransport). A null text is sent as "". Where a request joins several parts
+    // with "|" or ",", a separator inside a part is sent as its full-width form (U+FF5C, U+FF0C) so
+    // the platform still finds every field where it expects it.
+    //
+    // Answers from the platform arrive on the engine thread at the start of a frame (handled by
+    // handlePlatformAnswer): code 15 frees unused textures; action 56 ("name,value") posts a custom
+    // event with an engine Value of the value; 16 ends the director; 68, 69, 70 post
+    // "tqMoreGameEvent" ("show", "close", "selected") 0.1 s later; 94 silences and 76, 95 restore
+    // sound. Any other answer goes to the pending callback on the next scheduler tick, only while
+    // one is pending, and of several answers before that tick only the last.
+
+    using ActionCallback = std::function<void(int code, const char* text)>;
+
+    // Once per process: makes the shared timer and moves the first-run markers on. Both arguments
+    // are ignored.
+    static void start(const char* text = nullptr, unsigned flags = 0);
+    static void onAppResume(bool longAway) { (void)longAway; }
+    // "isFirstRunAfterInstall": true through the whole first run. "isFirstRunAfterInstall2": true
+    // until the first start.
+    static bool isFirstRunAfterInstall();
+    static bool isInstallRun();
+
+    static void callaction_void(int action, const char* text);
+    // Stores `callback` as the pending one (an empty one clears the slot) before sending.
+    static void callaction_void_callback(int action, int value, const char* text, const ActionCallback& callback);
+    // "" when the platform has no answer.
+    static std::string callaction_retstr(int action, const char* text);
+    static void clearActionCallback();
+    static int getLastActionCallbackType();
+
+    // What the transport hands over for each answer; see above. Also reachable by tests.
+    static void handlePlatformAnswer(int code, const std::string& text, int action);
+    // The natively handled actions (16, 68, 69, 70, 76, 94, 95) of s_callbackAction; true when handled.
+    static bool handleActionCallback();
+    static bool handleActionCallback(int action);
+
+    // Requests the game sends.
+    static void sendEMail(const char* to, const char* subject, const char* body, const char* attachment);
+    static void showMessage(const char* text);
+    static void showMessage(const char* title, const char* text);
+    static void facebookUploadPhoto(const char* photoPath, const char* text, const char* appId);
+    static void sharePhoto(const char* photoPath, const char* text, const char* appId);
+    static void richSharePhoto(const char* photoPath, const char* text, const char* unusedA, const char* unusedB);
+    // x and y are converted with the alignment only when not negative; w and h always.
+    static void showMoreGameButton(int x, int y, int w, int h, const char* first, const char* second,
+                                   RZAlignment alignment, char letter);
+    static void hideMoreGameButton();
+    // Before start this ends the app ("please call ::start").
+    static void updateMoreGameData(const char* text, bool flag, const char* appId);
+    static void checkRatingOnStartup(const char* a, const char* b, const char* c, bool flag);
+    static void firstTimeRating(const char* a, const char* b, const char* c);
+    static void promptForRating(const char* a, const char* b, const char* c, bool flag);
+    static void showMoreGameDialog(const char* appId, const char* link);
+    static void umengEvent(const char* name, std::initializer_list<const char*> texts);
+    static void umengEvent0(const char* name);
+    static void umengEvent1(const char* name, const char* text);
+    static void showForParentDialog(const char* first, const char* second);
+
+    // Requests nothing in the game sends.
+    static void openURL(const char* url);
+    // A null URL opens the story page of s_vimsyStoryPage.
+    static void openVimsyStory(const char* url);
+    static void showMessageYesNo(const char* text, int value, const ActionCallback& callback);
+    static void showMessageYesNo(const char* title, const char* text, int value, const ActionCallback& callback);
+    static void setMoreGameFolder(const char* text);
+    static void showMessage3Button(const char* text, int value, const ActionCallback& callback);
+    static void showMessage3Button(const char* title, const char* text, const char* first, const char* second,
+                                   const char* third, int value, const ActionCallback& callback);
+    static void showAwardDialog(const char* first, const char* second);
+    static void showARCamera(int value, const char* text, bool f1, bool f2, bool f3, bool f4,
+                             const ActionCallback& callback, bool f5, const char* data);
+    static void selectPhotoFromDeviceAlbum(int value, const ActionCallback& callback, bool flag);
+    static void selectPhotoFromDeviceCamera(int value, const ActionCallback& callback, bool flag);
+    static bool backPressed();
+    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int value,
+                                   const ActionCallback& callback);
+    static void talkingStopRecord();
+    static void talkingStartPlayLast(float seconds, int value, const ActionCallback& callback);
+    static void talkingStopPlaying(bool flag);
+    static void clearAllLocalNotifications();
+    static void addLocalNotification(const char* text, float seconds, bool flag, const char* extra);
+    static bool isNetworkAvailable();
+    static int getSystemUptime();
+    static void setMoreGameDialogClickCallbackEnabled(bool enabled);
+    static void setRateClickCallbackEnabled(bool enabled);
+    static void setMoreGameEventCallbackEnabled();
+    // Rectangles in design space; sent in screen pixels.
+    static void playVideo(const char* file, const ActionCallback& callback, const char* text,
+                          const engine::Rect& first, const engine::Rect& second);
+    static bool isWifiNetworkAvailable();
+    static std::string getDeviceOSFullname();
+    static std::string getHalvexBIStyleDeviceType();
+    static void showVerificationDialog(int n);
+    static std::string getLocalizedString(const char* key);
+    static void playVibrateEffect();
+    static void playUIImpactFeedback(int n);
+
+    // Device queries; the device type, store name and channel are cached once not empty.
+    static std::string getDeviceType();
+    static bool isSmallScreen();
+    static bool isIPhone5();
+    static bool isLowPerformanceDevice();
+    static bool isIosLowPerformanceDevice();
+    static bool isIosLowPerformanceDeviceIPad2();
+    static bool isIosLowPerformanceDeviceIPad2Mini1();
+    static int getDeviceOSVersion() { return 0; }
+    static std::string getDeviceOrientation() { return "0"; }
+    static std::string getStatusBarOrientation() { return "0"; }
+    static bool isIosRetina() { return true; }
+    static int getIOSDisplayScaleTimes() { return 1; }
+    static std::string getSystemLanguage() { return "CN"; }
+    static std::string getPlatformStoreName();
+    static std::string getMirelChannel();
+    static bool isMoreGameEnabled();
+    static std::string getTemporaryFolderPath();
+    // Appends folder + "/" + name for each file ending in `suffix` (hidden files and folders left
+    // out); a folder outside "/data/data/" is listed by the platform. Order 1 sorts ascending, 2
+    // descending.
+    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix, int order);
+
+    static bool s_started;
+    static ActionCallback s_actionCallback;
+    static int s_lastActionCallbackType;
+    static int s_callbackCode;
+    // The answer waiting for the pending callback; held only between an answer and its delivery.
+    static std::string s_callbackText;
+    static bool s_hasCallbackText;
+    static int s_callbackAction;
+    static std::string s_deviceType;
+    static int s_isIPhone5;
+    static int s_isLowPerformanceDevice;
+    static std::string s_platformStoreName;
+    static std::string s_mirelChannel;
+    static std::string s_vimsyStoryPage;
+
     // ---- Screenshots (RZUtilsScreenShot.cpp) ----
 
     static constexpr const char* kScreenShotTextureKey = "_O_GN_VH";

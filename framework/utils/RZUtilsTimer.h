@@ -15,6 +15,11 @@ public:
     // function receives the scheduler's dt.
     void execute(float seconds, const std::function<void(float)>& function);
 
+    // Delivery of platform answers (RZUtilsBridge.cpp): start schedules onTimer once, for the next
+    // scheduler tick; onTimer hands the waiting answer to the pending callback.
+    void start();
+    void onTimer(float dt);
+
     // Makes the shared instance when needed and calls its execute.
     static void delayExecute(float seconds, const std::function<void(float)>& function);
     static RZUtilsTimer* shared();

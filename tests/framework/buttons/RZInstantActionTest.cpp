@@ -78,6 +78,22 @@ TEST_F(RZInstantActionTest, EachActionChangesWhatItNames) {
     }
     RZEffectPlayer::setStopFunction(nullptr);
 
+    // The node to show is held by the action: one that left the stage and was let go by everyone
+    // else before the action ran is still there to be shown (the sanitizer run catches the other way).
+    Node* orphan = Node::create();
+    orphan->setVisible(false);
+    scene->addChild(orphan);
+    RZActionShow* show = RZActionShow::create(orphan);
+    show->retain();
+    orphan->removeFromParent();
+    frames(1);  // the pool lets go of its reference
+    RZLayer* runner = RZLayer::create();
+    scene->addChild(runner);
+    runner->runAction(show);
+    show->release();
+    frames(1);
+    runner->removeFromParent();
+
     // A plain node takes no user tag and is left alone.
     Node* plain = Node::create();
     scene->addChild(plain);

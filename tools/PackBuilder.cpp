@@ -1,0 +1,427 @@
+#include "tools/PackBuilder.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "core/ResourceKeySetting.h"
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/json/Json.h"
+#include "engine/label/BMFontConfiguration.h"
+#include "engine/math/Geometry.h"
+#include "engine/value/GeometryFromString.h"
+#include "engine/value/Value.h"
+#include "tools/FileEncipher.h"
+#include "tools/PackPicture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+bool fail(const std::string& what) {
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "PackBuilder", what.c_str());
+    return false;
+}
+
+bool readText(const fs::path& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string stemOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// One run of the builder: the staging folder and the files made so far (each exactly once).
+class Build {
+public:
+    Build(const fs::path& source, const fs::path& staging) : _source(source), _staging(staging) {}
+
+    bool run(Json* manifest, const std::string& key);
+
+private:
+    bool claim(const std::string& packPath, const char* what);
+    bool copySources();
+    bool copySystemFiles(Json* list);
+    bool makePictures(Json* list);
+    bool makeSheets(Json* list);
+    bool makeAtlasPages(Json* list);
+    bool makeFontPages(Json* list);
+    bool makeSounds(Json* list);
+    bool encipher(Json* list, const std::string& key);
+    bool savePicture(const PackPicture& picture, const std::string& packPath);
+    PackPicture region(int w, int h, const std::string& label) const;
+
+    fs::path _source;
+    fs::path _staging;
+    std::string _labelFont;  // full path inside the staging folder
+    std::set<std::string> _made;
+};
+
+bool Build::claim(const std::string& packPath, const char* what) {
+    if (!PackBuilder::isPackPath(packPath)) return fail(std::string(what) + " path leaves the pack: " + packPath);
+    if (!_made.insert(packPath).second || fs::exists(_staging / packPath))
+        return fail(std::string(what) + " would overwrite a file already in the pack: " + packPath);
+    std::error_code ec;
+    fs::create_directories((_staging / packPath).parent_path(), ec);
+    if (ec) return fail("cannot make the folder of " + packPath);
+    return true;
+}
+
+bool Build::copySources() {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(_source, ec), end; it != end && !ec; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const fs::path relative = fs::relative(it->path(), _source);
+        // Dot files are the source tree's own (folder keepers, editor state), not resources.
+        if (relative.filename().string()[0] == '.') continue;
+        if (relative == PackBuilder::kManifestName) continue;
+        const std::string name = relative.generic_string();
+        if (!claim(name, "source")) return false;
+        fs::copy_file(it->path(), _staging / relative, ec);
+        if (ec) return fail("cannot copy " + name);
+    }
+    return ec ? fail("cannot list " + _source.string()) : true;
+}
+
+bool Build::copySystemFiles(Json* list) {
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string file = Json_getString(item, "file", "");
+        const std::string from = Json_getString(item, "from", "");
+        if (!claim(file, "system file")) return false;
+        std::error_code ec;
+        fs::copy_file(from, _staging / file, ec);
+        if (ec) return fail("cannot copy " + from + " to " + file + " (" + ec.message() + ")");
+    }
+    return true;
+}
+
+bool Build::savePicture(const PackPicture& picture, const std::string& packPath) {
+    if (!picture.savePng((_staging / packPath).string())) return fail("cannot write " + packPath);
+    return true;
+}
+
+PackPicture Build::region(int w, int h, const std::string& label) const {
+    PackPicture picture(w, h);
+    const PackPicture::Color color = PackPicture::colorForName(label);
+    picture.fillShape(0, 0, w, h, PackPicture::Shape::Rect, color);
+    picture.drawLabel(0, 0, w, h, label, color, _labelFont);
+    return picture;
+}
+
+bool Build::makePictures(Json* list) {
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string file = Json_getString(item, "file", "");
+        const int w = Json_getInt(item, "width", 0);
+        const int h = Json_getInt(item, "height", 0);
+        PackPicture::Shape shape;
+        if (!PackPicture::shapeFromName(Json_getString(item, "shape", "rect"), &shape))
+            return fail("unknown shape for " + file);
+        Json* rgb = Json_getItem(item, "color");
+        if (!rgb || rgb->type != Json_Array || rgb->size != 3) return fail("colour of " + file + " is not [r, g, b]");
+        const PackPicture::Color color{rgb->child->valueInt, rgb->child->next->valueInt,
+                                       rgb->child->next->next->valueInt};
+        if (!PackPicture::isDrawableColor(color)) return fail("colour of " + file + " has a channel outside 1..255");
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return fail("size of " + file + " is out of range");
+        if (!claim(file, "picture")) return false;
+        PackPicture picture(w, h);
+        picture.fillShape(0, 0, w, h, shape, color);
+        // The label names the node the picture stands in for: the file's own name by default.
+        picture.drawLabel(0, 0, w, h, Json_getString(item, "label", stemOf(file).c_str()), color, _labelFont);
+        if (!savePicture(picture, file)) return false;
+    }
+    return true;
+}
+
+bool Build::makeSheets(Json* list) {
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string plist = item->valueString ? item->valueString : "";
+        if (!PackBuilder::isPackPath(plist)) return fail("sheet path leaves the pack: " + plist);
+        const engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile((_source / plist).string());
+        auto frames = sheet.find("frames");
+        auto metadata = sheet.find("metadata");
+        if (frames == sheet.end() || metadata == sheet.end() || frames->second.getType() != engine::Value::Type::MAP ||
+            metadata->second.getType() != engine::Value::Type::MAP)
+            return fail("sheet " + plist + " has no frames or metadata");
+        const engine::ValueMap& meta = metadata->second.asValueMap();
+        auto textureName = meta.find("textureFileName");
+        auto sizeText = meta.find("size");
+        if (textureName == meta.end() || sizeText == meta.end()) return fail("sheet " + plist + " has no texture or size");
+        const engine::Size size = engine::SizeFromString(sizeText->second.asString());
+        const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return fail("sheet " + plist + " size is out of range");
+        PackPicture page(w, h);
+        for (const auto& frame : frames->second.asValueMap()) {
+            if (frame.second.getType() != engine::Value::Type::MAP) continue;
+            const engine::ValueMap& f = frame.second.asValueMap();
+            // Format 2 and format 3 names for the same two facts.
+            auto rect = f.count("frame") ? f.find("frame") : f.find("textureRect");
+            auto rotated = f.count("rotated") ? f.find("rotated") : f.find("textureRotated");
+            if (rect == f.end()) return fail("sheet " + plist + " frame " + frame.first + " has no rectangle");
+            const engine::Rect r = engine::RectFromString(rect->second.asString());
+            const bool turned = rotated != f.end() && rotated->second.asBool();
+            const int fx = static_cast<int>(r.origin.x), fy = static_cast<int>(r.origin.y);
+            const int fw = static_cast<int>(r.size.width), fh = static_cast<int>(r.size.height);
+            const int onPageW = turned ? fh : fw, onPageH = turned ? fw : fh;
+            if (fw < 1 || fh < 1 || fx < 0 || fy < 0 || fx + onPageW > w || fy + onPageH > h)
+                return fail("sheet " + plist + " frame " + frame.first + " lies outside its page");
+            page.blit(region(fw, fh, stemOf(frame.first)), fx, fy,
+                      turned ? PackPicture::Turn::Clockwise : PackPicture::Turn::None);
+        }
+        const std::string pagePath = folderOf(plist) + textureName->second.asString();
+        if (!claim(pagePath, "sheet page") || !savePicture(page, pagePath)) return false;
+    }
+    return true;
+}
+
+// The atlas text as the skeleton runtime reads it: a page name after an empty line, its keys, then
+// regions with indented keys. Only what places the regions is needed here.
+bool Build::makeAtlasPages(Json* list) {
+    struct Region {
+        std::string name;
+        int x = 0, y = 0, w = 0, h = 0;
+        bool rotate = false;
+    };
+    struct Page {
+        std::string name;
+        int w = 0, h = 0;
+        std::vector<Region> regions;
+    };
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string atlas = item->valueString ? item->valueString : "";
+        std::string text;
+        if (!PackBuilder::isPackPath(atlas) || !readText(_source / atlas, &text)) return fail("cannot read atlas " + atlas);
+        std::vector<Page> pages;
+        std::istringstream in(text);
+        std::string line;
+        bool afterEmpty = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find_first_not_of(" \t") == std::string::npos) {
+                afterEmpty = true;
+                continue;
+            }
+            const size_t colon = line.find(':');
+            const bool indented = line[0] == ' ' || line[0] == '\t';
+            if (afterEmpty && !indented) {
+                pages.push_back(Page{line, 0, 0, {}});
+            } else if (!pages.empty() && colon == std::string::npos && !indented) {
+                pages.back().regions.push_back(Region{line});
+            } else if (!pages.empty() && colon != std::string::npos) {
+                const std::string keyName = trim(line.substr(0, colon));
+                const std::string value = trim(line.substr(colon + 1));
+                float a = 0.f, b = 0.f;
+                const int read = std::sscanf(value.c_str(), "%f , %f", &a, &b);
+                if (pages.back().regions.empty()) {
+                    if (keyName == "size" && read == 2) {
+                        pages.back().w = static_cast<int>(a);
+                        pages.back().h = static_cast<int>(b);
+                    }
+                } else {
+                    Region& r = pages.back().regions.back();
+                    if (keyName == "xy" && read == 2) r.x = static_cast<int>(a), r.y = static_cast<int>(b);
+                    if (keyName == "size" && read == 2) r.w = static_cast<int>(a), r.h = static_cast<int>(b);
+                    if (keyName == "rotate") r.rotate = value == "true";
+                }
+            }
+            afterEmpty = false;
+        }
+        if (pages.empty()) return fail("atlas " + atlas + " has no pages");
+        for (const Page& p : pages) {
+            if (p.w < 1 || p.h < 1 || p.w > kMaxSide || p.h > kMaxSide)
+                return fail("atlas " + atlas + " page " + p.name + " needs a size line within range");
+            PackPicture page(p.w, p.h);
+            for (const Region& r : p.regions) {
+                const int onPageW = r.rotate ? r.h : r.w, onPageH = r.rotate ? r.w : r.h;
+                if (r.w < 1 || r.h < 1 || r.x < 0 || r.y < 0 || r.x + onPageW > p.w || r.y + onPageH > p.h)
+                    return fail("atlas " + atlas + " region " + r.name + " lies outside its page");
+                page.blit(region(r.w, r.h, r.name), r.x, r.y,
+                          r.rotate ? PackPicture::Turn::CounterClockwise : PackPicture::Turn::None);
+            }
+            const std::string pagePath = folderOf(atlas) + p.name;
+            if (!claim(pagePath, "atlas page") || !savePicture(page, pagePath)) return false;
+        }
+    }
+    return true;
+}
+
+bool Build::makeFontPages(Json* list) {
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string fnt = item->valueString ? item->valueString : "";
+        std::string text, error;
+        engine::BMFontConfiguration config;
+        if (!PackBuilder::isPackPath(fnt) || !readText(_source / fnt, &text)) return fail("cannot read font " + fnt);
+        if (!config.parse(text, &error)) return fail("font " + fnt + ": " + error);
+        if (config.scaleW < 1 || config.scaleH < 1 || config.scaleW > kMaxSide || config.scaleH > kMaxSide)
+            return fail("font " + fnt + " page size is out of range");
+        for (const auto& pageFile : config.pageFiles) {
+            PackPicture page(config.scaleW, config.scaleH);
+            // Glyph cells in white, so the label's colour tints them as it would real glyphs.
+            const PackPicture::Color white{255, 255, 255};
+            for (const engine::BMFontConfiguration::Char& c : config.chars) {
+                if (c.page != pageFile.first || c.width <= 0 || c.height <= 0) continue;
+                if (c.x < 0 || c.y < 0 || c.x + c.width > config.scaleW || c.y + c.height > config.scaleH)
+                    return fail("font " + fnt + " character " + std::to_string(c.id) + " lies outside its page");
+                page.fillShape(c.x, c.y, c.width, c.height, PackPicture::Shape::RoundRect, white);
+                std::string glyph;
+                if (c.id < 0x80) glyph.push_back(static_cast<char>(c.id));
+                page.drawLabel(c.x, c.y, c.width, c.height, glyph, white, _labelFont);
+            }
+            const std::string pagePath = folderOf(fnt) + pageFile.second;
+            if (!claim(pagePath, "font page") || !savePicture(page, pagePath)) return false;
+        }
+    }
+    return true;
+}
+
+void putLE(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool Build::makeSounds(Json* list) {
+    constexpr int kRate = 22050;
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string file = Json_getString(item, "file", "");
+        const float frequency = Json_getFloat(item, "frequency", 440.f);
+        const int ms = Json_getInt(item, "milliseconds", 0);
+        if (ms < 1 || ms > 60000 || frequency <= 0.f || frequency >= kRate / 2)
+            return fail("sound " + file + " needs 1..60000 ms and a frequency below half the rate");
+        if (!claim(file, "sound")) return false;
+        const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(kRate) * ms / 1000);
+        std::string wav = "RIFF";
+        putLE(wav, 36 + samples * 2, 4);
+        wav += "WAVEfmt ";
+        putLE(wav, 16, 4);
+        putLE(wav, 1, 2);  // PCM
+        putLE(wav, 1, 2);  // mono
+        putLE(wav, kRate, 4);
+        putLE(wav, kRate * 2, 4);
+        putLE(wav, 2, 2);
+        putLE(wav, 16, 2);
+        wav += "data";
+        putLE(wav, samples * 2, 4);
+        // A tone with short ramps at both ends, so it starts and stops without a click.
+        const uint32_t ramp = std::min<uint32_t>(samples / 4, kRate / 200);
+        for (uint32_t i = 0; i < samples; ++i) {
+            double gain = 0.4;
+            if (ramp > 0 && i < ramp) gain *= static_cast<double>(i) / ramp;
+            if (ramp > 0 && samples - 1 - i < ramp) gain *= static_cast<double>(samples - 1 - i) / ramp;
+            const double v = gain * std::sin(2.0 * M_PI * frequency * i / kRate);
+            putLE(wav, static_cast<uint32_t>(static_cast<int16_t>(std::lround(v * 32767.0))) & 0xFFFF, 2);
+        }
+        std::ofstream out(_staging / file, std::ios::binary | std::ios::trunc);
+        out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+        out.close();
+        if (!out) return fail("cannot write " + file);
+    }
+    return true;
+}
+
+bool Build::encipher(Json* list, const std::string& key) {
+    std::set<std::string> done;
+    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
+        const std::string file = item->valueString ? item->valueString : "";
+        // Twice would give a file the game deciphers only once.
+        if (!PackBuilder::isPackPath(file) || !_made.count(file) || !done.insert(file).second)
+            return fail("cannot encipher " + file + ": not a pack file, or listed twice");
+        const std::string path = (_staging / file).string();
+        if (!FileEncipher::encipherFile(path, path, key)) return false;  // logged by the tool
+    }
+    return true;
+}
+
+bool Build::run(Json* manifest, const std::string& key) {
+    if (!copySources() || !copySystemFiles(Json_getItem(manifest, "systemFiles"))) return false;
+    const std::string labelFont = Json_getString(manifest, "labelFont", "");
+    if (!labelFont.empty()) {
+        if (!PackBuilder::isPackPath(labelFont) || !fs::exists(_staging / labelFont))
+            return fail("label font " + labelFont + " is not in the pack");
+        _labelFont = (_staging / labelFont).string();
+    }
+    return makePictures(Json_getItem(manifest, "pictures")) && makeSheets(Json_getItem(manifest, "sheets")) &&
+           makeAtlasPages(Json_getItem(manifest, "atlases")) && makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
+           makeSounds(Json_getItem(manifest, "sounds")) && encipher(Json_getItem(manifest, "encipher"), key);
+}
+
+}  // namespace
+
+bool PackBuilder::isPackPath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    std::istringstream parts(path);
+    std::string part;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part == "." || part == "..") return false;
+    }
+    return path.back() != '/';
+}
+
+bool PackBuilder::build(const std::string& sourceDir, const std::string& outputDir, const std::string& key) {
+    std::string text;
+    const fs::path source(sourceDir);
+    if (!readText(source / kManifestName, &text)) return fail("cannot read " + (source / kManifestName).string());
+    Json* manifest = Json_create(text.c_str());
+    if (!manifest) return fail("manifest is not JSON: " + std::string(Json_getError()));
+
+    std::error_code ec;
+    fs::path output = fs::weakly_canonical(fs::absolute(outputDir), ec);
+    while (!output.empty() && !output.has_filename() && output != output.root_path()) output = output.parent_path();
+    const fs::path sourceFull = fs::weakly_canonical(fs::absolute(source), ec);
+    // The output is replaced as a whole, so it must be a folder this builder made (or nothing yet),
+    // and never the sources or a folder holding them.
+    const std::string out = output.generic_string() + "/", src = sourceFull.generic_string() + "/";
+    const bool ours = !fs::exists(output) || fs::exists(output / kPackMarker) ||
+                      (fs::is_directory(output) && fs::is_empty(output));
+    if (output.empty() || output == output.root_path() || src.compare(0, out.size(), out) == 0 || !ours) {
+        Json_dispose(manifest);
+        return fail("refusing to replace " + output.string() + ": not a pack folder made by this builder");
+    }
+    const fs::path staging = output.string() + ".part";
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    bool ok = !ec || fail("cannot make " + staging.string());
+    ok = ok && Build(source, staging).run(manifest, key);
+    Json_dispose(manifest);
+    if (ok) std::ofstream(staging / kPackMarker) << "made by mirel_pack from " << sourceFull.string() << "\n";
+    if (ok) {
+        fs::remove_all(output, ec);
+        fs::rename(staging, output, ec);
+        if (ec) ok = fail("cannot move the pack to " + output.string());
+    }
+    if (!ok) fs::remove_all(staging, ec);
+    return ok;
+}
+
+int PackBuilder::run(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: mirel_pack SOURCE OUTPUT\n"
+                             "  builds the resource pack from SOURCE/%s into OUTPUT (replaced)\n"
+                             "  the cipher key is read from %s (default: the game's built-in key)\n",
+                     kManifestName, ResourceKeySetting::kEnvironmentVariable);
+        return 2;
+    }
+    return build(args[0], args[1], ResourceKeySetting::read()) ? 0 : 1;
+}

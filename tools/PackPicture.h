@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class FontFreeType;
+}
+
+// A generated stand-in picture: an RGBA canvas, transparent where nothing is drawn, with flat
+// opaque shapes and an optional label drawn over them. Coverage counts in the game's tests look at
+// single channels, so every drawn pixel keeps all three colour channels above zero: shapes refuse
+// a zero channel, and label text is blended in a colour that has none either.
+class PackPicture {
+public:
+    enum class Shape { Rect, Ellipse, RoundRect, Diamond };
+
+    struct Color {
+        int r = 255, g = 255, b = 255;
+    };
+
+    PackPicture(int width, int height);
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    const std::vector<uint8_t>& rgba() const { return _rgba; }
+
+    // "rect", "ellipse", "roundrect", "diamond"; false for any other name.
+    static bool shapeFromName(const std::string& name, Shape* shape);
+    // Every channel in 1..255.
+    static bool isDrawableColor(const Color& color);
+    // A colour for a named region of a generated page: stable per name, channels well above zero.
+    static Color colorForName(const std::string& name);
+
+    // Fills the shape inscribed in the box (clipped to the canvas) with the opaque colour.
+    void fillShape(int x, int y, int w, int h, Shape shape, const Color& color);
+
+    // Centres `text` (UTF-8) inside the box, as large as fits, over the pixels already drawn there
+    // (transparent pixels stay transparent, so the shape's outline is kept). The text colour is a
+    // darker or lighter form of `background`. Nothing is drawn when the text cannot fit legibly.
+    void drawLabel(int x, int y, int w, int h, const std::string& text, const Color& background,
+                   const std::string& fontPath);
+
+    // How a packed region is stored on its page: sheets turn a region a quarter clockwise,
+    // skeleton atlases a quarter counter-clockwise.
+    enum class Turn { None, Clockwise, CounterClockwise };
+
+    // Copies the drawn pixels of `other` with the top-left corner of the stored form at (x, y).
+    void blit(const PackPicture& other, int x, int y, Turn turn);
+
+    // PNG through the engine's image writer, keeping alpha.
+    bool savePng(const std::string& path) const;
+
+private:
+    bool inside(int px, int py, int w, int h, Shape shape) const;
+
+    int _width;
+    int _height;
+    std::vector<uint8_t> _rgba;
+};
