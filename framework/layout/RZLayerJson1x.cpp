@@ -374,6 +374,9 @@ Node* RZLayerJson1x::readJsonNodeOptions(Json* item, Json* options, Node* node, 
     node->setRotation(Json_getFloat(options, "rotation", 0.f));
     node->setTag(Json_getInt(options, "tag", 0));
     node->setVisible(Json_getBool(options, "visible", true));
+    if (kind == kJsonNodeSkeleton && !ignoreSize) {
+        if (auto* skeleton = dynamic_cast<RZSkeletonAnimation*>(node)) skeleton->setTouchAbleSize(size);
+    }
     if (RZBase* base = RZBase::convertToRZBase(node)) base->saveCurrentProperties();
     if (node != this) {
         addSubNode(name, node);

@@ -172,7 +172,10 @@ TEST_F(LayoutReader, FirstGenerationPlacesChildrenFromTheParentsAnchor) {
     ASSERT_NE(title, nullptr);
     EXPECT_FLOAT_EQ(title->getTrueTypeConfig().fontSize, 18.f);
     EXPECT_FALSE(title->isVisible());
-    EXPECT_NE(layer->getSubSkeleton("model"), nullptr);
+    RZSkeletonAnimation* model = layer->getSubSkeleton("model");
+    ASSERT_NE(model, nullptr);
+    // A given size is the skeleton's touch box, around its anchor.
+    EXPECT_EQ(model->getCustomizeTouchRect(), engine::Rect(-20.f, -25.f, 40.f, 50.f));
     // Without both file names a skeleton item is skipped.
     EXPECT_EQ(layer->getSubNode("no_files"), nullptr);
     EXPECT_EQ(layer->getSubNode("skipped"), nullptr);
