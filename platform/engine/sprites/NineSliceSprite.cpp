@@ -4,7 +4,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -190,7 +189,7 @@ void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) 
     if (!renderer || !_texture || _quads.empty()) return;
     ProgramState* state = getProgramState();
     if (_state == State::GRAY)
-        state = ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
+        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_GRAYSCALE);
     _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(),
                   transform);
     renderer->addCommand(&_command);

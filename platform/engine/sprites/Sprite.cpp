@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/SpriteFrame.h"
@@ -114,7 +113,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     if (!getProgramState())
         setProgramState(
-            ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)));
+            ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     _quad = V3F_C4B_T2F_Quad();
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
