@@ -73,6 +73,8 @@ private:
     std::unordered_map<const Node*, Element*> _byTarget;
     std::vector<Added> _added;  // actions added while a pass runs
     bool _updating = false;
+    bool _holes = false;  // null slots left by this pass
+
 };
 
 }  // namespace engine
