@@ -119,12 +119,7 @@ void NineSliceSprite::setOpacityModifyRGB(bool value) {
 }
 
 void NineSliceSprite::updateColor() {
-    Color4B c(_displayedColor, _displayedOpacity);
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
-        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
-        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
-    }
+    const Color4B c = displayedVertexColor(_opacityModifyRGB);
     for (V3F_C4B_T2F_Quad& q : _quads) q.tl.colors = q.bl.colors = q.tr.colors = q.br.colors = c;
 }
 

@@ -263,12 +263,7 @@ void Sprite::setOpacityModifyRGB(bool value) {
 }
 
 void Sprite::updateColor() {
-    Color4B c(_displayedColor, _displayedOpacity);
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
-        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
-        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
-    }
+    const Color4B c = displayedVertexColor(_opacityModifyRGB);
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 
