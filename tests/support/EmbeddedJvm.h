@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "host/jni/JniBridgeTransport.h"
 
 extern "C" JNIEXPORT void JNICALL Java_rz_utils_RZUtils_cppcallback(JNIEnv*, jclass, jint, jstring, jint);
 extern "C" JNIEXPORT jstring JNICALL Java_rz_utils_RZUtils_javaActionRetString(JNIEnv*, jclass, jint);
@@ -97,6 +100,91 @@ private:
         }
         return jvm;
     }
+};
+
+// Drives the stand-in class rz/utils/RZUtils from a test: what it was sent, what it answers.
+class StandIn {
+public:
+    explicit StandIn(JNIEnv* env) : _env(env), _cls(env->FindClass("rz/utils/RZUtils")) {
+        EXPECT_NE(_cls, nullptr);
+    }
+    ~StandIn() {
+        if (_cls) _env->DeleteLocalRef(_cls);
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    template <typename... Args>
+    void call(const char* name, const char* signature, Args... args) {
+        jmethodID id = _env->GetStaticMethodID(_cls, name, signature);
+        ASSERT_NE(id, nullptr) << name;
+        _env->CallStaticVoidMethod(_cls, id, args...);
+        ASSERT_FALSE(_env->ExceptionCheck()) << name;
+    }
+
+    void reset() { call("reset", "()V"); }
+    void setAnswer(int action, const char* answer) {
+        jstring s = answer ? engine::JniBridgeTransport::makeString(_env, answer) : nullptr;
+        call("setAnswer", "(ILjava/lang/String;)V", static_cast<jint>(action), s);
+        if (s) _env->DeleteLocalRef(s);
+    }
+    // The stand-in answers each request of `action` at once through cppcallback.
+    void replyTo(int action, int code, const std::string& text) {
+        jstring s = engine::JniBridgeTransport::makeString(_env, text);
+        call("replyTo", "(IILjava/lang/String;)V", static_cast<jint>(action), static_cast<jint>(code), s);
+        _env->DeleteLocalRef(s);
+    }
+    // Java calls cppcallback with this string (a local reference the caller owns, or null).
+    void send(int code, jstring text, int action, bool fromThread = false) {
+        call(fromThread ? "sendFromThread" : "send", "(ILjava/lang/String;I)V", static_cast<jint>(code), text,
+             static_cast<jint>(action));
+    }
+    void send(int code, const std::string& text, int action, bool fromThread = false) {
+        jstring s = engine::JniBridgeTransport::makeString(_env, text);
+        send(code, s, action, fromThread);
+        _env->DeleteLocalRef(s);
+    }
+
+    // Each request since the last take, as "kind|action|value|code points seen by Java|text".
+    std::vector<std::string> takeCalls() {
+        std::vector<std::string> out;
+        jmethodID id = _env->GetStaticMethodID(_cls, "takeCalls", "()[Ljava/lang/String;");
+        auto array = static_cast<jobjectArray>(_env->CallStaticObjectMethod(_cls, id));
+        EXPECT_FALSE(_env->ExceptionCheck());
+        if (!array) return out;
+        for (jsize i = 0; i < _env->GetArrayLength(array); ++i) {
+            auto s = static_cast<jstring>(_env->GetObjectArrayElement(array, i));
+            EXPECT_FALSE(_env->ExceptionCheck());
+            std::string text;
+            EXPECT_TRUE(engine::JniBridgeTransport::readString(_env, s, text));
+            out.push_back(text);
+            _env->DeleteLocalRef(s);
+        }
+        _env->DeleteLocalRef(array);
+        return out;
+    }
+
+    // What javaActionRetString answers when Java asks.
+    std::string ask(int action) {
+        jmethodID id = _env->GetStaticMethodID(_cls, "ask", "(I)Ljava/lang/String;");
+        auto s = static_cast<jstring>(_env->CallStaticObjectMethod(_cls, id, static_cast<jint>(action)));
+        EXPECT_FALSE(_env->ExceptionCheck());
+        std::string text;
+        EXPECT_TRUE(engine::JniBridgeTransport::readString(_env, s, text));
+        if (s) _env->DeleteLocalRef(s);
+        return text;
+    }
+
+    // Code points of a UTF-8 text, as Java counts them.
+    static int codePoints(const std::string& text) {
+        int n = 0;
+        for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+        return n;
+    }
+
+private:
+    JNIEnv* _env;
+    jclass _cls;
 };
 
 }  // namespace testsupport

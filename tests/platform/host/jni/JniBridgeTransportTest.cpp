@@ -2,6 +2,7 @@
 
 #if MIREL_HAVE_JVM
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,9 +36,8 @@ protected:
         SKIP_WITHOUT_JVM();
         env = testsupport::EmbeddedJvm::shared().env;
         vm = testsupport::EmbeddedJvm::shared().vm;
-        cls = env->FindClass("rz/utils/RZUtils");
-        ASSERT_NE(cls, nullptr);
-        callStatic("reset", "()V");
+        standIn = std::make_unique<testsupport::StandIn>(env);
+        standIn->reset();
         Director::getInstance()->getScheduler()->runPostedFunctions();
         BridgeTransport::setAnswerReceiver(
             [this](int code, const std::string& text, int action) { received.push_back({code, text, action}); });
@@ -51,51 +51,13 @@ protected:
         EXPECT_EQ(testsupport::EmbeddedJvm::jniWarnings(), warningsBefore) << "the checking VM saw JNI misuse";
         BridgeTransport::setAnswerReceiver(nullptr);
         LogSink::setCapture(false);
-        env->DeleteLocalRef(cls);
-    }
-
-    template <typename... Args>
-    void callStatic(const char* name, const char* signature, Args... args) {
-        jmethodID id = env->GetStaticMethodID(cls, name, signature);
-        ASSERT_NE(id, nullptr) << name;
-        env->CallStaticVoidMethod(cls, id, args...);
-        ASSERT_FALSE(env->ExceptionCheck()) << name;
-    }
-
-    jstring str(const std::string& text) { return JniBridgeTransport::makeString(env, text); }
-
-    std::vector<std::string> takeCalls() {
-        jmethodID id = env->GetStaticMethodID(cls, "takeCalls", "()[Ljava/lang/String;");
-        auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, id));
-        EXPECT_FALSE(env->ExceptionCheck());
-        std::vector<std::string> out;
-        for (jsize i = 0; i < env->GetArrayLength(array); ++i) {
-            auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
-            EXPECT_FALSE(env->ExceptionCheck());
-            std::string text;
-            EXPECT_TRUE(JniBridgeTransport::readString(env, s, text));
-            out.push_back(text);
-            env->DeleteLocalRef(s);
-        }
-        env->DeleteLocalRef(array);
-        return out;
-    }
-
-    std::string ask(int action) {
-        jmethodID id = env->GetStaticMethodID(cls, "ask", "(I)Ljava/lang/String;");
-        auto s = static_cast<jstring>(env->CallStaticObjectMethod(cls, id, static_cast<jint>(action)));
-        EXPECT_FALSE(env->ExceptionCheck());
-        std::string text;
-        EXPECT_TRUE(JniBridgeTransport::readString(env, s, text));
-        if (s) env->DeleteLocalRef(s);
-        return text;
     }
 
     void nextFrame() { Director::getInstance()->getScheduler()->runPostedFunctions(); }
 
     JNIEnv* env = nullptr;
     JavaVM* vm = nullptr;
-    jclass cls = nullptr;
+    std::unique_ptr<testsupport::StandIn> standIn;
     int warningsBefore = 0;
     std::vector<Answer> received;
 };
@@ -109,7 +71,7 @@ TEST_F(JniBridge, RequestsReachTheJavaMethodsWithTheirNumberValueAndText) {
     transport.callaction_void_callback(7, -1, "提示|你好");
     transport.callaction_void_callback(90, 0, "v.mp4||0,0,10,10|1,2,3,4");
     EXPECT_EQ(transport.callaction_retstr(33, ""), "");
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{
+    EXPECT_EQ(standIn->takeCalls(), (std::vector<std::string>{
                                "void|2|0|17|" "|主题|正文|/tmp/a.jpg",
                                "void|43|0|17|" "onClickButton,中文🙂",
                                "void|14|0|0|",
@@ -127,14 +89,12 @@ TEST_F(JniBridge, QueriesBringBackTheJavaAnswerUnchanged) {
         {79, "", "0"},
     };
     for (const auto& [action, text, answer] : cases) {
-        jstring s = str(answer);
-        callStatic("setAnswer", "(ILjava/lang/String;)V", static_cast<jint>(action), s);
-        env->DeleteLocalRef(s);
+        standIn->setAnswer(action, answer);
         EXPECT_EQ(transport.callaction_retstr(action, text), answer) << action;
     }
     // No answer set, and a Java null: both read as the empty text.
     EXPECT_EQ(transport.callaction_retstr(78, ""), "");
-    callStatic("setAnswer", "(ILjava/lang/String;)V", static_cast<jint>(126), static_cast<jstring>(nullptr));
+    standIn->setAnswer(126, nullptr);
     EXPECT_EQ(transport.callaction_retstr(126, ""), "");
 }
 
@@ -149,32 +109,29 @@ TEST_F(JniBridge, AMissingClassOrMethodDoesNothingAndQueriesAnswerEmpty) {
     // The lookups left nothing behind: the real class still works.
     JniBridgeTransport transport(vm);
     transport.callaction_void(20, "");
-    EXPECT_EQ(takeCalls(), std::vector<std::string>{"void|20|0|0|"});
+    EXPECT_EQ(standIn->takeCalls(), std::vector<std::string>{"void|20|0|0|"});
 }
 
 TEST_F(JniBridge, AJavaExceptionIsClearedAndTheQueryAnswersEmpty) {
     JniBridgeTransport transport(vm);
-    callStatic("throwOn", "(I)V", static_cast<jint>(5));
+    standIn->call("throwOn", "(I)V", static_cast<jint>(5));
     transport.callaction_void(5, "a");
     transport.callaction_void_callback(5, 0, "b");
     EXPECT_EQ(transport.callaction_retstr(5, "c"), "");
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_EQ(LogSink::countContaining("threw"), 3u);
     transport.callaction_void(17, "/album/p.jpg");
-    EXPECT_EQ(takeCalls(), std::vector<std::string>{"void|17|0|12|/album/p.jpg"});
+    EXPECT_EQ(standIn->takeCalls(), std::vector<std::string>{"void|17|0|12|/album/p.jpg"});
 }
 
 TEST_F(JniBridge, AnswersFromJavaArriveOnTheNextFrameNotInsideTheCall) {
     JniBridgeTransport transport(vm);
     // The stand-in answers inside the request, as a synchronous dialog would.
-    jstring yes = str("是的");
-    callStatic("replyTo", "(IILjava/lang/String;)V", static_cast<jint>(3), static_cast<jint>(1), yes);
-    env->DeleteLocalRef(yes);
+    standIn->replyTo(3, 1, "是的");
     transport.callaction_void_callback(3, 0, "确定?");
     EXPECT_TRUE(received.empty());
     // And from a thread of its own, like the activity's UI thread, with a null text.
-    callStatic("sendFromThread", "(ILjava/lang/String;I)V", static_cast<jint>(2), static_cast<jstring>(nullptr),
-               static_cast<jint>(27));
+    standIn->send(2, static_cast<jstring>(nullptr), 27, true);
     EXPECT_TRUE(received.empty());
     nextFrame();
     EXPECT_EQ(received, (std::vector<Answer>{{1, "是的", 3}, {2, "", 27}}));
@@ -183,7 +140,7 @@ TEST_F(JniBridge, AnswersFromJavaArriveOnTheNextFrameNotInsideTheCall) {
 TEST_F(JniBridge, AnAnswerWithAnUnpairedSurrogateIsLoggedAndIgnored) {
     const jchar units[] = {'o', 'k', 0xD83D};
     jstring broken = env->NewString(units, 3);
-    callStatic("send", "(ILjava/lang/String;I)V", static_cast<jint>(15), broken, static_cast<jint>(0));
+    standIn->send(15, broken, 0);
     env->DeleteLocalRef(broken);
     nextFrame();
     EXPECT_TRUE(received.empty());
@@ -191,8 +148,8 @@ TEST_F(JniBridge, AnAnswerWithAnUnpairedSurrogateIsLoggedAndIgnored) {
 }
 
 TEST_F(JniBridge, JavaAsksTheNativeSideAndGetsOneOnlyForAction39) {
-    EXPECT_EQ(ask(39), "1");
-    for (int action : {40, 0, -39, 56}) EXPECT_EQ(ask(action), "") << action;
+    EXPECT_EQ(standIn->ask(39), "1");
+    for (int action : {40, 0, -39, 56}) EXPECT_EQ(standIn->ask(action), "") << action;
 }
 
 }  // namespace

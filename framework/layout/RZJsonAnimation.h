@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+namespace engine {
+class Action;
+class Node;
+}  // namespace engine
+
+// One named animation of a first-generation layout: per node, the action that plays its key
+// frames. The nodes belong to the layout (not retained); the actions are retained by the record.
+class RZJsonAnimation {
+public:
+    RZJsonAnimation() = default;
+    RZJsonAnimation(const RZJsonAnimation&) = delete;
+    RZJsonAnimation& operator=(const RZJsonAnimation&) = delete;
+    ~RZJsonAnimation();
+
+    // Retains the action.
+    void add(engine::Node* node, engine::Action* action);
+
+    std::vector<engine::Node*> nodes;
+    std::vector<engine::Action*> actions;
+    // Seconds: the latest key-frame time over all its nodes.
+    float duration = 0.f;
+    bool loop = false;
+};
