@@ -279,12 +279,15 @@ void RZScrollLayer::setLimitScroll(bool on, float after, float before) {
 }
 
 void RZScrollLayer::setBackground(RZBase* node, float x, float y) {
+    Node* engineNode = node ? node->nodeInstance() : nullptr;
+    // Held across the removal: the new background may be the old one.
+    if (engineNode) engineNode->retain();
     if (_background) _background->nodeInstance()->removeFromParentAndCleanup(true);
     _background = node;
-    if (!node) return;
-    Node* engineNode = node->nodeInstance();
+    if (!engineNode) return;
     engineNode->setPosition(x, y);
     addChild(engineNode, -1000);
+    engineNode->release();
 }
 
 void RZScrollLayer::lockLayerJsonBackground() {

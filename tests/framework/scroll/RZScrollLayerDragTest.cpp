@@ -119,6 +119,21 @@ TEST_F(RZScrollLayerDragTest, DragPastAnEndIsDamped) {
     }
 }
 
+TEST_F(RZScrollLayerDragTest, OnlyTouchesThatStartInTheWindowDrag) {
+    RZScrollLayer* list = stage(makeList(true));
+    const Vec2 outside(60.f, 200.f);  // left of the window (100 .. 500)
+    driver.drag(outside, outside + Vec2(200.f, 0.f), 30);
+    EXPECT_FLOAT_EQ(list->getPositionX(), kFirst);
+    // A new window: the old one no longer counts.
+    list->setScrollRect(engine::Rect(0.f, 100.f, 80.f, 200.f));
+    EXPECT_EQ(list->getTouchRect(), list->getScrollRect());
+    driver.drag(outside, outside + Vec2(-100.f, 0.f), 30);
+    EXPECT_NEAR(list->getPositionX(), 0.f, 1e-3);
+    const Vec2 before = inside(list) + Vec2(200.f, 0.f);
+    driver.drag(before, before + Vec2(-100.f, 0.f), 30);
+    EXPECT_NEAR(list->getPositionX(), 0.f, 1e-3);
+}
+
 TEST_F(RZScrollLayerDragTest, ANewTouchStopsTheSettling) {
     RZScrollLayer* list = stage(makeList(true));
     const Vec2 from = inside(list);

@@ -122,6 +122,19 @@ TEST_F(RZScrollLayerItemsTest, InsertsInTheSameFrameAllFinish) {
     EXPECT_FLOAT_EQ(list->getContentWidth(), 700.f);
 }
 
+TEST_F(RZScrollLayerItemsTest, AListThatGoesWithAnInsertPendingLetsGoOfTheNode) {
+    RZLayer* cell = newCell(100.f, true);
+    cell->retain();
+    driver.step();  // the test's hold is the only one left
+    const unsigned int held = cell->getReferenceCount();
+    list->insertItem(0, RZScrollItem::create(cell, 100.f, 200.f), 0.5f, recordDone(), 0.5f);
+    driver.run(engine::Scene::create());  // the list leaves the stage and is dropped
+    driver.step(70);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(cell->getReferenceCount(), held);
+    cell->release();
+}
+
 class RZVScrollLayerItemsTest : public RZScrollLayerItemsTest {
 protected:
     void SetUp() override {

@@ -230,6 +230,10 @@ TEST_F(RZScrollLayerPagingTest, BackgroundIsReplacedAndSitsUnderTheEntries) {
     EXPECT_EQ(first->getParent(), list);
     EXPECT_EQ(first->getLocalZOrder(), -1000);
     EXPECT_EQ(first->getPosition(), Vec2(5.f, 6.f));
+    driver.step();  // the list holds it alone now
+    list->setBackground(first, 1.f, 2.f);  // the same one again
+    EXPECT_EQ(first->getParent(), list);
+    EXPECT_EQ(first->getPosition(), Vec2(1.f, 2.f));
     RZLayer* second = RZLayer::create();
     first->retain();
     second->retain();
