@@ -8,7 +8,8 @@ class Node;
 }  // namespace engine
 
 // One named animation of a first-generation layout: per node, the action that plays its key
-// frames. The nodes belong to the layout (not retained); the actions are retained by the record.
+// frames. Both are retained by the record, so a node the screen has since removed from the layout
+// can still be played or stopped safely (it just is no longer on the screen).
 class RZJsonAnimation {
 public:
     RZJsonAnimation() = default;
@@ -16,7 +17,7 @@ public:
     RZJsonAnimation& operator=(const RZJsonAnimation&) = delete;
     ~RZJsonAnimation();
 
-    // Retains the action.
+    // Retains both.
     void add(engine::Node* node, engine::Action* action);
 
     std::vector<engine::Node*> nodes;

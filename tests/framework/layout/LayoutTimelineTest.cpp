@@ -279,4 +279,13 @@ TEST_F(LayoutTimeline, FirstGenerationAnimationsStepByFrameIdAndUnitTime) {
     layer->stopAllAnimation();
     EXPECT_FALSE(layer->isAnimationPlaying("wave"));
     EXPECT_FALSE(layer->isAnimationPlaying("spring"));
+
+    // A node the screen took out of the layout can still be named by an animation.
+    layer->removeSubNode("bubble", true);
+    stepFrames(1);
+    layer->playAnimation("wave", true, false, nullptr, nullptr);
+    stepFrames(40);
+    layer->stopAnimation("wave");
+    EXPECT_EQ(bubble->getParent(), nullptr);  // still alive: the animation holds it
+    EXPECT_EQ(kindOf(layer->getSubNode("bubble")), "layer");  // the other "bubble" is found now
 }
