@@ -39,7 +39,7 @@ engine::HeadlessHost* host() {
 
 std::string writeNested(const std::string& dir, int index) {
     const std::string name = "nested" + std::to_string(index);
-    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.json", dir + name + ".json.skel.json");
+    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.json", dir + name + "_skel.json");
     std::ofstream out(dir + name + ".json");
     out << "{\"Content\":{\"Content\":{\"ObjectData\":{\"ctype\":\"LayerObjectData\",\"Children\":[";
     for (int i = 0; i < kNodesPerLayout; ++i) {
@@ -47,10 +47,10 @@ std::string writeNested(const std::string& dir, int index) {
             << "\",\"Position\":{\"X\":" << i << ",\"Y\":" << i * 2 << "},\"FileData\":{\"Path\":\"" << dir
             << "pic" << (i % 4) << ".png\"}}";
     }
-    out << ",{\"ctype\":\"TQSpineObjectData\",\"JsonFile\":{\"Path\":\"" << dir << name << ".json.skel.json\"}}";
+    out << ",{\"ctype\":\"TQSpineObjectData\",\"JsonFile\":{\"Path\":\"" << dir << name << "_skel.json\"}}";
     out << "]}}}}";
-    // The skeleton's atlas sits beside it, named after its JSON.
-    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas", dir + name + ".json.skel.atlas");
+    // The skeleton's atlas sits beside it: its JSON name with the first ".json" made ".atlas".
+    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas", dir + name + "_skel.atlas");
     return dir + name + ".json";
 }
 
