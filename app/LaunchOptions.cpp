@@ -7,7 +7,7 @@
 namespace app {
 
 const char* LaunchOptions::usage() {
-    return "options: --resources DIR  --writable DIR  --size WxH  --frames N  --screenshot FILE.png  --hidden  --fixed-step";
+    return "options: --resources DIR  --layout game/json/FILE.json  --writable DIR  --size WxH  --frames N  --screenshot FILE.png  --hidden  --fixed-step";
 }
 
 bool LaunchOptions::parse(int argc, char** argv) {
@@ -35,6 +35,9 @@ bool LaunchOptions::parse(int argc, char** argv) {
         } else if (!std::strcmp(arg, "--frames")) {
             if (!needValue()) return false;
             frames = std::atoi(value), ++i;
+        } else if (!std::strcmp(arg, "--layout")) {
+            if (!needValue()) return false;
+            layoutPath = value, ++i;
         } else if (!std::strcmp(arg, "--screenshot")) {
             if (!needValue()) return false;
             screenshotPath = value, ++i;

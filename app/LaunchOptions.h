@@ -12,6 +12,8 @@ struct LaunchOptions {
     int height = 768;
     int frames = 0;  // 0: run until closed (desktop) / 180 frames (headless)
     std::string screenshotPath;
+    // A layout file inside the resource folder to show instead of the demo scene.
+    std::string layoutPath;
     bool hidden = false;
     // Desktop: step the director by exactly 1/60 s a frame instead of by the real clock, so a
     // window run draws the same frames as a headless one.

@@ -1,6 +1,9 @@
 #include "app/Launcher.h"
 
 #include "app/DemoScene.h"
+#include "app/LayoutScene.h"
+#include "core/ResourceKeySetting.h"
+#include "core/TQDecryptFileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -8,13 +11,28 @@
 #include "engine/textures/Image.h"
 #include "host/Host.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace app {
 
 using namespace engine;
 
 bool Launcher::boot(Host& host) {
+    // The deciphering file layer goes in before the first file is read, so every resource read
+    // (enciphered or not) passes through it, as in the game.
+    const std::string key = ResourceKeySetting::read();
+    TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, key.c_str());
+
     FileUtils* files = FileUtils::getInstance();
     std::string root = _options.resourceFolder;
+    // The file layer resolves names against an absolute root.
+    char resolved[PATH_MAX];
+    if (realpath(root.c_str(), resolved)) {
+        root = resolved;
+    } else {
+        log("launcher: resource folder %s does not exist", root.c_str());
+    }
     if (!root.empty() && root.back() != '/') root += '/';
     files->setDefaultResourceRootPath(root);
     std::string writable = _options.writableFolder.empty() ? "writable/" : _options.writableFolder;
@@ -33,7 +51,13 @@ bool Launcher::boot(Host& host) {
     return true;
 }
 
-Scene* Launcher::createFirstScene() { return DemoScene::create(); }
+Scene* Launcher::createFirstScene() {
+    if (!_options.layoutPath.empty()) {
+        if (Scene* scene = LayoutScene::create(_options.layoutPath)) return scene;
+        log("launcher: showing the demo scene instead");
+    }
+    return DemoScene::create();
+}
 
 bool Launcher::saveScreenshot(Host& host, const std::string& path) {
     const Size frame = host.getFrameSize();

@@ -1,6 +1,7 @@
 #include "framework/sprites/RZSpriteShaderBlurQuick.h"
 
-#include "framework/sprites/RZSpriteShader.h"
+#include "engine/renderer/ProgramState.h"
+#include "engine/textures/Texture2D.h"
 
 namespace {
 
@@ -30,4 +31,19 @@ void main() {
 
 engine::GLProgram* RZSpriteShaderBlurQuick::getShader() {
     return RZSpriteShader::addShader("blurQuick", kBlurQuickSource);
+}
+
+RZSpriteShaderBlurQuick* RZSpriteShaderBlurQuick::create(const char* file) {
+    return createLoaded(new RZSpriteShaderBlurQuick(), file);
+}
+
+const char* RZSpriteShaderBlurQuick::getShaderFrag() {
+    return kBlurQuickSource;
+}
+
+void RZSpriteShaderBlurQuick::onDrawBindParameters(engine::ProgramState* state) {
+    const engine::Texture2D* texture = getTexture();
+    if (texture && texture->getPixelsWide() > 0 && texture->getPixelsHigh() > 0)
+        state->setUniformVec2("resolution", engine::Vec2(1.f / static_cast<float>(texture->getPixelsWide()),
+                                                         1.f / static_cast<float>(texture->getPixelsHigh())));
 }

@@ -16,4 +16,23 @@ void main() {
 
 }  // namespace
 
-engine::GLProgram* RZSpriteShaderGray::getShader() { return RZSpriteShader::addShader("gray", kGraySource); }
+engine::GLProgram* RZSpriteShaderGray::getShader() {
+    return RZSpriteShader::addShader("gray", kGraySource);
+}
+
+RZSpriteShaderGray* RZSpriteShaderGray::create(const char* file) {
+    auto* sprite = new RZSpriteShaderGray();
+    sprite->initWithFile(file ? file : "", true);
+    sprite->autorelease();
+    return sprite;
+}
+
+void RZSpriteShaderGray::onInit() {
+    setGrayEnabled(true, true);
+}
+
+bool RZSpriteShaderGray::initWithTexture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated) {
+    if (!RZSprite::initWithTexture(texture, rect, rotated)) return false;
+    onInit();
+    return true;
+}

@@ -21,7 +21,7 @@ bool haveXvfb() { return run("command -v xvfb-run > /dev/null 2>&1") == 0; }
 TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = testsupport::freshTempDir("desktop_window");
-    const std::string common = " --resources " MIREL_SOURCE_DIR "/resources --writable " + dir + "/w --frames 75";
+    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 75";
     ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " + dir +
                   "/headless.png > " + dir + "/headless.log 2>&1"),
               0);
@@ -43,4 +43,24 @@ TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --bogus > /dev/null 2>&1"), 2);
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --size 12 > /dev/null 2>&1"), 2);
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --frames > /dev/null 2>&1"), 2);
+}
+
+// The run command opens a layout screen of the pack: through the deciphering file layer (the
+// second-generation demo is enciphered) and a relative resource folder.
+TEST(HeadlessRun, OpensLayoutScreensOfBothGenerations) {
+    const std::string dir = testsupport::freshTempDir("headless_layouts");
+    for (const char* layout : {"game/json/demo_1x.json", "game/json/demo_2x.json"}) {
+        const std::string log = dir + "/run.log";
+        ASSERT_EQ(run(std::string("cd " MIREL_PACK_DIR "/.. && EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE +
+                      " --resources pack --writable " + dir + "/w --frames 10 --layout " + layout +
+                      " --screenshot " + dir + "/shot.png > " + log + " 2>&1"),
+                  0);
+        EXPECT_NE(run("grep -q 'did not open' " + log), 0) << layout << " did not open, see " << log;
+        const testsupport::Pixels shot = testsupport::loadPng(dir + "/shot.png");
+        ASSERT_EQ(shot.width, 1363);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+            if (shot.rgba[i] | shot.rgba[i + 1] | shot.rgba[i + 2]) ++lit;
+        EXPECT_GT(lit, shot.rgba.size() / 4 / 50) << layout << " drew almost nothing";
+    }
 }

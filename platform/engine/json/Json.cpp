@@ -56,6 +56,13 @@ class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeB
 public:
     bool tooDeep = false;
 
+    // Layout files run about one item per 20 bytes and a third of their bytes are names and texts;
+    // reserving that much up front saves most of the regrowing.
+    void reserveFor(size_t textLength) {
+        _items.reserve(textLength / 20 + 16);
+        _texts.reserve(textLength / 3 + 16);
+    }
+
     bool Null() { return add(Json_NULL) >= 0; }
     bool Bool(bool b) {
         int i = add(b ? Json_True : Json_False);
@@ -196,6 +203,7 @@ Json* Json_createWithLength(const char* text, int length) {
     if (!text || length < 0) return fail("no text to parse");
     rapidjson::MemoryStream stream(text, static_cast<size_t>(length));
     TreeBuilder builder;
+    builder.reserveFor(static_cast<size_t>(length));
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
     if (result.IsError()) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ShaderSpriteStage.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/GLProgram.h"
@@ -15,6 +16,8 @@
 #include "engine/textures/Texture2D.h"
 #include "framework/sprites/RZSpriteShaderBlurQuick.h"
 #include "framework/sprites/RZSpriteShaderGray.h"
+#include "framework/sprites/RZSpriteShaderHue.h"
+#include "framework/sprites/RZSpriteShaderMultiply.h"
 #include "support/Headless.h"
 
 using namespace engine;
@@ -143,6 +146,72 @@ TEST_F(RZSpriteShaderTest, BlurQuickKeepsFlatColourAndSpreadsAPoint) {
     EXPECT_TRUE(near(at(image, 14, 16), side, 1)) << "symmetric";
     EXPECT_TRUE(near(at(image, 16, 14), at(image, 16, 18), 1));
     image->release();
+}
+
+}  // namespace
+
+// ---- The shader sprites themselves
+
+namespace {
+
+class RZSpriteShaderSpriteTest : public ShaderSpriteStage {
+protected:
+    void SetUp() override {
+        ShaderSpriteStage::SetUp();
+        if (!director) return;
+        writeImages({{"shader/a.png", 8, 8, {200, 40, 40, 255}},
+                     {"shader/b.png", 8, 8, {40, 160, 220, 255}},
+                     {"shader/mask1.png", 8, 8, {255, 255, 255, 255}},
+                     {"shader/mask2.png", 8, 8, {0, 0, 0, 255}}});
+    }
+};
+
+TEST_F(RZSpriteShaderSpriteTest, EachClassDrawsThroughTheProgramOfItsName) {
+    RZSpriteShaderHue* first = RZSpriteShaderHue::create("shader/a.png");
+    RZSpriteShaderHue* second = RZSpriteShaderHue::create("shader/b.png");
+    RZSpriteShaderMultiply* other = RZSpriteShaderMultiply::create("shader/a.png");
+    ASSERT_TRUE(first && second && other);
+    ASSERT_NE(first->getProgram(), nullptr);
+    EXPECT_EQ(first->getProgram(), RZSpriteShader::getShader("hue"));
+    EXPECT_EQ(second->getProgram(), first->getProgram()) << "one program per name";
+    EXPECT_NE(second->getProgramState(), first->getProgramState()) << "each sprite has its own uniforms";
+    EXPECT_EQ(other->getProgram(), RZSpriteShader::getShader("multiply"));
+    EXPECT_NE(other->getProgram(), first->getProgram());
+    EXPECT_NE(first->getMaskLocation(), -1);
+
+    // Changing the picture goes through the engine sprite's set-up again; the program stays.
+    first->loadSpriteTexture("shader/b.png", false, true);
+    EXPECT_EQ(first->getProgram(), RZSpriteShader::getShader("hue"));
+}
+
+TEST_F(RZSpriteShaderSpriteTest, TheMaskTextureIsHeldUntilReplaced) {
+    engine::TextureCache* cache = director->getTextureCache();
+    engine::Texture2D* mask1 = cache->addImage("shader/mask1.png");
+    engine::Texture2D* mask2 = cache->addImage("shader/mask2.png");
+    ASSERT_TRUE(mask1 && mask2);
+    const unsigned base1 = mask1->getReferenceCount(), base2 = mask2->getReferenceCount();
+    RZSpriteShaderMultiply* sprite = RZSpriteShaderMultiply::create("shader/a.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    sprite->setMaskTexture(mask1);
+    EXPECT_EQ(mask1->getReferenceCount(), base1 + 1);
+    sprite->setMaskTexture(mask1);  // the same one again
+    EXPECT_EQ(mask1->getReferenceCount(), base1 + 1);
+    sprite->setMaskTexture(mask2);
+    EXPECT_EQ(mask1->getReferenceCount(), base1);
+    EXPECT_EQ(mask2->getReferenceCount(), base2 + 1);
+    EXPECT_EQ(sprite->getMaskTexture(), mask2);
+
+    // The mask is bound on every draw: the black one multiplies the sprite to nothing.
+    place(sprite, 0, 0);
+    EXPECT_TRUE(near(drawnAt(4, 4), Color4B(0, 0, 0, 255))) << describe(drawnAt(4, 4));
+    sprite->setMaskTexture(mask1);
+    EXPECT_TRUE(near(drawnAt(4, 4), Color4B(200, 40, 40, 255))) << describe(drawnAt(4, 4));
+
+    sprite->removeFromParent();
+    sprite->release();  // the last reference: the mask goes with it
+    EXPECT_EQ(mask1->getReferenceCount(), base1);
+    EXPECT_EQ(mask2->getReferenceCount(), base2);
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+#include "framework/layout/RZLayerJson.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/files/Data.h"
+#include "engine/files/FileUtils.h"
+#include "engine/label/Label.h"
+#include "engine/particles/ParticleSystemQuad.h"
+#include "framework/buttons/RZButton.h"
+#include "framework/layout/RZLayerJson1x.h"
+#include "framework/layout/RZLayerJson2x.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/skeleton/RZSkeletonDataCache.h"
+#include "framework/sprites/RZSprite.h"
+#include "framework/sprites/RZSpriteImageView.h"
+
+namespace {
+
+// The layouts being read on this thread, outermost first (full paths).
+thread_local std::vector<std::string> t_openFiles;
+
+std::string fullPathOf(const std::string& path) {
+    std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+
+bool isInside(engine::Node* node, engine::Node* ancestor) {
+    for (engine::Node* n = node; n; n = n->getParent()) {
+        if (n == ancestor) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+RZLayerJson* RZLayerJson::create(const std::string& path) {
+    Json* document = readJsonFromFile(path);
+    if (!document) return nullptr;
+    RZLayerJson* layer = nullptr;
+    if (isJson1x(document)) {
+        layer = new RZLayerJson1x();
+    } else {
+        layer = new RZLayerJson2x();
+    }
+    // The file itself counts as open, so a nested item naming it is refused.
+    const bool guarded = beginReadingFile(path);
+    const bool ok = guarded && layer->initFromJson(document, path);
+    if (guarded) endReadingFile(path);
+    disposeJson(document);
+    if (!ok) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+std::string RZLayerJson::readJsonFileData(const std::string& path) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(path);
+    if (full.empty()) return std::string();
+    engine::Data data = files->getDataFromFile(full);
+    if (data.isNull()) return std::string();
+    return std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+}
+
+Json* RZLayerJson::readJsonFromFile(const std::string& path) {
+    const std::string bytes = readJsonFileData(path);
+    if (bytes.empty()) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "readJsonFromFile",
+                         ("cannot read " + path).c_str());
+        return nullptr;
+    }
+    Json* document = Json_createWithLength(bytes.data(), static_cast<int>(bytes.size()));
+    if (!document) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "readJsonFromFile",
+                         ("cannot parse " + path + ": " + Json_getError()).c_str());
+    }
+    return document;
+}
+
+void RZLayerJson::disposeJson(Json* document) {
+    Json_dispose(document);
+}
+
+bool RZLayerJson::isJson1x(Json* document) {
+    return Json_getItem(document, "widgetTree") != nullptr;
+}
+
+Json* RZLayerJson::Json_getItemAt(Json* item, int index) {
+    if (!item || index < 0) return nullptr;
+    Json* child = item->child;
+    for (int i = 0; child && i < index; ++i) child = child->next;
+    return child;
+}
+
+bool RZLayerJson::Json_getBool(Json* item, const char* key, bool defaultValue) {
+    Json* value = Json_getItem(item, key);
+    if (!value) return defaultValue;
+    return value->type == Json_True;
+}
+
+float RZLayerJson::Json_getFloatRound2(Json* item, const char* key, float defaultValue) {
+    const float value = Json_getFloat(item, key, defaultValue);
+    // Beyond this the value has no hundredths left in float, and the cast would overflow.
+    if (!(std::fabs(value) < 1.0e7f)) return value;
+    return static_cast<float>(static_cast<long long>(value * 100.f)) / 100.f;
+}
+
+bool RZLayerJson::beginReadingFile(const std::string& path) {
+    const std::string full = fullPathOf(path);
+    if (std::find(t_openFiles.begin(), t_openFiles.end(), full) != t_openFiles.end()) {
+        std::string chain;
+        for (const std::string& open : t_openFiles) chain += open + " -> ";
+        chain += full;
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+                         ("layout nests itself, not read again: " + chain).c_str());
+        return false;
+    }
+    t_openFiles.push_back(full);
+    return true;
+}
+
+void RZLayerJson::endReadingFile(const std::string& path) {
+    const std::string full = fullPathOf(path);
+    auto it = std::find(t_openFiles.rbegin(), t_openFiles.rend(), full);
+    if (it != t_openFiles.rend()) t_openFiles.erase(std::next(it).base());
+}
+
+bool RZLayerJson::requireFile(const std::string& file, const char* what, const std::string& nodeName) const {
+    if (!file.empty() && engine::FileUtils::getInstance()->isFileExist(file)) return true;
+    engine::logPrint(
+        engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+        (_jsonFileName + ": node \"" + nodeName + "\" left out, missing " + what + " \"" + file + "\"")
+            .c_str());
+    return false;
+}
+
+bool RZLayerJson::initFromJson(Json*, const std::string& path) {
+    _jsonFileName = path;
+    removeAllChildrenWithCleanup(true);
+    _subNodes.clear();
+    return true;
+}
+
+// ---- Named nodes ---------------------------------------------------------------------------------
+
+int RZLayerJson::getSubNodeIndexByKey(const std::string& name) const {
+    for (size_t i = 0; i < _subNodes.size(); ++i) {
+        if (_subNodes[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+engine::Node* RZLayerJson::getSubNode(const std::string& name) const {
+    const int index = getSubNodeIndexByKey(name);
+    return index < 0 ? nullptr : _subNodes[static_cast<size_t>(index)].node;
+}
+
+engine::Node* RZLayerJson::getSubNodeByIndex(int index) const {
+    if (index < 0 || index >= getSubNodeCount()) return nullptr;
+    return _subNodes[static_cast<size_t>(index)].node;
+}
+
+const char* RZLayerJson::getSubKeyByIndex(int index) const {
+    if (index < 0 || index >= getSubNodeCount()) return nullptr;
+    return _subNodes[static_cast<size_t>(index)].name.c_str();
+}
+
+const char* RZLayerJson::getSubKeyByNode(engine::Node* node) const {
+    for (const SubNode& entry : _subNodes) {
+        if (entry.node == node) return entry.name.c_str();
+    }
+    return nullptr;
+}
+
+engine::Node* RZLayerJson::getSubNodeIn(engine::Node* parent, const std::string& name) const {
+    if (!parent) return nullptr;
+    for (const SubNode& entry : _subNodes) {
+        if (entry.name == name && entry.node != parent && isInside(entry.node, parent)) return entry.node;
+    }
+    return nullptr;
+}
+
+RZSprite* RZLayerJson::getSubSprite(const std::string& name) const {
+    return dynamic_cast<RZSprite*>(getSubNode(name));
+}
+RZSpriteImageView* RZLayerJson::getSubImageView(const std::string& name) const {
+    return dynamic_cast<RZSpriteImageView*>(getSubNode(name));
+}
+RZLayer* RZLayerJson::getSubLayer(const std::string& name) const {
+    return dynamic_cast<RZLayer*>(getSubNode(name));
+}
+RZButton* RZLayerJson::getSubButton(const std::string& name) const {
+    return dynamic_cast<RZButton*>(getSubNode(name));
+}
+engine::Label* RZLayerJson::getSubLabel(const std::string& name) const {
+    return dynamic_cast<engine::Label*>(getSubNode(name));
+}
+RZSkeletonAnimation* RZLayerJson::getSubSkeleton(const std::string& name) const {
+    return dynamic_cast<RZSkeletonAnimation*>(getSubNode(name));
+}
+engine::ParticleSystemQuad* RZLayerJson::getSubParticle(const std::string& name) const {
+    return dynamic_cast<engine::ParticleSystemQuad*>(getSubNode(name));
+}
+RZLayerJson* RZLayerJson::getSubLayerJson(const std::string& name) const {
+    return dynamic_cast<RZLayerJson*>(getSubNode(name));
+}
+RZBase* RZLayerJson::getSubBase(const std::string& name) const {
+    return RZBase::convertToRZBase(getSubNode(name));
+}
+
+void RZLayerJson::addSubNode(const std::string& name, engine::Node* node) {
+    _subNodes.push_back({name, node});
+}
+
+void RZLayerJson::setSubNode(const std::string& name, engine::Node* node) {
+    const int index = getSubNodeIndexByKey(name);
+    if (index < 0) {
+        addSubNode(name, node);
+    } else {
+        _subNodes[static_cast<size_t>(index)].node = node;
+    }
+}
+
+void RZLayerJson::removeSubNode(const std::string& name, bool cleanup) {
+    const int index = getSubNodeIndexByKey(name);
+    if (index < 0) return;
+    engine::Node* node = _subNodes[static_cast<size_t>(index)].node;
+    _subNodes.erase(_subNodes.begin() + index);
+    if (node) node->removeFromParentAndCleanup(cleanup);
+}
+
+void RZLayerJson::replaceSubNode(const std::string& name, engine::Node* node, bool copyProperties) {
+    const int index = getSubNodeIndexByKey(name);
+    if (index < 0 || !node) return;
+    engine::Node* old = _subNodes[static_cast<size_t>(index)].node;
+    if (old == node) return;
+    if (old) {
+        node->setName(old->getName());
+        if (copyProperties) {
+            node->setPosition(old->getPosition());
+            node->setScale(old->getScaleX(), old->getScaleY());
+            node->setRotation(old->getRotation());
+            node->setOpacity(old->getOpacity());
+            node->setColor(old->getColor());
+        }
+        if (engine::Node* parent = old->getParent()) {
+            parent->addChild(node, old->getLocalZOrder(), old->getTag());
+        }
+        old->removeFromParentAndCleanup(true);
+    }
+    _subNodes[static_cast<size_t>(index)].node = node;
+}
+
+RZBase* RZLayerJson::setSubNodeOnClick(const std::string& name, const RZBase::TouchCallback& callback,
+                                       int effect, int touchPriority, bool swallow) {
+    RZBase* base = getSubBase(name);
+    if (!base) return nullptr;
+    base->setOnClick(callback);
+    if (effect == 0) {
+        base->noClickMoveEffect();
+    } else if (effect == 1) {
+        base->defaultClickMoveEffect();
+    }
+    base->setTouchSwallowsTouches(swallow);
+    base->setTouchPriority(touchPriority);
+    return base;
+}
+
+// ---- Building --------------------------------------------------------------------------------------
+
+engine::Node* RZLayerJson::createJsonNodeByType(const std::string& name, int type, const std::string& file,
+                                                const std::string& atlas, bool) {
+    switch (type) {
+        case kJsonNodeLayer:
+            return RZLayer::create();
+        case kJsonNodeSprite:
+            return RZSprite::create();
+        case kJsonNodeButton:
+            return RZButton::create();
+        case kJsonNodeLabel:
+        case kJsonNodeBMFont:
+            return engine::Label::create();
+        case kJsonNodeSkeleton: {
+            if (!requireFile(file, "skeleton", name) || !requireFile(atlas, "atlas", name)) return nullptr;
+            if (RZSkeletonData* data = RZSkeletonDataCache::getInstance()->getSkeletonData(file)) {
+                RZSkeletonAnimation* skeleton = RZSkeletonAnimation::createWithData(data);
+                if (skeleton) {
+                    skeleton->setSkeletonDataFile(file);
+                    skeleton->setAtlasFile(atlas);
+                }
+                return skeleton;
+            }
+            RZSkeletonAnimation* skeleton = RZSkeletonAnimation::createWithFile(file, atlas, 1.f);
+            // The cache logs the file that makes no skeleton; the item is then left out.
+            if (skeleton) {
+                skeleton->setSkeletonDataFile(file);
+                skeleton->setAtlasFile(atlas);
+            }
+            return skeleton;
+        }
+        case kJsonNodeScrollView:
+        case kJsonNodeListView:
+        case kJsonNodePageView:
+            engine::logPrint(
+                engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+                (_jsonFileName + ": node \"" + name + "\" left out, scroll layers are not built").c_str());
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+void RZLayerJson::readJsonNodeCompleted(const std::string&, engine::Node*) {}
+
+RZActionTimeline* RZLayerJson::playAnimationOnly(const char*, bool, bool, engine::Node*,
+                                                 const TimelineCallback&) {
+    return nullptr;
+}
+RZActionTimeline* RZLayerJson::playAnimationFramesOnly(const char*, bool, bool, engine::Node*,
+                                                       const TimelineCallback&) {
+    return nullptr;
+}
+RZActionTimeline* RZLayerJson::playAnimationRelative(engine::Node*, const char*, bool, bool,
+                                                     const TimelineCallback&) {
+    return nullptr;
+}
+RZActionTimeline* RZLayerJson::getActionTimeline() {
+    return nullptr;
+}
