@@ -106,3 +106,23 @@ vec3 hsl2rgb(vec3 hsl) {
 }
 )";
 }
+
+std::string RZSpriteShader::hslMaskBlendSource(const char* components) {
+    static const char* const kHead = R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_mask;
+)";
+    static const char* const kMainStart = R"(
+void main() {
+    vec4 t = texture2D(u_texture, v_texCoord);
+    vec4 m = texture2D(u_mask, v_texCoord);
+    if (m.a == 0.0 || t.a == 0.0) {
+        gl_FragColor = v_fragmentColor * t;
+        return;
+    }
+    vec3 ht = rgb2hsl(t.rgb);
+    vec3 hm = rgb2hsl(m.rgb);
+    gl_FragColor = v_fragmentColor * vec4(hsl2rgb(vec3()";
+    return std::string(kHead) + hslFunctionsSource() + kMainStart + components + ")), t.a);\n}\n";
+}

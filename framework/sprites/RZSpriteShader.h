@@ -63,6 +63,10 @@ protected:
     // GLSL functions rgb2hsl(vec3) -> (hue, saturation, lightness), all in 0..1, and hsl2rgb(vec3),
     // for the programs that recombine colours in HSL.
     static const char* hslFunctionsSource();
+    // A whole fragment program that recombines the sprite's colour (ht) and its mask's colour (hm)
+    // in HSL: `components` picks the result's hue, saturation and lightness, as "hm.x, ht.y, ht.z".
+    // Where either is transparent the sprite is drawn as it is.
+    static std::string hslMaskBlendSource(const char* components);
 
     int _maskLocation = -1;
     engine::Texture2D* _maskTexture = nullptr;
