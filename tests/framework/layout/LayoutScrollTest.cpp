@@ -125,7 +125,7 @@ TEST_F(LayoutScroll, DirectionKeysPickTheClassAndOnlyVerticalListsAlignTheirRows
         const char* direction;  // the direction member, as it stands in the file ("" for none)
         bool vertical;
         bool paging;
-        float firstRowY;  // the first row's centre after reading
+        float firstRowY;  // the first row's y after reading
     } cases[] = {
         {"2x scroll view, its own key", false, "ScrollViewObjectData", R"("ScrollDirectionType": "Vertical")",
          true, false, 280.f},
@@ -199,6 +199,21 @@ TEST_F(LayoutScroll, ARowThatFitsLeavesTheListAsTheFileHasIt) {
     // The first row ends 50 points under the top: rows are never moved up to meet it.
     EXPECT_FLOAT_EQ(layer->getSubNode("top")->getPositionY(), 150.f);
     EXPECT_FLOAT_EQ(layer->getSubNode("low")->getPositionY(), 40.f);
+}
+
+// Editors leave empty lists in layouts; on stage one must show its first page without moving.
+TEST_F(LayoutScroll, AnEmptyListComesOnStageAndStaysPut) {
+    RZLayerJson* layer = show(open("empty.json", R"({"Content": {"Content": {"ObjectData": {
+        "ctype": "LayerObjectData", "Name": "root", "Children": [
+        {"ctype": "ListViewObjectData", "Name": "empty", "DirectionType": "Vertical",
+         "Position": {"X": 10, "Y": 20}, "Size": {"X": 200, "Y": 300}}]}}}})"));
+    ASSERT_NE(layer, nullptr);
+    stepFrames(3);
+    RZScrollLayer* empty = layer->getSubScrollLayer("empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getItemCount(), 0);
+    EXPECT_FLOAT_EQ(empty->getContentHeight(), 0.f);
+    EXPECT_EQ(empty->getPosition(), Vec2(10.f, 20.f));
 }
 
 TEST_F(LayoutScroll, AListBackgroundStaysInTheWindowWhileTheRowsScroll) {
