@@ -1,6 +1,7 @@
 #include "framework/skeleton/RZSkeletonDataCache.h"
 
 #include "engine/base/Log.h"
+#include "framework/layout/RZLayerJsonPreload.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
@@ -67,6 +68,16 @@ bool RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile, spSkeleto
     if (_entries.count(jsonFile)) return false;
     _entries.emplace(jsonFile, new RZSkeletonData(skeletonData, atlas));
     return true;
+}
+
+void RZSkeletonDataCache::addSkeletonDataAsync(
+    const std::string& jsonFile, const std::string& atlasFile, void* userData,
+    const std::function<void(const std::string&, const std::string&, void*)>& callback) {
+    RZLayerJsonPreload::Callback done;
+    if (callback) {
+        done = [callback, jsonFile, atlasFile](const std::string&, void* data) { callback(jsonFile, atlasFile, data); };
+    }
+    RZLayerJsonPreload::getInstance()->asyncPreloadSpine(jsonFile, atlasFile, userData, done);
 }
 
 void RZSkeletonDataCache::removeSkeletonData(const std::string& jsonFile) {

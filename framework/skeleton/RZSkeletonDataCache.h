@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +25,10 @@ public:
     // Stores already parsed data under the path, taking ownership; false (and nothing taken) when
     // the path is already present.
     bool addSkeletonData(const std::string& jsonFile, spSkeletonData* skeletonData, spAtlas* atlas);
+    // Engine thread: preloads the skeleton in the background (atlas pages as textures, then the
+    // data into this cache) and then calls back with (JSON path, atlas path, user data).
+    void addSkeletonDataAsync(const std::string& jsonFile, const std::string& atlasFile, void* userData,
+                              const std::function<void(const std::string&, const std::string&, void*)>& callback);
 
     // Engine thread: drops the cache's reference to the path's entry.
     void removeSkeletonData(const std::string& jsonFile);

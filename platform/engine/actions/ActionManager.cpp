@@ -48,6 +48,7 @@ void ActionManager::detach(Element* element, size_t index) {
     Action* action = element->actions[index];
     if (_updating) {
         element->actions[index] = nullptr;
+        _holes = true;
     } else {
         element->actions.erase(element->actions.begin() + static_cast<std::ptrdiff_t>(index));
         if (element->actions.empty()) {
@@ -225,6 +226,9 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
+    // Most passes remove nothing; they need no walk over every target.
+    if (!_holes) return;
+    _holes = false;
     auto emptied = [this](Element* element) {
         auto& actions = element->actions;
         actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());

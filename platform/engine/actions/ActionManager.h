@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -73,6 +72,8 @@ private:
     std::unordered_map<const Node*, Element*> _byTarget;
     std::vector<Added> _added;  // actions added while a pass runs
     bool _updating = false;
+    bool _holes = false;  // null slots left by this pass
+
 };
 
 }  // namespace engine

@@ -58,14 +58,11 @@ Sound* find(int id) {
 void forgetFinished(int id) { state().sounds.erase(id); }
 
 // Finished sounds are also collected once a frame, so their channels and records do not wait for the
-// next call. A director reset drops every update function, so the poll is put back when missing.
-void ensureFramePoll() {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    PollTarget* target = state().pollTarget;
-    if (!scheduler->isUpdateScheduled(target)) {
-        scheduler->scheduleUpdateFunction([](float) { AudioEngine::getState(AudioEngine::INVALID_AUDIO_ID); },
-                                          target, Scheduler::PRIORITY_SYSTEM, false);
-    }
+// next call. At the engine's own priority, so that clearing the game's schedules leaves it running.
+void scheduleFramePoll() {
+    Director::getInstance()->getScheduler()->scheduleUpdateFunction(
+        [](float) { AudioEngine::getState(AudioEngine::INVALID_AUDIO_ID); }, state().pollTarget,
+        Scheduler::PRIORITY_SYSTEM, false);
 }
 
 std::string resolve(const std::string& file) {
@@ -94,7 +91,7 @@ bool AudioEngine::lazyInit() {
     }
     s.initialised = true;
     s.nextId = 0;
-    ensureFramePoll();
+    scheduleFramePoll();
     return true;
 }
 
@@ -114,7 +111,6 @@ int AudioEngine::play(const std::string& file, bool loop, float volume, const Au
     (void)profile;
     if (!lazyInit()) return INVALID_AUDIO_ID;
     pollFinished();
-    ensureFramePoll();
     std::string fullPath = resolve(file);
     if (fullPath.empty()) return INVALID_AUDIO_ID;
 

@@ -1,6 +1,7 @@
 #include "engine/director/Scheduler.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/base/Log.h"
 
@@ -193,8 +194,15 @@ void Scheduler::unscheduleAllForTarget(const Ref* target) {
 
 void Scheduler::unscheduleAll() {
     for (Timer* timer : _timers) timer->dead = true;
-    for (UpdateEntry* update : _updates) update->dead = true;
-    _targets.clear();
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        TargetEntry& entry = it->second;
+        entry.timers.clear();
+        if (entry.update && entry.update->priority != PRIORITY_SYSTEM) {
+            entry.update->dead = true;
+            entry.update = nullptr;
+        }
+        it = entry.update ? std::next(it) : _targets.erase(it);
+    }
     _garbage = true;
     if (!_inTick) collectGarbage();
 }

@@ -80,6 +80,8 @@ public:
 
     // Timers and the update function of the target.
     void unscheduleAllForTarget(const Ref* target);
+    // Every timer and every update function but the engine's own (PRIORITY_SYSTEM): the services
+    // that scheduled those outlive whatever the game scheduled.
     void unscheduleAll();
 
     void pauseTarget(const Ref* target);

@@ -6,7 +6,6 @@
 #include "engine/label/FontAtlas.h"
 #include "engine/label/FontAtlasCache.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -424,7 +423,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) 
     if (_batches.empty()) return;
     if (!getProgramState()) {
         setProgramState(
-            ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)));
+            ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     }
     if (_commands.size() < _batches.size()) _commands.resize(_batches.size());
     for (size_t k = 0; k < _batches.size(); ++k) {

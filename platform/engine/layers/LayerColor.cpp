@@ -2,7 +2,6 @@
 
 #include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 
@@ -101,8 +100,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
     ProgramState* state = getProgramState();
     if (!state)
-        state = ProgramState::getOrCreate(
-            ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_COLOR));
+        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_COLOR);
     if (!state) return;
     _command.init(_globalZOrder, 0, state, _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_command);

@@ -96,13 +96,8 @@ void ProgressTimer::updateBar() {
 }
 
 void ProgressTimer::updateColor() {
-    Color4B c(_displayedColor, _displayedOpacity);
     Texture2D* texture = _sprite ? _sprite->getTexture() : nullptr;
-    if (!texture || texture->hasPremultipliedAlpha()) {
-        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
-        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
-        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
-    }
+    const Color4B c = displayedVertexColor(!texture || texture->hasPremultipliedAlpha());
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 

@@ -528,6 +528,16 @@ void Node::updateCascadeOpacity() {
     updateDisplayedOpacity(parentOpacity);
 }
 
+Color4B Node::displayedVertexColor(bool premultiplied) const {
+    Color4B c(_displayedColor, _displayedOpacity);
+    if (premultiplied) {
+        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
+        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
+        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
+    }
+    return c;
+}
+
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     updateColor();

@@ -248,6 +248,9 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // Called when the displayed opacity or colour changed, so drawn nodes can refresh their vertices.
     virtual void updateColor() {}
+    // The displayed colour and opacity for the node's vertices; for a premultiplied texture the
+    // colour is scaled by the opacity, as the texture's own colours are.
+    Color4B displayedVertexColor(bool premultiplied) const;
     // Sets the real value from the parent's displayed one when the parent cascades.
     void updateCascadeOpacity();
     void updateCascadeColor();

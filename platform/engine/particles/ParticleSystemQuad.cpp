@@ -9,7 +9,6 @@
 #include "engine/files/FileUtils.h"
 #include "engine/particles/TextureImageData.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/textures/Image.h"
@@ -330,8 +329,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (!renderer || !_texture || _particles.empty()) return;
     ProgramState* state = getProgramState();
     if (!state)
-        state = ProgramState::getOrCreate(
-            ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!state) return;
 
     // Where each particle's birth point is now, in node space: one inverse a frame, not one a

@@ -73,7 +73,7 @@ void ProgramCache::add(GLProgram* program, const std::string& name) {
     }
 }
 
-GLProgram* ProgramCache::get(const std::string& name) {
+GLProgram* ProgramCache::get(std::string_view name) {
     if (!_defaultsLoaded) loadDefaults();
     auto it = _programs.find(name);
     return it == _programs.end() ? nullptr : it->second;

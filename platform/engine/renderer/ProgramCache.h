@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -17,7 +18,8 @@ public:
 
     // Retains the program; a name already present is replaced.
     void add(GLProgram* program, const std::string& name);
-    GLProgram* get(const std::string& name);
+    // Looked up without building a string: draws ask for their standard program every frame.
+    GLProgram* get(std::string_view name);
 
     ~ProgramCache();
 
@@ -25,7 +27,7 @@ private:
     ProgramCache() = default;
     void loadDefaults();
 
-    std::map<std::string, GLProgram*> _programs;
+    std::map<std::string, GLProgram*, std::less<>> _programs;
     bool _defaultsLoaded = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLState.h"
+#include "engine/renderer/ProgramCache.h"
 #include "engine/textures/Texture2D.h"
 
 namespace engine {
@@ -40,6 +41,10 @@ ProgramState* ProgramState::getOrCreate(GLProgram* program) {
     auto* state = new ProgramState(program);  // the map keeps this reference
     states[program] = state;
     return state;
+}
+
+ProgramState* ProgramState::getOrCreate(std::string_view programName) {
+    return getOrCreate(ProgramCache::getInstance()->get(programName));
 }
 
 void ProgramState::purgeShared() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -19,6 +20,8 @@ public:
     // The shared state of a program with no uniforms of its own; setting a uniform on it affects
     // everything that shares it.
     static ProgramState* getOrCreate(GLProgram* program);
+    // The same for a program of the cache, by name; null when the cache has no such program.
+    static ProgramState* getOrCreate(std::string_view programName);
     // Drops the shared states (with the programs, when the context goes).
     static void purgeShared();
 

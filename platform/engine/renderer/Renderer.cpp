@@ -8,7 +8,6 @@
 #include "engine/director/Director.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/GLState.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/ProgramState.h"
@@ -236,7 +235,7 @@ void Renderer::flush() {
     }
     const QuadRun& key = *_batchKey;
     ProgramState* state = key.state;
-    if (!state) state = ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    if (!state) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (state) {
         setUpBuffers();
         // Vertices are already in world space: the program gets an identity model-view.

@@ -4,7 +4,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
@@ -120,12 +119,7 @@ void NineSliceSprite::setOpacityModifyRGB(bool value) {
 }
 
 void NineSliceSprite::updateColor() {
-    Color4B c(_displayedColor, _displayedOpacity);
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
-        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
-        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
-    }
+    const Color4B c = displayedVertexColor(_opacityModifyRGB);
     for (V3F_C4B_T2F_Quad& q : _quads) q.tl.colors = q.bl.colors = q.tr.colors = q.br.colors = c;
 }
 
@@ -190,7 +184,7 @@ void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) 
     if (!renderer || !_texture || _quads.empty()) return;
     ProgramState* state = getProgramState();
     if (_state == State::GRAY)
-        state = ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
+        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_GRAYSCALE);
     _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(),
                   transform);
     renderer->addCommand(&_command);

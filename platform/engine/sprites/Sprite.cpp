@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/SpriteFrame.h"
@@ -114,7 +113,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     if (!getProgramState())
         setProgramState(
-            ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)));
+            ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     _quad = V3F_C4B_T2F_Quad();
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
@@ -264,12 +263,7 @@ void Sprite::setOpacityModifyRGB(bool value) {
 }
 
 void Sprite::updateColor() {
-    Color4B c(_displayedColor, _displayedOpacity);
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>(c.r * _displayedOpacity / 255);
-        c.g = static_cast<uint8_t>(c.g * _displayedOpacity / 255);
-        c.b = static_cast<uint8_t>(c.b * _displayedOpacity / 255);
-    }
+    const Color4B c = displayedVertexColor(_opacityModifyRGB);
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 

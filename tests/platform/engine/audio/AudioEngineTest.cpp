@@ -265,6 +265,19 @@ TEST_F(AudioEngineTest, SoundsEndByTheHostClock) {
     EXPECT_TRUE(loops[1].loop);
 }
 
+TEST_F(AudioEngineTest, ADirectorResetKeepsTheFramePoll) {
+    int id = AudioEngine::play(halfSecond);
+    frames(10);
+    // What the game scheduled goes; the sound keeps playing and must still end on its own frame.
+    Director::getInstance()->resetForTests();
+    frames(19);
+    EXPECT_TRUE(recordsOf(Op::Finish).empty());
+    frames(1);  // 30 frames: 500 ms, nobody asking
+    auto finished = recordsOf(Op::Finish);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].id, id);
+}
+
 TEST_F(AudioEngineTest, EveryChangeIsRecordedWithItsFrame) {
     frames(2);
     uint64_t base = Director::getInstance()->getTotalFrames();

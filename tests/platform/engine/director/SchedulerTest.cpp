@@ -152,6 +152,26 @@ TEST(SchedulerTest, UnschedulingFromInsideACallbackIsSafe) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST(SchedulerTest, UnscheduleAllKeepsTheEnginesOwnUpdates) {
+    Scheduler scheduler;
+    Target engineSide, game;
+    std::vector<std::string> log;
+    scheduler.scheduleUpdateFunction([&](float) { log.push_back("engine"); }, &engineSide,
+                                     Scheduler::PRIORITY_SYSTEM, false);
+    scheduler.schedule([&](float) { log.push_back("engine timer"); }, &engineSide, 0.f, false, "t");
+    scheduler.scheduleUpdateFunction([&](float) { log.push_back("game"); }, &game, 0, false);
+    scheduler.unscheduleAll();
+    scheduler.update(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"engine"}));
+    EXPECT_TRUE(scheduler.isUpdateScheduled(&engineSide));
+    EXPECT_FALSE(scheduler.isScheduled("t", &engineSide));
+    EXPECT_FALSE(scheduler.isUpdateScheduled(&game));
+    // Still removable one by one, and only once.
+    scheduler.unscheduleUpdate(&engineSide);
+    scheduler.update(kFrame);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST(SchedulerTest, RescheduleOfAKeyChangesOnlyTheInterval) {
     Scheduler scheduler;
     Target target;
