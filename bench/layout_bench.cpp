@@ -3,8 +3,10 @@
 //   - RapidJSON's own document parse of the bytes, and the item tree (Json_create) of them; the
 //     goal is the item tree within 1.3x of the raw parse;
 //   - opening cold: the texture, sprite-frame and skeleton-data caches emptied before each open;
-//   - opening preloaded: the caches hold what the preloader would have left (read, parse, build);
-//   - building from the parsed document alone (the caches preloaded).
+//   - opening preloaded: the caches emptied, then filled by the game's preloader (its workers and
+//     the engine thread's frames, untimed) before each open;
+//   - opening again: the caches as an earlier open of the same layout left them;
+//   - building from the parsed document alone (the caches filled).
 //
 //   layout_bench [--runs N] [--pack DIR]
 //
@@ -15,22 +17,28 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ResourceKeySetting.h"
 #include "core/TQDecryptFileUtils.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
+#include "engine/events/CustomEventListener.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
 #include "engine/json/Json.h"
+#include "engine/node/Scene.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/textures/TextureCache.h"
 #include "framework/layout/RZLayerJson2x.h"
+#include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
 #include "support/Headless.h"
 
@@ -79,7 +87,7 @@ std::string packNextToThisProgram() {
 }
 
 void print(const char* what, const Figure& f) {
-    std::printf("%-46s median %9.1f us   fastest %9.1f us\n", what, f.median, f.fastest);
+    std::printf("%-48s median %9.1f us   fastest %9.1f us\n", what, f.median, f.fastest);
 }
 
 }  // namespace
@@ -129,16 +137,48 @@ int main(int argc, char** argv) {
     });
     print("RapidJSON document parse", raw);
     print("item tree (Json_create)", tree);
-    std::printf("%-46s %.2fx (goal: at most 1.30x)\n", "item tree / RapidJSON, medians",
+    std::printf("%-48s %.2fx (goal: at most 1.30x)\n", "item tree / RapidJSON, medians",
                 tree.median / raw.median);
 
     const auto open = [] {
         if (!RZLayerJson::create(kLayout)) std::abort();
     };
     print("open cold (caches emptied)", measure(runs, emptyCaches, open));
+
+    // The preloader needs running frames: its results and the texture loads come back through
+    // the scheduler. Nested layouts are preloads of their own, so the caches are full once every
+    // start notification has its complete one.
+    engine::Director* director = engine::Director::getInstance();
+    testsupport::useDirectorFrames();
+    director->runWithScene(engine::Scene::create());
+    int started = 0, completed = 0;
+    engine::EventDispatcher* events = director->getEventDispatcher();
+    engine::EventListener* onStart = events->addCustomEventListener(RZLayerJsonPreload::START_NOTIFICATION,
+                                                                    [&](engine::EventCustom*) { ++started; });
+    engine::EventListener* onComplete = events->addCustomEventListener(
+        RZLayerJsonPreload::COMPLETE_NOTIFICATION, [&](engine::EventCustom*) { ++completed; });
+    testsupport::stepFrames(1);
+    const auto preloadFirst = [&] {
+        emptyCaches();
+        started = completed = 0;
+        RZLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr);
+        for (int frame = 0; started == 0 || started != completed; ++frame) {
+            if (frame == 10000) {
+                std::fprintf(stderr, "layout_bench: the preloader did not finish\n");
+                std::abort();
+            }
+            testsupport::stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    };
+    print("open preloaded (caches filled by the preloader)", measure(runs, preloadFirst, open));
+    events->removeEventListener(onStart);
+    events->removeEventListener(onComplete);
+    RZLayerJsonPreload::shutdown();
+
     open();  // fills the caches
     engine::AutoreleasePool::getInstance()->clear();
-    print("open preloaded (read, parse, build)", measure(runs, nothing, open));
+    print("open again (caches left by an earlier open)", measure(runs, nothing, open));
     Json* document = Json_createWithLength(bytes.data(), static_cast<int>(bytes.size()));
     print("build from the parsed document", measure(runs, nothing, [&] {
               RZLayerJson2x* layer = RZLayerJson2x::createEmpty();

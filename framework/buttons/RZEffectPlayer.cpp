@@ -1,5 +1,7 @@
 #include "framework/buttons/RZEffectPlayer.h"
 
+#include "framework/utils/RZUtils.h"
+
 namespace {
 
 RZEffectPlayer::PlayFunction& playFunction() {
@@ -14,12 +16,16 @@ RZEffectPlayer::StopFunction& stopFunction() {
 
 }  // namespace
 
-unsigned RZEffectPlayer::play(const std::string& file, bool loop, float volume) {
-    return playFunction() ? playFunction()(file, loop, volume) : 0u;
+int RZEffectPlayer::play(const std::string& key, bool loop, float volume) {
+    if (playFunction()) return playFunction()(key, loop, volume);
+    return RZUtils::playEffect(key, loop, volume);
 }
 
 void RZEffectPlayer::stop(unsigned soundId) {
-    if (stopFunction()) stopFunction()(soundId);
+    if (stopFunction())
+        stopFunction()(soundId);
+    else
+        RZUtils::stopEffect(static_cast<int>(soundId));
 }
 
 void RZEffectPlayer::setPlayFunction(PlayFunction play) { playFunction() = std::move(play); }

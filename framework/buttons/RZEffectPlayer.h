@@ -4,17 +4,18 @@
 #include <string>
 
 // Where the framework's nodes send their sound effects (button clicks, the stop-effect action).
-// Until a player is installed effects go nowhere; the sound manager installs itself here.
+// Effects go to the sound manager (RZUtils: effects by key, muted as the player chose); a test may
+// put a stand-in in its place.
 class RZEffectPlayer {
 public:
-    using PlayFunction = std::function<unsigned(const std::string& file, bool loop, float volume)>;
+    using PlayFunction = std::function<int(const std::string& key, bool loop, float volume)>;
     using StopFunction = std::function<void(unsigned soundId)>;
 
-    // The id of the effect, or 0 when none is installed.
-    static unsigned play(const std::string& file, bool loop, float volume);
+    // The id of the effect, -1 when nothing plays (an unknown key).
+    static int play(const std::string& key, bool loop, float volume);
     static void stop(unsigned soundId);
 
-    // An empty function uninstalls.
+    // An empty function puts the sound manager back.
     static void setPlayFunction(PlayFunction play);
     static void setStopFunction(StopFunction stop);
 

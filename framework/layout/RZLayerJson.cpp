@@ -111,17 +111,22 @@ float RZLayerJson::Json_getFloatRound2(Json* item, const char* key, float defaul
     return static_cast<float>(static_cast<long long>(value * 100.f)) / 100.f;
 }
 
-bool RZLayerJson::beginReadingFile(const std::string& path) {
+std::string RZLayerJson::readingChainTo(const std::string& path) {
     const std::string full = fullPathOf(path);
-    if (std::find(t_openFiles.begin(), t_openFiles.end(), full) != t_openFiles.end()) {
-        std::string chain;
-        for (const std::string& open : t_openFiles) chain += open + " -> ";
-        chain += full;
+    if (std::find(t_openFiles.begin(), t_openFiles.end(), full) == t_openFiles.end()) return std::string();
+    std::string chain;
+    for (const std::string& open : t_openFiles) chain += open + " -> ";
+    return chain + full;
+}
+
+bool RZLayerJson::beginReadingFile(const std::string& path) {
+    const std::string chain = readingChainTo(path);
+    if (!chain.empty()) {
         engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
                          ("layout nests itself, not read again: " + chain).c_str());
         return false;
     }
-    t_openFiles.push_back(full);
+    t_openFiles.push_back(fullPathOf(path));
     return true;
 }
 

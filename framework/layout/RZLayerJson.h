@@ -129,6 +129,9 @@ protected:
     // this thread. A true result must be paired with endReadingFile.
     static bool beginReadingFile(const std::string& path);
     static void endReadingFile(const std::string& path);
+    // When `path` is already being read on this thread: the files open from the outermost to it,
+    // joined by " -> " and ending with `path` again; else empty. Says nothing in the log.
+    static std::string readingChainTo(const std::string& path);
     // The file a node names exists (else one log line naming the layout and the node).
     bool requireFile(const std::string& file, const char* what, const std::string& nodeName) const;
     // The editor lets a vertical list's first entry stick out above the list; the entries are moved

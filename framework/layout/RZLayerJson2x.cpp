@@ -550,10 +550,18 @@ Node* RZLayerJson2x::readJsonNodeOptionsTMXTiledMap(Json* item, const std::strin
 Node* RZLayerJson2x::readJsonNodeOptionsLayerJson(Json* item, Node* node) {
     auto* nested = dynamic_cast<RZLayerJson2x*>(node);
     if (!nested) return nullptr;
+    const std::string name = Json_getString(item, "Name", "");
     const std::string file = parseJsonFilePath(Json_getItem(item, "FileData"));
-    if (file.empty() || !nested->initFromJsonFile(file)) {
-        logLeftOut(_jsonFileName, Json_getString(item, "Name", ""),
-                   "nested layout \"" + file + "\" not read");
+    // A missing file and a loop are told here, in the one line that names the node, so the read
+    // below does not add a second line about the same node.
+    if (!requireFile(file, "nested layout", name)) return nullptr;
+    const std::string loop = readingChainTo(file);
+    if (!loop.empty()) {
+        logLeftOut(_jsonFileName, name, "layout nests itself: " + loop);
+        return nullptr;
+    }
+    if (!nested->initFromJsonFile(file)) {
+        logLeftOut(_jsonFileName, name, "nested layout \"" + file + "\" not read");
         return nullptr;
     }
     return nested;

@@ -36,7 +36,10 @@ void RZTrackBar::setCount(int count) {
     if (count <= 0) return;
     _count = count;
     rebuild();
-    setSelectIndex(0);
+    // The rebuilt row shows every dot, so no old selection survives it. A new row opens on its
+    // second dot; a single-dot row has none and shows no marker.
+    _selectedIndex = -1;
+    setSelectIndex(1);
 }
 
 void RZTrackBar::rebuild() {

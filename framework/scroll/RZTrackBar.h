@@ -15,7 +15,7 @@ public:
 
     // Both files are copied; the dots and the marker are drawn at `scale`, `spacing` apart.
     void setSpriteFile(const std::string& dotFile, const std::string& markerFile, float scale, float spacing);
-    // Ignored when not positive; rebuilds the dots and selects the first.
+    // Ignored when not positive; rebuilds the dots and selects index 1 (none for a single dot).
     void setCount(int count);
     int getCount() const { return _count; }
     // Ignored outside 0 .. count - 1.

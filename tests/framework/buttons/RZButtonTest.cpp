@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/label/Label.h"
 #include "engine/node/Scene.h"
 #include "engine/textures/TextureCache.h"
+#include "framework/actions/RZActionStopEffect.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/buttons/RZEffectPlayer.h"
+#include "framework/utils/RZUtils.h"
 #include "platform/engine/textures/PngFixtures.h"
 #include "support/Driver.h"
 #include "support/Golden.h"
@@ -139,6 +142,64 @@ TEST_F(RZButtonTest, BounceSwallowsClicksWhileItRunsAndSoundFollowsReportedClick
         EXPECT_FLOAT_EQ(button->getScaleY(), 1.5f) << c.what;
         button->removeFromParent();
     }
+}
+
+// Without a stand-in the click goes to the sound manager and on to the audio engine: each reported
+// click plays the registered file once, not looping, at full volume; a click the bounce swallows
+// plays nothing, and neither does a key that was never registered.
+TEST_F(RZButtonTest, ClickSoundsReachTheAudioEngine) {
+    RZEffectPlayer::setPlayFunction(nullptr);
+    engine::RecordingAudioBackend* audio = driver->audio();
+    ASSERT_NE(audio, nullptr);
+    const std::string tone = std::string(MIREL_FIXTURES_DIR) + "/audio/tone.ogg";
+    RZUtils::addEffect(tone);
+    ASSERT_EQ(RZUtils::getEffectIndexByKey("tone"), 0);
+    audio->clearRecords();
+
+    struct Case {
+        const char* what;
+        const char* sound;
+        int gapFrames;
+        int plays;
+    };
+    const Case cases[] = {
+        {"second tap inside the bounce", "tone", 18, 1},
+        {"second tap after the bounce", "tone", 42, 2},
+        {"a key nobody registered", "nothing", 42, 0},
+    };
+    for (const Case& c : cases) {
+        audio->clearRecords();
+        RZButton* button = stagedButton(RZButton::kClickAniScale);
+        button->setClickSoundName(c.sound);
+        ASSERT_TRUE(driver->tap(button));
+        driver->step(c.gapFrames);
+        ASSERT_TRUE(driver->tap(button));
+        driver->step(5);
+        int plays = 0;
+        for (const auto& r : audio->getRecords()) {
+            if (r.op != engine::RecordingAudioBackend::Op::Play) continue;
+            ++plays;
+            EXPECT_EQ(r.file, engine::FileUtils::getInstance()->fullPathForFilename(tone)) << c.what;
+            EXPECT_FALSE(r.loop) << c.what;
+            EXPECT_FLOAT_EQ(r.volume, 1.f) << c.what;
+        }
+        EXPECT_EQ(plays, c.plays) << c.what;
+        button->removeFromParent();
+    }
+
+    // The stop-effect action ends a click sound that is still playing.
+    audio->clearRecords();
+    RZButton* button = stagedButton(RZButton::kClickAniNone);
+    button->setClickSoundName("tone");
+    ASSERT_TRUE(driver->tap(button));
+    ASSERT_FALSE(audio->getRecords().empty());
+    const int id = audio->getRecords().front().id;
+    button->runAction(RZActionStopEffect::create(static_cast<unsigned>(id)));
+    driver->step(2);
+    bool stopped = false;
+    for (const auto& r : audio->getRecords()) stopped |= r.op == engine::RecordingAudioBackend::Op::Stop && r.id == id;
+    EXPECT_TRUE(stopped);
+    RZUtils::clearAllEffect();
 }
 
 TEST_F(RZButtonTest, BounceRisesAboveTheSavedScale) {

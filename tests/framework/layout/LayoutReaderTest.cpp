@@ -266,26 +266,30 @@ TEST_F(LayoutReader, TableEditsKeepTheTreeInStep) {
 TEST_F(LayoutReader, LayoutsThatNestThemselvesAreRefusedWithALogLine) {
     struct Case {
         const char* file;
-        const char* refused;  // the nested item that is left out, in the layer that holds it
+        const char* holder;   // the nested layout holding the refused item; null: the layer itself
+        const char* refused;  // the nested item that is left out
         const char* kept;
-    } cases[] = {{"loop_self.json", "again", "kept"}, {"loop_a.json", "to_b", "a_kept"}};
+    } cases[] = {{"loop_self.json", nullptr, "again", "kept"},
+                 // a -> b is read; b's way back to a is what is refused.
+                 {"loop_a.json", "to_b", "to_a", "a_kept"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         engine::LogSink::setCapture(true);
         RZLayerJson* layer = RZLayerJson::create(c.file);
         const size_t nests = engine::LogSink::countContaining("nests itself", "RZUtils");
+        const size_t naming = engine::LogSink::countContaining(std::string("\"") + c.refused + "\" left out");
+        const size_t lines = engine::LogSink::countContaining("");
         engine::LogSink::setCapture(false);
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(nests, 1u);
+        EXPECT_EQ(naming, 1u);
+        EXPECT_EQ(lines, 1u);  // the refusal says it all
         EXPECT_NE(layer->getSubSprite(c.kept), nullptr);
-        if (std::string(c.file) == "loop_a.json") {
-            // a -> b is read; b's way back to a is what is refused.
-            RZLayerJson* b = layer->getSubLayerJson("to_b");
-            ASSERT_NE(b, nullptr);
-            EXPECT_NE(b->getSubSprite("b_kept"), nullptr);
-            EXPECT_EQ(b->getSubNode("to_a"), nullptr);
-        } else {
-            EXPECT_EQ(layer->getSubNode(c.refused), nullptr);
+        RZLayerJson* holder = c.holder ? layer->getSubLayerJson(c.holder) : layer;
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->getSubNode(c.refused), nullptr);
+        if (c.holder) {
+            EXPECT_NE(holder->getSubSprite("b_kept"), nullptr);
         }
     }
     // The same file nested twice side by side is no loop.
@@ -312,8 +316,11 @@ TEST_F(LayoutReader, MissingFilesLeaveTheirNodeOutWithOneLineEach) {
             lines.push_back(
                 engine::LogSink::countContaining(std::string("\"") + name + "\" left out", "RZUtils"));
         }
+        // Nothing else is said about them, by the reader or by the engine.
+        const size_t allLines = engine::LogSink::countContaining("");
         engine::LogSink::setCapture(false);
         ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(allLines, c.leftOut.size());
         for (size_t i = 0; i < c.leftOut.size(); ++i) {
             EXPECT_EQ(layer->getSubNode(c.leftOut[i]), nullptr) << c.leftOut[i];
             EXPECT_EQ(lines[i], 1u) << c.leftOut[i];

@@ -37,11 +37,17 @@ TEST_F(RZTrackBarTest, DotsInARowWithTheMarkerOverTheSelectedOne) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(bar->getChildByTag(i)->getPosition(), Vec2(16.f * i, 0.f));
     Node* marker = bar->getChildByTag(RZTrackBar::kMarkerTag);
     ASSERT_NE(marker, nullptr);
-    // A new row starts on its first dot.
-    EXPECT_EQ(bar->getSelectedIndex(), 0);
-    EXPECT_EQ(shownDots(), (std::vector<int>{1, 2}));
+    // A new row starts on its second dot.
+    EXPECT_EQ(bar->getSelectedIndex(), 1);
+    EXPECT_EQ(shownDots(), (std::vector<int>{0, 2}));
     EXPECT_TRUE(marker->isVisible());
-    EXPECT_EQ(marker->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(marker->getPosition(), Vec2(16.f, 0.f));
+    // Drawn, centred on the bar's position (left edge at 278): the marker over dot 1, the other
+    // dots beside it.
+    bar->setPosition(300.f, 300.f);
+    EXPECT_TRUE(testsupport::near(drawnAt(300, 300), {0, 0, 255, 255}));
+    EXPECT_TRUE(testsupport::near(drawnAt(283, 300), {255, 0, 0, 255}));
+    EXPECT_TRUE(testsupport::near(drawnAt(315, 300), {255, 0, 0, 255}));
 
     bar->setSelectIndex(2);
     EXPECT_EQ(shownDots(), (std::vector<int>{0, 1}));
@@ -52,14 +58,22 @@ TEST_F(RZTrackBarTest, DotsInARowWithTheMarkerOverTheSelectedOne) {
     }
     bar->setCount(0);
     EXPECT_EQ(bar->getCount(), 3);
+    EXPECT_EQ(bar->getSelectedIndex(), 2);
 
+    // A single dot has no index 1: nothing is selected, the marker stays hidden and the dot shows.
     bar->setCount(1);
-    EXPECT_EQ(bar->getSelectedIndex(), 0);
+    EXPECT_EQ(bar->getSelectedIndex(), -1);
     EXPECT_EQ(bar->getChildrenCount(), 2u);
+    marker = bar->getChildByTag(RZTrackBar::kMarkerTag);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_EQ(shownDots(), (std::vector<int>{0}));
+    EXPECT_TRUE(testsupport::near(drawnAt(300, 300), {255, 0, 0, 255}));
 
-    // Drawn: the marker where dot 0 was, centred on the bar's position.
-    bar->setPosition(300.f, 300.f);
-    EXPECT_TRUE(testsupport::near(drawnAt(300, 300), {0, 0, 255, 255}));
+    // Growing the row again starts over on dot 1, whatever was selected before.
+    bar->setCount(2);
+    EXPECT_EQ(bar->getSelectedIndex(), 1);
+    EXPECT_EQ(shownDots(), (std::vector<int>{0}));
 }
 
 TEST_F(RZTrackBarTest, CloneKeepsFilesCountAndSelection) {
