@@ -93,9 +93,15 @@ void BM_PenStroke100Stamps(benchmark::State& state) {
         return;
     }
     stroke(canvas, 20.f);  // the pen's sprite pool grows once, as in a game's first stroke
+    // The pool holds one sprite per stamp of the largest piece: the figure is for the stroke it says.
+    const size_t stamps = canvas->getPen()->getPenSprites().size();
+    if (stamps != static_cast<size_t>(kStamps)) {
+        state.SkipWithError(("the stroke made " + std::to_string(stamps) + " stamps").c_str());
+        return;
+    }
     int row = 0;
     for (auto _ : state) stroke(canvas, 20.f + static_cast<float>(row++ % 700));
-    state.counters["stamps"] = kStamps;
+    state.counters["stamps"] = static_cast<double>(stamps);
 }
 BENCHMARK(BM_PenStroke100Stamps)->Unit(benchmark::kMicrosecond);
 

@@ -56,6 +56,14 @@ void RZSpriteShader::draw(engine::Renderer* renderer, const engine::Mat4& transf
     RZSpriteBlendEquation::draw(renderer, transform, flags);
 }
 
+void RZSpriteShader::setGrayEnabled(bool on, bool recursive) {
+    const bool wasGray = isGrayEnabled();
+    RZSpriteBlendEquation::setGrayEnabled(on, recursive);
+    if (wasGray && !on) {
+        if (engine::GLProgram* own = getShader(getShaderName())) setProgram(own);
+    }
+}
+
 void RZSpriteShader::onDraw(const engine::Mat4& transform, uint32_t /*flags*/) {
     engine::ProgramState* state = getProgramState();
     if (!state) return;

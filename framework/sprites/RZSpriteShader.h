@@ -51,6 +51,9 @@ public:
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
+    // Out of grey mode the sprite goes back to its own program rather than the standard one.
+    void setGrayEnabled(bool on, bool recursive) override;
+
     void onBeforeVisitScissor() override { RZSpriteBlendEquation::onBeforeVisitScissor(); }
     void onAfterVisitScissor() override { RZSpriteBlendEquation::onAfterVisitScissor(); }
 

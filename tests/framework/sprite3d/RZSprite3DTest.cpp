@@ -161,6 +161,16 @@ TEST_F(RZSprite3DTest, NoModelIsReadSoModelFilesGiveNothing) {
     EXPECT_EQ(sprite->playAnimation("models/boat.c3b", "swim", 0.f, 1.f, 2, false), nullptr);
     EXPECT_EQ(sprite->getContentScaleSize().width, 0.f);
     EXPECT_TRUE(sprite->getModelFileName().empty());
+
+    // A clone is another model-less node with the same look and no camera of its own.
+    sprite->setCamera3d(engine::Camera::create());
+    sprite->setOpacity(120);
+    sprite->setColor(engine::Color3B(10, 20, 30));
+    auto* copy = dynamic_cast<RZSprite3D*>(sprite->clone(false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getCamera3d(), nullptr);
+    EXPECT_EQ(copy->getOpacity(), 120);
+    EXPECT_EQ(copy->getColor(), engine::Color3B(10, 20, 30));
 }
 
 TEST_F(RZSprite3DTest, DebugDrawOutlinesTheTouchBox) {

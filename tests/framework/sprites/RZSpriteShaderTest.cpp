@@ -184,6 +184,21 @@ TEST_F(RZSpriteShaderSpriteTest, EachClassDrawsThroughTheProgramOfItsName) {
     EXPECT_EQ(first->getProgram(), RZSpriteShader::getShader("hue"));
 }
 
+TEST_F(RZSpriteShaderSpriteTest, GreyModeEndsOnTheSpritesOwnProgram) {
+    engine::Texture2D* black = director->getTextureCache()->addImage("shader/mask2.png");
+    RZSpriteShaderMultiply* sprite = place(RZSpriteShaderMultiply::create("shader/a.png"), 0, 0);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setMaskTexture(black);
+    EXPECT_TRUE(near(drawnAt(4, 4), Color4B(0, 0, 0, 255))) << describe(drawnAt(4, 4));
+    sprite->setGrayEnabled(true, true);
+    EXPECT_EQ(sprite->getProgram(), RZSpriteShaderGray::getShader());
+    EXPECT_TRUE(near(drawnAt(4, 4), Color4B(87, 87, 87, 255)))
+        << "grey, unmasked: " << describe(drawnAt(4, 4));
+    sprite->setGrayEnabled(false, true);
+    EXPECT_EQ(sprite->getProgram(), RZSpriteShader::getShader("multiply"));
+    EXPECT_TRUE(near(drawnAt(4, 4), Color4B(0, 0, 0, 255))) << "masked again: " << describe(drawnAt(4, 4));
+}
+
 TEST_F(RZSpriteShaderSpriteTest, TheMaskTextureIsHeldUntilReplaced) {
     engine::TextureCache* cache = director->getTextureCache();
     engine::Texture2D* mask1 = cache->addImage("shader/mask1.png");
