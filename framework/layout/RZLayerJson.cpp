@@ -11,6 +11,8 @@
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson1x.h"
 #include "framework/layout/RZLayerJson2x.h"
+#include "framework/scroll/RZHScrollLayer.h"
+#include "framework/scroll/RZVScrollLayer.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
 #include "framework/sprites/RZSprite.h"
@@ -143,6 +145,20 @@ bool RZLayerJson::requireFile(const std::string& file, const char* what, const s
     return false;
 }
 
+void RZLayerJson::alignListToTop(engine::Node* node) {
+    auto* list = dynamic_cast<RZScrollLayer*>(node);
+    if (!list || list->isHScrollbox() || list->getChildrenCount() == 0) return;
+    engine::Node* first = list->getChildren().front();
+    const float top =
+        first->getPositionY() + first->getContentSize().height * (1.f - first->getAnchorPoint().y);
+    const float excess = top - list->getContentSize().height;
+    if (!(excess > 0.f)) return;
+    for (engine::Node* child : list->getChildren()) {
+        child->setPositionY(child->getPositionY() - excess);
+        if (RZBase* base = RZBase::convertToRZBase(child)) base->saveCurrentPosition();
+    }
+}
+
 bool RZLayerJson::initFromJson(Json*, const std::string& path) {
     _jsonFileName = path;
     removeAllChildrenWithCleanup(true);
@@ -206,6 +222,9 @@ engine::Label* RZLayerJson::getSubLabel(const std::string& name) const {
 }
 RZSkeletonAnimation* RZLayerJson::getSubSkeleton(const std::string& name) const {
     return dynamic_cast<RZSkeletonAnimation*>(getSubNode(name));
+}
+RZScrollLayer* RZLayerJson::getSubScrollLayer(const std::string& name) const {
+    return dynamic_cast<RZScrollLayer*>(getSubNode(name));
 }
 engine::ParticleSystemQuad* RZLayerJson::getSubParticle(const std::string& name) const {
     return dynamic_cast<engine::ParticleSystemQuad*>(getSubNode(name));
@@ -278,7 +297,7 @@ RZBase* RZLayerJson::setSubNodeOnClick(const std::string& name, const RZBase::To
 // ---- Building --------------------------------------------------------------------------------------
 
 engine::Node* RZLayerJson::createJsonNodeByType(const std::string& name, int type, const std::string& file,
-                                                const std::string& atlas, bool) {
+                                                const std::string& atlas, bool horizontal) {
     switch (type) {
         case kJsonNodeLayer:
             return RZLayer::create();
@@ -309,11 +328,17 @@ engine::Node* RZLayerJson::createJsonNodeByType(const std::string& name, int typ
         }
         case kJsonNodeScrollView:
         case kJsonNodeListView:
-        case kJsonNodePageView:
-            engine::logPrint(
-                engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
-                (_jsonFileName + ": node \"" + name + "\" left out, scroll layers are not built").c_str());
-            return nullptr;
+        case kJsonNodePageView: {
+            // create() deletes a layer whose set-up fails.
+            RZScrollLayer* scroll = horizontal ? static_cast<RZScrollLayer*>(RZHScrollLayer::create())
+                                               : static_cast<RZScrollLayer*>(RZVScrollLayer::create());
+            if (!scroll) {
+                engine::logPrint(
+                    engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+                    (_jsonFileName + ": node \"" + name + "\" left out, scroll layer not set up").c_str());
+            }
+            return scroll;
+        }
         default:
             return nullptr;
     }

@@ -15,6 +15,7 @@ class ParticleSystemQuad;
 class RZActionTimeline;
 class RZBase;
 class RZButton;
+class RZScrollLayer;
 class RZSkeletonAnimation;
 class RZSprite;
 class RZSpriteImageView;
@@ -85,6 +86,7 @@ public:
     RZButton* getSubButton(const std::string& name) const;
     engine::Label* getSubLabel(const std::string& name) const;
     RZSkeletonAnimation* getSubSkeleton(const std::string& name) const;
+    RZScrollLayer* getSubScrollLayer(const std::string& name) const;
     engine::ParticleSystemQuad* getSubParticle(const std::string& name) const;
     RZLayerJson* getSubLayerJson(const std::string& name) const;
     RZBase* getSubBase(const std::string& name) const;
@@ -132,6 +134,10 @@ protected:
     static std::string readingChainTo(const std::string& path);
     // The file a node names exists (else one log line naming the layout and the node).
     bool requireFile(const std::string& file, const char* what, const std::string& nodeName) const;
+    // The editor lets a vertical list's first entry stick out above the list; the entries are moved
+    // down together so the first one starts at the list's top. Horizontal lists and other nodes are
+    // left as they are.
+    static void alignListToTop(engine::Node* list);
 
     std::string _jsonFileName;
 

@@ -9,6 +9,7 @@
 #include "engine/label/Label.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "framework/buttons/RZButton.h"
+#include "framework/scroll/RZScrollLayer.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
@@ -221,7 +222,11 @@ Node* RZLayerJson1x::readJsonNode(Json* item, Node* node) {
         const engine::Vec2 offset = anchorOffset(node);
         child->setPosition(child->getPositionX() + offset.x, child->getPositionY() + offset.y);
         if (RZBase* base = RZBase::convertToRZBase(child)) base->saveCurrentPosition();
+        // Entries are measured from where the list's children ended up, so only now.
+        if (auto* scroll = dynamic_cast<RZScrollLayer*>(child))
+            scroll->initWithSubNodes(scroll->isClipAreaEnabled());
     }
+    if (kind == kJsonNodeListView) alignListToTop(node);
     return node;
 }
 
@@ -295,11 +300,17 @@ Node* RZLayerJson1x::readJsonNodeOptions(Json* item, Json* options, Node* node, 
             break;
         case kJsonNodeScrollView:
         case kJsonNodeListView:
-        case kJsonNodePageView:
+        case kJsonNodePageView: {
             node = createJsonNodeByType(name, kind, "", "", Json_getInt(options, "direction", 2) != 1);
-            if (!node) return nullptr;
-            node->setContentSize(size);
+            auto* scroll = dynamic_cast<RZScrollLayer*>(node);
+            if (!scroll) return nullptr;
+            scroll->setContentSize(size);
+            // Only switches clipping on: the list clips to its window once its entries are built.
+            if (Json_getBool(options, "editorClipAble", false))
+                scroll->setClipArea(engine::Rect(0.f, 0.f, 0.f, 0.f), false);
+            scroll->setPageMode(kind == kJsonNodePageView);
             break;
+        }
         case kJsonNodeLabel: {
             auto* label = dynamic_cast<engine::Label*>(node);
             if (!label) break;

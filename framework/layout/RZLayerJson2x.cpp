@@ -13,6 +13,7 @@
 #include "engine/sprites/Sprite.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZActionTimeline.h"
+#include "framework/scroll/RZScrollLayer.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
 #include "framework/sprites/RZSpriteImageView.h"
@@ -224,7 +225,12 @@ Node* RZLayerJson2x::readJsonNode(Json* item, Node* node) {
         ++added;
         node->addChild(child, added * 10);
         if (RZBase* base = RZBase::convertToRZBase(child)) base->saveCurrentProperties();
+        // Entries are measured from where the list's children ended up, so only now.
+        auto* scroll = dynamic_cast<RZScrollLayer*>(child);
+        if (scroll && isContainer(getJsonNodeType(Json_getString(childItem, "ctype", nullptr))))
+            scroll->initWithSubNodes(scroll->isClipAreaEnabled());
     }
+    if (kind == kJsonNodeListView) alignListToTop(node);
     return node;
 }
 
@@ -516,9 +522,15 @@ Node* RZLayerJson2x::readJsonNodeOptionsScrollLayer(Json* item, const std::strin
     const char* direction =
         Json_getString(item, kind == kJsonNodeScrollView ? "ScrollDirectionType" : "DirectionType", "");
     const bool horizontal = std::strcmp(direction, "Vertical") != 0;
-    Node* node = createJsonNodeByType(name, kind, "", "", horizontal);
-    if (!node || !isContainer(kind)) return nullptr;
-    return readJsonNodeOptionsLayer(item, node);
+    auto* scroll = isContainer(kind)
+                       ? dynamic_cast<RZScrollLayer*>(createJsonNodeByType(name, kind, "", "", horizontal))
+                       : nullptr;
+    if (!scroll) return nullptr;
+    readJsonNodeOptionsLayer(item, scroll);
+    // A background stays put in the window while the entries scroll under it.
+    if (scroll->hasProtectedNode()) scroll->lockLayerJsonBackground();
+    scroll->setPageMode(kind == kJsonNodePageView);
+    return scroll;
 }
 
 Node* RZLayerJson2x::readJsonNodeOptionsParticle(Json* item, const std::string& name) {

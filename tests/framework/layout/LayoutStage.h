@@ -15,6 +15,7 @@
 #include "framework/layout/RZActionTimeline.h"
 #include "framework/layout/RZLayerJson1x.h"
 #include "framework/layout/RZLayerJson2x.h"
+#include "framework/scroll/RZScrollLayer.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSpriteImageView.h"
 
@@ -50,6 +51,10 @@ inline std::string kindOf(engine::Node* n) {
     if (dynamic_cast<RZButton*>(n)) return "button";
     if (dynamic_cast<RZSpriteImageView*>(n)) return "imageview";
     if (dynamic_cast<RZSprite*>(n)) return "sprite";
+    if (auto* scroll = dynamic_cast<RZScrollLayer*>(n)) {
+        if (scroll->isPageMode()) return scroll->isHScrollbox() ? "hpages" : "vpages";
+        return scroll->isHScrollbox() ? "hscroll" : "vscroll";
+    }
     if (dynamic_cast<RZLayer*>(n)) return "layer";
     if (dynamic_cast<engine::Label*>(n)) return "label";
     if (dynamic_cast<RZSkeletonAnimation*>(n)) return "skeleton";
