@@ -236,6 +236,14 @@ RZBase* RZLayerJson::getSubBase(const std::string& name) const {
     return RZBase::convertToRZBase(getSubNode(name));
 }
 
+void RZLayerJson::adoptRootNode(engine::Node* root) {
+    if (!root || root == this || root->getParent()) return;
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+                     (_jsonFileName + ": root node \"" + root->getName() + "\" is not a layer; added as a child")
+                         .c_str());
+    addChild(root);
+}
+
 void RZLayerJson::addSubNode(const std::string& name, engine::Node* node) {
     _subNodes.push_back({name, node});
 }

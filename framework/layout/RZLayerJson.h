@@ -138,6 +138,10 @@ protected:
     // down together so the first one starts at the list's top. Horizontal lists and other nodes are
     // left as they are.
     static void alignListToTop(engine::Node* list);
+    // The file's root item describes the layout layer itself. A root of a kind that makes a node of
+    // its own (a skeleton, a scroll list, a particle system) would belong to nobody while the name
+    // table points at it and at its children, so it joins the layout as a child instead.
+    void adoptRootNode(engine::Node* root);
 
     std::string _jsonFileName;
 

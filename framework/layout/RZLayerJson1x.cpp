@@ -186,7 +186,7 @@ bool RZLayerJson1x::initFromJson(Json* document, const std::string& path) {
         }
     }
 
-    readJsonNode(Json_getItem(document, "widgetTree"), this);
+    adoptRootNode(readJsonNode(Json_getItem(document, "widgetTree"), this));
 
     Json* list = Json_getItem(Json_getItem(document, "animation"), "actionlist");
     for (Json* item = list ? list->child : nullptr; item; item = item->next) readJsonAnimation(item);

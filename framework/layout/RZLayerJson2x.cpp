@@ -177,7 +177,7 @@ bool RZLayerJson2x::initFromJson(Json* document, const std::string& path) {
     engine::releaseAndNull(_timeline);
     if (!init() || !RZLayerJson::initFromJson(document, path)) return false;
     Json* content = Json_getItem(Json_getItem(document, "Content"), "Content");
-    readJsonNode(Json_getItem(content, "ObjectData"), this);
+    adoptRootNode(readJsonNode(Json_getItem(content, "ObjectData"), this));
     _timeline = RZActionTimeline::createActionTimeline(content);
     if (_timeline) {
         _timeline->setTag(RZActionTimeline::kActionTag);

@@ -289,3 +289,33 @@ TEST_F(LayoutScrollDrag, DraggingALayoutPageViewTurnsThePage) {
     // Nothing else in the layout moved.
     EXPECT_EQ(layer->getSubScrollLayer("strip")->getPosition(), Vec2(50.f, 400.f));
 }
+
+// A file whose root item is a list rather than a layer still gives a layout whose named nodes live
+// as long as the layout does.
+TEST_F(LayoutScroll, ARootListJoinsTheLayoutSoItsNamedNodesStayAlive) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"1x", R"({"widgetTree": {"classname": "ListView", "options": {"name": "view", "direction": 1,
+            "width": 200, "height": 300}, "children": [
+            {"classname": "Panel", "options": {"name": "row", "x": 0, "y": 100, "width": 200, "height": 100}}]}})"},
+        {"2x", R"({"Content": {"Content": {"ObjectData": {"ctype": "ListViewObjectData", "Name": "view",
+            "DirectionType": "Vertical", "Size": {"X": 200, "Y": 300}, "Children": [
+            {"ctype": "PanelObjectData", "Name": "row", "Position": {"X": 0, "Y": 100},
+             "Size": {"X": 200, "Y": 100}}]}}}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RZLayerJson* layer = show(open(std::string("root_") + c.name + ".json", c.text));
+        ASSERT_NE(layer, nullptr);
+        stepFrames(2);  // past the autorelease pool that would free a node nobody holds
+        engine::Node* view = layer->getSubNode("view");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getParent(), layer);
+        engine::Node* row = layer->getSubNode("row");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->getParent(), view);
+        layer->removeFromParentAndCleanup(true);
+    }
+}
