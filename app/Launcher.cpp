@@ -9,6 +9,7 @@
 #include "engine/director/GLView.h"
 #include "engine/files/FileUtils.h"
 #include "engine/textures/Image.h"
+#include "framework/layout/RZLayerJsonPreload.h"
 #include "host/Host.h"
 
 #include <climits>
@@ -17,6 +18,8 @@
 namespace app {
 
 using namespace engine;
+
+Launcher::~Launcher() { RZLayerJsonPreload::shutdown(); }
 
 bool Launcher::boot(Host& host) {
     // The deciphering file layer goes in before the first file is read, so every resource read

@@ -15,6 +15,11 @@ namespace app {
 class Launcher {
 public:
     explicit Launcher(const LaunchOptions& options) : _options(options) {}
+    // Joins the worker threads the game may have started (the layout preloader's), so the process
+    // never ends with a worker still reading files.
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
 
     // Call once the host's GL context is current.
     bool boot(engine::Host& host);
