@@ -73,7 +73,6 @@ private:
     std::vector<Added> _added;  // actions added while a pass runs
     bool _updating = false;
     bool _holes = false;  // null slots left by this pass
-
 };
 
 }  // namespace engine
