@@ -159,11 +159,25 @@ void RZLayerJson::alignListToTop(engine::Node* node) {
     }
 }
 
+RZLayerJson::~RZLayerJson() {
+    for (const SubNode& entry : _subNodes) letGo(entry.node);
+}
+
 bool RZLayerJson::initFromJson(Json*, const std::string& path) {
     _jsonFileName = path;
     removeAllChildrenWithCleanup(true);
-    _subNodes.clear();
+    std::vector<SubNode> old;
+    old.swap(_subNodes);
+    for (const SubNode& entry : old) letGo(entry.node);
     return true;
+}
+
+void RZLayerJson::hold(engine::Node* node) {
+    if (node && node != this) node->retain();
+}
+
+void RZLayerJson::letGo(engine::Node* node) {
+    if (node && node != this) node->release();
 }
 
 // ---- Named nodes ---------------------------------------------------------------------------------
@@ -245,6 +259,7 @@ void RZLayerJson::adoptRootNode(engine::Node* root) {
 }
 
 void RZLayerJson::addSubNode(const std::string& name, engine::Node* node) {
+    hold(node);
     _subNodes.push_back({name, node});
 }
 
@@ -252,9 +267,12 @@ void RZLayerJson::setSubNode(const std::string& name, engine::Node* node) {
     const int index = getSubNodeIndexByKey(name);
     if (index < 0) {
         addSubNode(name, node);
-    } else {
-        _subNodes[static_cast<size_t>(index)].node = node;
+        return;
     }
+    engine::Node*& held = _subNodes[static_cast<size_t>(index)].node;
+    hold(node);
+    letGo(held);
+    held = node;
 }
 
 void RZLayerJson::removeSubNode(const std::string& name, bool cleanup) {
@@ -263,6 +281,7 @@ void RZLayerJson::removeSubNode(const std::string& name, bool cleanup) {
     engine::Node* node = _subNodes[static_cast<size_t>(index)].node;
     _subNodes.erase(_subNodes.begin() + index);
     if (node) node->removeFromParentAndCleanup(cleanup);
+    letGo(node);
 }
 
 void RZLayerJson::replaceSubNode(const std::string& name, engine::Node* node, bool copyProperties) {
@@ -284,7 +303,9 @@ void RZLayerJson::replaceSubNode(const std::string& name, engine::Node* node, bo
         }
         old->removeFromParentAndCleanup(true);
     }
+    hold(node);
     _subNodes[static_cast<size_t>(index)].node = node;
+    letGo(old);
 }
 
 RZBase* RZLayerJson::setSubNodeOnClick(const std::string& name, const RZBase::TouchCallback& callback,

@@ -46,6 +46,10 @@ enum JsonNodeType {
 //
 // Nested layout files are refused when they would open a file that is already being read further
 // up (directly or through other layouts), so a layout that includes itself cannot recurse forever.
+//
+// The table holds a reference to every node it names. Screens take named nodes out of the tree
+// (through the table or by themselves) and may still look them up, or look up their children, by
+// name; those nodes stay alive, off the screen, until the layout goes or the entry is replaced.
 class RZLayerJson : public RZLayer {
 public:
     using TimelineCallback = std::function<void(RZActionTimeline*)>;
@@ -122,6 +126,8 @@ public:
     // Records the file name, removes every child and empties the table.
     virtual bool initFromJson(Json* document, const std::string& path);
 
+    ~RZLayerJson() override;
+
 protected:
     RZLayerJson() = default;
 
@@ -146,6 +152,10 @@ protected:
     std::string _jsonFileName;
 
 private:
+    // The table's reference; none on the layer itself, which would then never be freed.
+    void hold(engine::Node* node);
+    void letGo(engine::Node* node);
+
     struct SubNode {
         std::string name;
         engine::Node* node;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "LayoutStage.h"
@@ -259,6 +260,46 @@ TEST_F(LayoutReader, TableEditsKeepTheTreeInStep) {
     EXPECT_FALSE(sun->isTouchSwallowsTouches());
     EXPECT_EQ(sun->getTouchPriority(), 5);
     EXPECT_EQ(layer->setSubNodeOnClick("caption", nullptr, 0, 0, true), nullptr);
+}
+
+// Screens take named nodes out of the layout, through the table or by themselves; whatever names the
+// table still holds must stay safe to look up and use after the frame has let go of the nodes.
+TEST_F(LayoutReader, NamesOfNodesTakenOutStaySafeToUse) {
+    struct Case {
+        const char* what;
+        std::function<void(RZLayerJson*)> edit;
+        const char* gone;  // a name whose node is now outside the layout
+    } cases[] = {
+        {"a subtree removed through the table keeps its children's names",
+         [](RZLayerJson* l) { l->removeSubNode("holder", true); }, "held"},
+        {"a node removed by screen code", [](RZLayerJson* l) { l->getSubNode("holder")->removeFromParent(); },
+         "holder"},
+        {"a node put in place of its own parent",
+         [](RZLayerJson* l) { l->replaceSubNode("holder", l->getSubNode("held"), false); }, "holder"},
+        {"a node put in place of one already taken out",
+         [](RZLayerJson* l) {
+             l->getSubNode("icon")->removeFromParent();
+             l->replaceSubNode("icon", RZSprite::create("img/green.png", true), false);
+         },
+         "icon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RZLayerJson* layer = show(RZLayerJson::create("screen_2x.json"));
+        ASSERT_NE(layer, nullptr);
+        c.edit(layer);
+        stepFrames(2);
+        for (int i = 0; i < layer->getSubNodeCount(); ++i) {
+            engine::Node* node = layer->getSubNodeByIndex(i);
+            ASSERT_NE(node, nullptr);
+            EXPECT_NE(layer->getSubKeyByNode(node), nullptr);
+            node->setVisible(node->isVisible());
+        }
+        engine::Node* gone = layer->getSubNode(c.gone);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_NE(layer->getSubNodeIn(layer, c.gone), gone);
+        layer->removeFromParent();
+    }
 }
 
 // ---- Bad input ---------------------------------------------------------------------------------------
