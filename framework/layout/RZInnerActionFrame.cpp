@@ -22,6 +22,10 @@ void RZInnerActionFrame::onEnter(timeline::Frame*, int currentFrameIndex) {
     RZActionTimeline* inner = layoutTimeline->clone();
     if (!inner) return;
     inner->setTag(RZActionTimeline::kActionTag);
+    // The key frame sets what the nested layout plays from here on. A looping outer animation
+    // enters it once per turn, and a looping or held inner timeline never ends by itself, so the
+    // earlier one goes rather than piling up on the nested layout.
+    nested->stopAllAnimation();
     nested->runAction(inner);
     if (_innerActionType == SingleFrame) {
         inner->gotoFrameAndPause(_singleFrameIndex);

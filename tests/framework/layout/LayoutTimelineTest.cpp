@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -288,4 +289,32 @@ TEST_F(LayoutTimeline, FirstGenerationAnimationsStepByFrameIdAndUnitTime) {
     layer->stopAnimation("wave");
     EXPECT_EQ(bubble->getParent(), nullptr);  // still alive: the animation holds it
     EXPECT_EQ(kindOf(layer->getSubNode("bubble")), "layer");  // the other "bubble" is found now
+}
+
+// A looping outer animation enters its inner-action key frame once per turn; each entry takes over
+// the nested layout's timeline rather than piling another clone on top of the earlier ones.
+TEST_F(LayoutTimeline, InnerActionFramesTakeOverTheNestedTimelineEachTurn) {
+    for (const char* type : {"LoopAction", "SingleFrame", "NoLoopAction"}) {
+        SCOPED_TRACE(type);
+        std::ofstream(dir + "pile_2x.json") << R"({"Content": {"Content": {
+          "ObjectData": {"ctype": "LayerObjectData", "Name": "root", "Children": [
+            {"ctype": "ProjectNodeObjectData", "Name": "card", "ActionTag": 7,
+             "FileData": {"Type": "Normal", "Path": "card_2x.json"}}]},
+          "Animation": {"Duration": 20, "Timelines": [
+            {"ActionTag": 7, "Property": "ActionValue", "Frames": [
+              {"FrameIndex": 10, "InnerActionType": ")"
+                                            << type << R"(", "SingleFrameIndex": 5,
+               "CurrentAniamtionName": "spin"}]}]},
+          "AnimationList": [{"Name": "idle", "StartIndex": 0, "EndIndex": 20}]}}})";
+        auto* layer = show(RZLayerJson::create("pile_2x.json"));
+        ASSERT_NE(layer, nullptr);
+        RZLayerJson* card = layer->getSubLayerJson("card");
+        ASSERT_NE(card, nullptr);
+        layer->playAnimation("idle", false, true, nullptr, nullptr);
+        for (int turn = 0; turn < 4; ++turn) {
+            stepFrames(20);
+            EXPECT_LE(card->getNumberOfRunningActions(), 1) << "turn " << turn;
+        }
+        layer->removeFromParent();
+    }
 }
