@@ -417,7 +417,12 @@ void RZCanvas::doTouchMoved(Touch* touch) {
 }
 
 void RZCanvas::doTouchEnded(Touch* touch) {
-    if (!_pen) return;
+    // A pen taken away mid-stroke leaves nothing to finish, but the stroke is still over: left
+    // open, it would make the canvas refuse every later touch.
+    if (!_pen) {
+        _touchDrawing = false;
+        return;
+    }
     retain();
     endContinuousLine(true);
     if (_onTouchDrawEnd) _onTouchDrawEnd(this, touch);
