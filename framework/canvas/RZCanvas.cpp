@@ -92,6 +92,13 @@ void RZCanvas::onEnter() {
 
 void RZCanvas::onExit() {
     removeTouchEventListener();
+    // The lift of a stroke in progress can no longer arrive: the stroke ends here, keeping its
+    // paint, or the canvas would refuse every touch once back on stage. The game's stroke-end
+    // callback is not run from inside the exit.
+    if (_touchDrawing) {
+        if (_pen) endContinuousLine(true);
+        _touchDrawing = false;
+    }
     RZLayer::onExit();
 }
 

@@ -307,6 +307,28 @@ TEST_F(RZCanvasTest, AStrokeWhosePenIsTakenAwayStillEnds) {
     }
 }
 
+// Leaving the stage takes the touch listener away, so the lift of a stroke in progress never
+// arrives; back on stage the canvas must still take strokes, and the cut stroke keeps its paint.
+TEST_F(RZCanvasTest, AStrokeCutByLeavingTheStageEndsThere) {
+    using Code = testsupport::Driver::TouchCode;
+    RZCanvas* c = canvas(60, 40);
+    driver.touch(Code::BEGAN, 0, on(Vec2(10, 10)));
+    driver.flush();
+    driver.touch(Code::MOVED, 0, on(Vec2(30, 10)));
+    driver.flush();
+    c->retain();
+    c->removeFromParent();
+    EXPECT_FALSE(c->isTouchDrawing());
+    scene->addChild(c);
+    c->release();
+    driver.step();
+    driver.touch(Code::ENDED, 0, on(Vec2(30, 10)));  // the old lift reaches nobody
+    driver.flush();
+    EXPECT_TRUE(readPicture(c).lit(20, 10));
+    ASSERT_TRUE(driver.tap(on(Vec2(40, 30))));
+    EXPECT_TRUE(readPicture(c).lit(40, 30)) << "the canvas takes strokes again";
+}
+
 TEST_F(RZCanvasTest, UndoPutsThePictureBackByteForByte) {
     RZCanvas* c = canvas(64, 48, "pen/dot6.png", 4);
     std::vector<int> types;
