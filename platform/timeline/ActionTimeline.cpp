@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "timeline/Frame.h"
@@ -149,7 +150,11 @@ void ActionTimeline::emitFrameEvent(Frame* frame) {
 void ActionTimeline::startWithTarget(engine::Node* target) { Action::startWithTarget(target); }
 
 int ActionTimeline::frameAtTime(double time) const {
-    return static_cast<int>(std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack));
+    const double frame = std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack);
+    // A huge speed from a file puts the time beyond every frame number; it is past the end.
+    if (!(frame < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (frame <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(frame);
 }
 
 void ActionTimeline::step(float dt) {

@@ -2,6 +2,7 @@
 // frames that record what they are asked to do (no nodes involved).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,18 @@ TEST_F(PlayheadTest, EditingFramesOrRebindingPlacesTheHeadAfresh) {
     EXPECT_EQ(log, (std::vector<Call>{{"enter", 8, 14}, {"apply", 8, 0.5f}}));
 }
 
+TEST_F(PlayheadTest, KeyFramesAtTheFarEndsOfTheIndexRangeStillTweenBetweenThem) {
+    // Layout files can carry any frame index; the span between two far-apart key frames is wider
+    // than an int holds.
+    Timeline* t = Timeline::create();
+    t->addFrame(RecordingFrame::create(&log, std::numeric_limits<int>::min(), true));
+    t->addFrame(RecordingFrame::create(&log, std::numeric_limits<int>::max(), true));
+    t->gotoFrame(0);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].what, "apply");
+    EXPECT_NEAR(log[1].value, 0.5f, 1e-6f);
+}
+
 TEST_F(PlayheadTest, TweenPercentOfACustomCurveUsesThePointHeights) {
     Frame* f = RecordingFrame::create(&log, 0, true);
     f->setTweenType(Frame::kCustomEasing);
@@ -212,6 +225,21 @@ TEST_F(ClockTest, TimeSpeedAndLongStepsMoveSeveralFramesWithoutLosingKeyFrames) 
     a->step(12 * kFrame);  // 2 -> 14 passes frames 5 and 10
     EXPECT_EQ(a->getCurrentFrame(), 14);
     EXPECT_EQ(log, (std::vector<Call>{{"enter", 5, 5}, {"enter", 10, 10}, {"apply", 10, 0.4f}}));
+}
+
+TEST_F(ClockTest, AHugeTimeSpeedRunsToTheEndRatherThanPastTheFrameNumbers) {
+    // A file's "Speed" can be any number; one step at such a speed is far past the end frame.
+    for (bool loop : {false, true}) {
+        ActionTimeline* a = makeAction();
+        int lastFrameCalls = 0;
+        a->setLastFrameCallFunc([&] { ++lastFrameCalls; });
+        a->setTimeSpeed(1e12f);
+        a->gotoFrameAndPlay(2, 20, loop);
+        a->step(kFrame);
+        EXPECT_EQ(lastFrameCalls, 1) << "loop " << loop;
+        EXPECT_EQ(a->isDone(), !loop) << "loop " << loop;
+        EXPECT_EQ(a->getCurrentFrame(), loop ? 2 : 20) << "loop " << loop;
+    }
 }
 
 TEST_F(ClockTest, ThousandsOfFrameStepsStillLandOnWholeFrames) {
