@@ -195,13 +195,16 @@ void ActionTimeline::reachEnd() {
 }
 
 void ActionTimeline::gotoFrame(int frameIndex) {
-    // By index and with each timeline held: a frame-event handler may remove timelines.
+    // By index and with each timeline held: a frame-event handler may remove timelines, or drop the
+    // last reference to this one (sent here by a call rather than by a step, which holds its own).
+    retain();
     for (size_t i = 0; i < _timelines.size(); ++i) {
         Timeline* timeline = _timelines[i];
         timeline->retain();
         timeline->gotoFrame(frameIndex);
         timeline->release();
     }
+    release();
 }
 
 void ActionTimeline::stepToFrame(int frameIndex) {

@@ -8,6 +8,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "timeline/ActionTimeline.h"
+#include "timeline/EventFrame.h"
 #include "timeline/Frame.h"
 #include "timeline/Timeline.h"
 
@@ -346,6 +347,28 @@ TEST_F(ClockTest, ALastFrameCallbackMayStartAnotherRangeOrDropTheTimeline) {
     });
     a->step(kFrame);
     EXPECT_TRUE(called);
+}
+
+TEST_F(ClockTest, AFrameEventMayDropTheTimelineThatWasSentToItsFrame) {
+    // Sending the head to a frame fires the events there, as a step does; the handler may stop the
+    // timeline on its node, and with it the last reference.
+    ActionTimeline* a = makeAction();
+    Timeline* events = Timeline::create();
+    auto* event = timeline::EventFrame::create();
+    event->setFrameIndex(4);
+    event->setEvent("drop");
+    events->addFrame(event);
+    a->addTimeline(events);
+    a->retain();
+    engine::AutoreleasePool::getInstance()->clear();
+    ASSERT_EQ(a->getReferenceCount(), 1u);
+    int heard = 0;
+    a->setFrameEventCallFunc([&](Frame*) {
+        ++heard;
+        a->release();
+    });
+    a->gotoFrameAndPlay(4, 10, false);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(ClockTest, ClonesCopyContentButNotPlaybackAndRunIndependently) {
