@@ -29,6 +29,7 @@ constexpr int64_t kFlingMaxMs = 299;
 constexpr float kSettleDuration = 0.3f;
 constexpr float kOvershootDuration = 0.1f;
 constexpr float kBounceBackDuration = 0.2f;
+const char* const kResumeKey = "scrollResumeKey";
 
 }  // namespace
 
@@ -663,6 +664,8 @@ void RZScrollLayer::removeItem(Node* node, float duration, bool removeNode, cons
 }
 
 void RZScrollLayer::pauseScroll() {
+    // A resume still waiting to happen would end this pause behind the caller's back.
+    unschedule(kResumeKey);
     _scrollPaused = true;
     setHorizontalMove(false);
     setVerticalMove(false);
@@ -679,7 +682,7 @@ void RZScrollLayer::resumeScroll() {
                 setVerticalMove(true);
             setEnabled(true, false);
         },
-        0.1f, "scrollResumeKey");
+        0.1f, kResumeKey);
 }
 
 // ---------------------------------------------------------------------------------------------------
