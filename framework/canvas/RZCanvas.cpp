@@ -92,6 +92,13 @@ void RZCanvas::onEnter() {
 
 void RZCanvas::onExit() {
     removeTouchEventListener();
+    // The lift of a stroke in progress can no longer arrive: the stroke ends here, keeping its
+    // paint, or the canvas would refuse every touch once back on stage. The game's stroke-end
+    // callback is not run from inside the exit.
+    if (_touchDrawing) {
+        if (_pen) endContinuousLine(true);
+        _touchDrawing = false;
+    }
     RZLayer::onExit();
 }
 
@@ -417,7 +424,12 @@ void RZCanvas::doTouchMoved(Touch* touch) {
 }
 
 void RZCanvas::doTouchEnded(Touch* touch) {
-    if (!_pen) return;
+    // A pen taken away mid-stroke leaves nothing to finish, but the stroke is still over: left
+    // open, it would make the canvas refuse every later touch.
+    if (!_pen) {
+        _touchDrawing = false;
+        return;
+    }
     retain();
     endContinuousLine(true);
     if (_onTouchDrawEnd) _onTouchDrawEnd(this, touch);

@@ -29,6 +29,7 @@ constexpr int64_t kFlingMaxMs = 299;
 constexpr float kSettleDuration = 0.3f;
 constexpr float kOvershootDuration = 0.1f;
 constexpr float kBounceBackDuration = 0.2f;
+const char* const kResumeKey = "scrollResumeKey";
 
 }  // namespace
 
@@ -45,6 +46,7 @@ RZScrollLayer::~RZScrollLayer() {
     for (Node* node : _pendingInserts) node->release();
     clearItems();
     engine::releaseAndNull(_trackBar);
+    if (_background) _background->nodeInstance()->release();
 }
 
 void RZScrollLayer::clearItems() {
@@ -171,8 +173,8 @@ bool RZScrollLayer::initWithItems(const std::vector<RZScrollItem*>& items, const
     }
     clearItems();
     _items = kept;
+    dropBackground();
     removeAllChildrenWithCleanup(true);
-    _background = nullptr;
 
     if (!_items.empty()) {
         if (clip) setClipArea(_scrollRect, true);
@@ -280,14 +282,22 @@ void RZScrollLayer::setLimitScroll(bool on, float after, float before) {
 
 void RZScrollLayer::setBackground(RZBase* node, float x, float y) {
     Node* engineNode = node ? node->nodeInstance() : nullptr;
-    // Held across the removal: the new background may be the old one.
+    // The list holds its background, so one that the game removed itself is still there to let go
+    // of; taken first, as the new background may be the old one.
     if (engineNode) engineNode->retain();
-    if (_background) _background->nodeInstance()->removeFromParentAndCleanup(true);
-    _background = node;
+    dropBackground();
+    _background = engineNode ? node : nullptr;
     if (!engineNode) return;
     engineNode->setPosition(x, y);
     addChild(engineNode, -1000);
-    engineNode->release();
+}
+
+void RZScrollLayer::dropBackground() {
+    if (!_background) return;
+    Node* old = _background->nodeInstance();
+    _background = nullptr;
+    old->removeFromParentAndCleanup(true);
+    old->release();
 }
 
 void RZScrollLayer::lockLayerJsonBackground() {
@@ -663,6 +673,8 @@ void RZScrollLayer::removeItem(Node* node, float duration, bool removeNode, cons
 }
 
 void RZScrollLayer::pauseScroll() {
+    // A resume still waiting to happen would end this pause behind the caller's back.
+    unschedule(kResumeKey);
     _scrollPaused = true;
     setHorizontalMove(false);
     setVerticalMove(false);
@@ -679,7 +691,7 @@ void RZScrollLayer::resumeScroll() {
                 setVerticalMove(true);
             setEnabled(true, false);
         },
-        0.1f, "scrollResumeKey");
+        0.1f, kResumeKey);
 }
 
 // ---------------------------------------------------------------------------------------------------

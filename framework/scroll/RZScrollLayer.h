@@ -189,6 +189,8 @@ protected:
     void runScrollAction(engine::FiniteTimeAction* move);
     engine::Vec2 touchInParent(engine::Touch* touch) const;
     void clearItems();
+    // Takes the background out of the list and lets go of it.
+    void dropBackground();
     void setUpEntry(RZBase* content, int index);
 
     bool _lazyLoad = false;

@@ -91,11 +91,15 @@ bool SkeletonAnimation::initWithData(spSkeletonData* skeletonData, bool ownsData
 }
 
 void SkeletonAnimation::update(float dt) {
+    // A listener may drop the last reference to this node (an effect that removes itself when it
+    // completes); the scheduler holds none while it updates.
+    retain();
     float step = dt * _timeScale;
     spSkeleton_update(_skeleton, step);
     spAnimationState_update(_state, step);
     spAnimationState_apply(_state, _skeleton);
     spSkeleton_updateWorldTransform(_skeleton);
+    release();
 }
 
 // --- drawing
@@ -107,7 +111,8 @@ namespace {
 struct Drawable {
     const float* uvs = nullptr;
     const unsigned short* triangles = nullptr;
-    size_t triangleCount = 0;  // indices; 0 for a quad
+    size_t triangleCount = 0;  // indices of a mesh
+    bool quad = false;         // a region: four corners, no triangle list
     size_t vertexFloats = 0;
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
     spAtlasRegion* region = nullptr;
@@ -123,6 +128,7 @@ bool describe(spSlot* slot, std::vector<float>& world, Drawable& d) {
             spRegionAttachment_computeWorldVertices(a, slot->bone, world.data());
             d.uvs = a->uvs;
             d.vertexFloats = 8;
+            d.quad = true;
             d.r = a->r, d.g = a->g, d.b = a->b, d.a = a->a;
             d.region = static_cast<spAtlasRegion*>(a->rendererObject);
             return true;
@@ -198,7 +204,7 @@ void SkeletonAnimation::draw(engine::Renderer* renderer, const engine::Mat4& tra
         _batchTexture = texture->getName();
         _batchBlend = blend;
         const float* w = _worldVertices.data();
-        if (d.triangleCount == 0) {
+        if (d.quad) {
             // Corners come bottom-left, top-left, top-right, bottom-right.
             engine::V3F_C4B_T2F_Quad q;
             q.bl = vertex(w, d.uvs, 0, color);

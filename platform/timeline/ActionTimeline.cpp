@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "timeline/Frame.h"
@@ -149,7 +150,11 @@ void ActionTimeline::emitFrameEvent(Frame* frame) {
 void ActionTimeline::startWithTarget(engine::Node* target) { Action::startWithTarget(target); }
 
 int ActionTimeline::frameAtTime(double time) const {
-    return static_cast<int>(std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack));
+    const double frame = std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack);
+    // A huge speed from a file puts the time beyond every frame number; it is past the end.
+    if (!(frame < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (frame <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(frame);
 }
 
 void ActionTimeline::step(float dt) {
@@ -190,13 +195,16 @@ void ActionTimeline::reachEnd() {
 }
 
 void ActionTimeline::gotoFrame(int frameIndex) {
-    // By index and with each timeline held: a frame-event handler may remove timelines.
+    // By index and with each timeline held: a frame-event handler may remove timelines, or drop the
+    // last reference to this one (sent here by a call rather than by a step, which holds its own).
+    retain();
     for (size_t i = 0; i < _timelines.size(); ++i) {
         Timeline* timeline = _timelines[i];
         timeline->retain();
         timeline->gotoFrame(frameIndex);
         timeline->release();
     }
+    release();
 }
 
 void ActionTimeline::stepToFrame(int frameIndex) {

@@ -64,7 +64,10 @@ void Timeline::tween(int frameIndex) {
     const int from = frame->getFrameIndex();
     const int to = _frames[_current + 1]->getFrameIndex();
     if (to <= from || frameIndex < from) return;
-    const float percent = std::min(1.f, static_cast<float>(frameIndex - from) / static_cast<float>(to - from));
+    // Wide: key frames from a file may lie further apart than an int spans.
+    const long long done = static_cast<long long>(frameIndex) - from;
+    const long long span = static_cast<long long>(to) - from;
+    const float percent = std::min(1.f, static_cast<float>(done) / static_cast<float>(span));
     frame->retain();
     frame->apply(percent);
     frame->release();

@@ -272,6 +272,63 @@ TEST_F(RZCanvasTest, AStrokeSwitchedOffWhileDrawingStillEnds) {
     EXPECT_EQ(ends, 2) << "the canvas takes strokes again";
 }
 
+// A screen that takes the pen away mid-stroke (or from the began callback) and gives one back
+// later must get a canvas that draws again, not one that waits for a stroke that never ends.
+TEST_F(RZCanvasTest, AStrokeWhosePenIsTakenAwayStillEnds) {
+    using Code = testsupport::Driver::TouchCode;
+    struct Case {
+        const char* what;
+        std::function<void(RZCanvas*)> set;
+        std::function<void(RZCanvas*)> midStroke;
+    };
+    const Case cases[] = {
+        {"pen dropped between the moves", [](RZCanvas*) {}, [](RZCanvas* c) { c->setPen(nullptr); }},
+        {"pen dropped by the began callback",
+         [](RZCanvas* c) { c->setOnTouchDrawBegan([](RZCanvas* self, engine::Touch*) { self->setPen(nullptr); }); },
+         [](RZCanvas*) {}},
+    };
+    for (const Case& k : cases) {
+        RZCanvas* c = canvas(60, 40);
+        k.set(c);
+        driver.touch(Code::BEGAN, 0, on(Vec2(10, 10)));
+        driver.flush();
+        k.midStroke(c);
+        driver.touch(Code::MOVED, 0, on(Vec2(30, 10)));
+        driver.flush();
+        driver.touch(Code::ENDED, 0, on(Vec2(30, 10)));
+        driver.flush();
+        EXPECT_FALSE(c->isTouchDrawing()) << k.what;
+
+        c->setOnTouchDrawBegan(nullptr);
+        c->setPen(RZPen::create("pen/dot2.png"));
+        ASSERT_TRUE(driver.tap(on(Vec2(40, 30))));
+        EXPECT_TRUE(readPicture(c).lit(40, 30)) << k.what << ": the canvas takes strokes again";
+        c->removeFromParent();
+    }
+}
+
+// Leaving the stage takes the touch listener away, so the lift of a stroke in progress never
+// arrives; back on stage the canvas must still take strokes, and the cut stroke keeps its paint.
+TEST_F(RZCanvasTest, AStrokeCutByLeavingTheStageEndsThere) {
+    using Code = testsupport::Driver::TouchCode;
+    RZCanvas* c = canvas(60, 40);
+    driver.touch(Code::BEGAN, 0, on(Vec2(10, 10)));
+    driver.flush();
+    driver.touch(Code::MOVED, 0, on(Vec2(30, 10)));
+    driver.flush();
+    c->retain();
+    c->removeFromParent();
+    EXPECT_FALSE(c->isTouchDrawing());
+    scene->addChild(c);
+    c->release();
+    driver.step();
+    driver.touch(Code::ENDED, 0, on(Vec2(30, 10)));  // the old lift reaches nobody
+    driver.flush();
+    EXPECT_TRUE(readPicture(c).lit(20, 10));
+    ASSERT_TRUE(driver.tap(on(Vec2(40, 30))));
+    EXPECT_TRUE(readPicture(c).lit(40, 30)) << "the canvas takes strokes again";
+}
+
 TEST_F(RZCanvasTest, UndoPutsThePictureBackByteForByte) {
     RZCanvas* c = canvas(64, 48, "pen/dot6.png", 4);
     std::vector<int> types;

@@ -166,6 +166,27 @@ TEST_F(RZScrollLayerDragTest, PausedListIgnoresDragsUntilResumed) {
     EXPECT_NEAR(list->getPositionX(), -100.f, 1e-3);
 }
 
+// A pause that comes while a resume is still waiting (a dialog closes and the next opens) wins:
+// the list stays paused until it is resumed again.
+TEST_F(RZScrollLayerDragTest, APauseAfterAResumeKeepsTheListPaused) {
+    RZScrollLayer* list = stage(makeList(true));
+    list->pauseScroll();
+    list->resumeScroll();
+    driver.step(2);
+    list->pauseScroll();
+    driver.step(12);
+    EXPECT_TRUE(list->isScrollPaused());
+    const Vec2 from = inside(list);
+    driver.drag(from, from + Vec2(-200.f, 0.f), 30);
+    EXPECT_FLOAT_EQ(list->getPositionX(), kFirst);
+
+    list->resumeScroll();
+    driver.step(12);
+    EXPECT_FALSE(list->isScrollPaused());
+    driver.drag(from, from + Vec2(-200.f, 0.f), 30);
+    EXPECT_NEAR(list->getPositionX(), -100.f, 1e-3);
+}
+
 TEST_F(RZScrollLayerDragTest, LimitedScrollHoldsTheDragAndFlingsWithoutOvershoot) {
     RZScrollLayer* list = stage(makeList(true));
     list->setLimitScroll(true, 20.f, 30.f);  // -530 .. 120

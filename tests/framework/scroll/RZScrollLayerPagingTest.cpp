@@ -247,4 +247,19 @@ TEST_F(RZScrollLayerPagingTest, BackgroundIsReplacedAndSitsUnderTheEntries) {
     second->release();
 }
 
+// Game code may take the background out itself; the list still holds it, so replacing it later
+// lets go of a live node rather than a freed one.
+TEST_F(RZScrollLayerPagingTest, ABackgroundRemovedByTheGameCanStillBeReplaced) {
+    RZScrollLayer* list = stage(makeList(true, 2));
+    RZLayer* first = RZLayer::create();
+    list->setBackground(first, 0.f, 0.f);
+    driver.step();  // only the list and its children hold it now
+    first->removeFromParentAndCleanup(true);
+    driver.step();
+    RZLayer* second = RZLayer::create();
+    list->setBackground(second, 3.f, 4.f);
+    EXPECT_EQ(list->getBackground(), second);
+    EXPECT_EQ(second->getParent(), list);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SkeletonFixtures.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/renderer/Renderer.h"
 #include "skeleton/SkeletonAnimation.h"
 #include "support/Golden.h"
@@ -178,4 +179,50 @@ TEST_F(SkeletonAnimationTest, NegativeNodeTimeScalePlaysBackwardsToTheStart) {
     EXPECT_EQ(completes, 0);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(node->getCurrent(0), idle);
+}
+
+TEST_F(SkeletonAnimationTest, MeshesWithoutTrianglesDrawNothing) {
+    // A file may list a mesh's vertices but no triangles; nothing of it is drawn, and its few
+    // vertices are never read as the four corners of a region.
+    spAtlas* atlas = spAtlas_createFromFile(fixture("hero.atlas").c_str(), nullptr);
+    ASSERT_NE(atlas, nullptr);
+    spSkeletonJson* json = spSkeletonJson_create(atlas);
+    spSkeletonData* data = spSkeletonJson_readSkeletonData(json, R"({
+        "bones": [{"name": "root"}],
+        "slots": [{"name": "m", "bone": "root", "attachment": "cape"}, {"name": "k", "bone": "root", "attachment": "tail"}],
+        "skins": {"default": {
+            "m": {"cape": {"type": "mesh", "vertices": [-100, -100, 100, -100, 0, 100], "uvs": [0, 1, 1, 1, 0.5, 0],
+                           "triangles": []}},
+            "k": {"tail": {"type": "skinnedmesh", "vertices": [1, 0, -100, -100, 1, 1, 0, 100, -100, 1, 1, 0, 0, 100, 1],
+                           "uvs": [0, 1, 1, 1, 0.5, 0], "triangles": []}}}}})");
+    spSkeletonJson_dispose(json);
+    ASSERT_NE(data, nullptr);
+    SkeletonAnimation* meshes = SkeletonAnimation::createWithData(data);
+    ASSERT_NE(meshes, nullptr);
+    meshes->retain();
+    meshes->setPosition(300.f, 200.f);
+    testsupport::clearScreen(Color4B::BLACK);
+    meshes->visit(&renderer, engine::Mat4::IDENTITY, 0);
+    renderer.render();
+    EXPECT_TRUE(near(screenPixelAt(300, 180), Color4B(0, 0, 0, 255), 2)) << describe(screenPixelAt(300, 180));
+    meshes->release();
+    spSkeletonData_dispose(data);
+    spAtlas_dispose(atlas);
+}
+
+TEST_F(SkeletonAnimationTest, AListenerMayDropTheLastReferenceToItsNode) {
+    // A one-off effect that takes itself away when it is done: the scheduler holds no reference
+    // while it updates the node.
+    engine::AutoreleasePool::getInstance()->clear();
+    ASSERT_EQ(node->getReferenceCount(), 1u);
+    int completes = 0;
+    node->setCompleteListener([this, &completes](int, int) {
+        ++completes;
+        SkeletonAnimation* self = node;
+        node = nullptr;
+        self->release();
+    });
+    node->setAnimation(0, "jump", false);
+    node->update(3.f);
+    EXPECT_EQ(completes, 1);
 }

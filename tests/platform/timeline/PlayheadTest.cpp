@@ -2,11 +2,13 @@
 // frames that record what they are asked to do (no nodes involved).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "timeline/ActionTimeline.h"
+#include "timeline/EventFrame.h"
 #include "timeline/Frame.h"
 #include "timeline/Timeline.h"
 
@@ -135,6 +137,18 @@ TEST_F(PlayheadTest, EditingFramesOrRebindingPlacesTheHeadAfresh) {
     EXPECT_EQ(log, (std::vector<Call>{{"enter", 8, 14}, {"apply", 8, 0.5f}}));
 }
 
+TEST_F(PlayheadTest, KeyFramesAtTheFarEndsOfTheIndexRangeStillTweenBetweenThem) {
+    // Layout files can carry any frame index; the span between two far-apart key frames is wider
+    // than an int holds.
+    Timeline* t = Timeline::create();
+    t->addFrame(RecordingFrame::create(&log, std::numeric_limits<int>::min(), true));
+    t->addFrame(RecordingFrame::create(&log, std::numeric_limits<int>::max(), true));
+    t->gotoFrame(0);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].what, "apply");
+    EXPECT_NEAR(log[1].value, 0.5f, 1e-6f);
+}
+
 TEST_F(PlayheadTest, TweenPercentOfACustomCurveUsesThePointHeights) {
     Frame* f = RecordingFrame::create(&log, 0, true);
     f->setTweenType(Frame::kCustomEasing);
@@ -212,6 +226,21 @@ TEST_F(ClockTest, TimeSpeedAndLongStepsMoveSeveralFramesWithoutLosingKeyFrames) 
     a->step(12 * kFrame);  // 2 -> 14 passes frames 5 and 10
     EXPECT_EQ(a->getCurrentFrame(), 14);
     EXPECT_EQ(log, (std::vector<Call>{{"enter", 5, 5}, {"enter", 10, 10}, {"apply", 10, 0.4f}}));
+}
+
+TEST_F(ClockTest, AHugeTimeSpeedRunsToTheEndRatherThanPastTheFrameNumbers) {
+    // A file's "Speed" can be any number; one step at such a speed is far past the end frame.
+    for (bool loop : {false, true}) {
+        ActionTimeline* a = makeAction();
+        int lastFrameCalls = 0;
+        a->setLastFrameCallFunc([&] { ++lastFrameCalls; });
+        a->setTimeSpeed(1e12f);
+        a->gotoFrameAndPlay(2, 20, loop);
+        a->step(kFrame);
+        EXPECT_EQ(lastFrameCalls, 1) << "loop " << loop;
+        EXPECT_EQ(a->isDone(), !loop) << "loop " << loop;
+        EXPECT_EQ(a->getCurrentFrame(), loop ? 2 : 20) << "loop " << loop;
+    }
 }
 
 TEST_F(ClockTest, ThousandsOfFrameStepsStillLandOnWholeFrames) {
@@ -318,6 +347,28 @@ TEST_F(ClockTest, ALastFrameCallbackMayStartAnotherRangeOrDropTheTimeline) {
     });
     a->step(kFrame);
     EXPECT_TRUE(called);
+}
+
+TEST_F(ClockTest, AFrameEventMayDropTheTimelineThatWasSentToItsFrame) {
+    // Sending the head to a frame fires the events there, as a step does; the handler may stop the
+    // timeline on its node, and with it the last reference.
+    ActionTimeline* a = makeAction();
+    Timeline* events = Timeline::create();
+    auto* event = timeline::EventFrame::create();
+    event->setFrameIndex(4);
+    event->setEvent("drop");
+    events->addFrame(event);
+    a->addTimeline(events);
+    a->retain();
+    engine::AutoreleasePool::getInstance()->clear();
+    ASSERT_EQ(a->getReferenceCount(), 1u);
+    int heard = 0;
+    a->setFrameEventCallFunc([&](Frame*) {
+        ++heard;
+        a->release();
+    });
+    a->gotoFrameAndPlay(4, 10, false);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(ClockTest, ClonesCopyContentButNotPlaybackAndRunIndependently) {
