@@ -49,7 +49,8 @@ enum JsonNodeType {
 //
 // The table holds a reference to every node it names. Screens take named nodes out of the tree
 // (through the table or by themselves) and may still look them up, or look up their children, by
-// name; those nodes stay alive, off the screen, until the layout goes or the entry is replaced.
+// name; those nodes stay alive, off the screen, until the layout goes or their entry is removed or
+// replaced.
 class RZLayerJson : public RZLayer {
 public:
     using TimelineCallback = std::function<void(RZActionTimeline*)>;
