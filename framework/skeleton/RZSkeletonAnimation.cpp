@@ -161,9 +161,13 @@ void RZSkeletonAnimation::onExit() {
 // ---- frame
 
 void RZSkeletonAnimation::update(float dt) {
+    // An animation listener may drop the node's last reference (an effect that takes itself away
+    // when it completes); the bindings and fades after it still need the node.
+    retain();
     SkeletonAnimation::update(dt);
     updateBindings();
     if (dt > 0.f) updateFades(dt);
+    release();
 }
 
 void RZSkeletonAnimation::releaseWatch(Binding& binding) {

@@ -341,3 +341,25 @@ TEST_F(RZSkeletonAnimationTest, BoundsInParentNodeAndWorldSpace) {
     EXPECT_NEAR(turned.origin.x, 300.f - 40.f, 1e-3);  // clockwise: skeleton +y goes to parent +x
     parent->release();
 }
+
+// An effect that takes itself away when its animation completes: the node's own bookkeeping after
+// the animation step (bone-bound nodes, slot fades) must not run on a freed node.
+TEST_F(RZSkeletonAnimationTest, ACompleteListenerMayDropTheLastReferenceToItsNode) {
+    RZSkeletonAnimation* effect = RZSkeletonAnimation::createWithFile(json, atlas);
+    ASSERT_NE(effect, nullptr);
+    effect->retain();
+    engine::AutoreleasePool::getInstance()->clear();
+    ASSERT_EQ(effect->getReferenceCount(), 1u);
+    engine::Node* follower = engine::Node::create();
+    follower->retain();
+    ASSERT_TRUE(effect->bindNodeToBone(follower, "root"));
+    int completes = 0;
+    effect->setCompleteListener([&completes, effect](int, int) {
+        ++completes;
+        effect->release();
+    });
+    effect->playAnimation("wave", false, 0);
+    effect->update(3.f);
+    EXPECT_EQ(completes, 1);
+    follower->release();
+}
