@@ -44,6 +44,8 @@ std::string pragmaText(sqlite3* db, const char* sql) {
     return out;
 }
 
+bool isDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
 // atoi's reading (leading space, sign, digits, stop at the first other character), saturated
 // instead of overflowing.
 int parseInteger(const std::string& text) {
@@ -81,8 +83,15 @@ void KeyValueStore::setDeviceLanguage(int language) { s_deviceLanguage.store(lan
 
 KeyValueStore::KeyValueStore(const std::string& databasePath) : _path(databasePath) {
     if (open()) return;
-    log("KeyValueStore: %s is unreadable or damaged; starting it anew", _path.c_str());
-    recreate();
+    if (_damaged) {
+        log("KeyValueStore: %s is unreadable or damaged; starting it anew", _path.c_str());
+        recreate();
+        return;
+    }
+    // Busy, out of space, no permission: the saved values are still in the file for the next
+    // start, so it is left alone.
+    log("KeyValueStore: cannot use %s now; keeping values in memory for this session", _path.c_str());
+    openAt(":memory:");
 }
 
 KeyValueStore::~KeyValueStore() { close(); }
@@ -91,6 +100,7 @@ bool KeyValueStore::open() { return openAt(_path.c_str()); }
 
 bool KeyValueStore::openAt(const char* path) {
     close();
+    _damaged = false;
     if (sqlite3_open_v2(path, &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
         SQLITE_OK) {
         log("KeyValueStore: cannot open %s: %s", path, _db ? sqlite3_errmsg(_db) : "out of memory");
@@ -103,12 +113,15 @@ bool KeyValueStore::openAt(const char* path) {
     std::string check = pragmaText(_db, "PRAGMA quick_check");
     if (check != "ok") {
         log("KeyValueStore: %s failed its check: %s", path, check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        // A report from the check is damage; no report at all is damage only when SQLite says so.
+        _damaged = !check.empty() || isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }
     bool memory = std::string(path) == ":memory:";
     if (!memory && pragmaText(_db, "PRAGMA journal_mode=WAL") != "wal") {
-        log("KeyValueStore: %s cannot use a write-ahead journal", path);
+        log("KeyValueStore: %s cannot use a write-ahead journal: %s", path, sqlite3_errmsg(_db));
+        _damaged = isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }
@@ -118,6 +131,7 @@ bool KeyValueStore::openAt(const char* path) {
         sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &_upsert, nullptr) !=
             SQLITE_OK) {
         log("KeyValueStore: cannot prepare %s: %s", path, sqlite3_errmsg(_db));
+        _damaged = isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }

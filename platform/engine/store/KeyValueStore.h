@@ -13,8 +13,9 @@ namespace engine {
 // gives the caller's default. Every set is committed and synced before it returns (WAL journal,
 // full sync), so a killed process loses nothing that was set and never leaves a torn database.
 //
-// A database that cannot be opened or fails its check at open is logged and made anew; when not
-// even that works the store lives in memory for the session. Engine thread only.
+// A database that is damaged (not a database, or failing its check at open) is logged and made
+// anew; one that is only unusable for now (busy, no space, no permission) is logged and left as it
+// is. When no file can be used the store lives in memory for the session. Engine thread only.
 class KeyValueStore {
 public:
     // The shared store, opened on first use in the database folder.
@@ -64,6 +65,7 @@ private:
     sqlite3_stmt* _select = nullptr;
     sqlite3_stmt* _upsert = nullptr;
     bool _inMemory = false;
+    bool _damaged = false;  // the last failed open found the file damaged, not just unusable now
 };
 
 }  // namespace engine

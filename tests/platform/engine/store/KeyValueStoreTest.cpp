@@ -172,6 +172,37 @@ TEST_F(KeyValueStoreTest, DamagedOrUnreadableDatabasesAreMadeAnew) {
     EXPECT_TRUE(nowhere.getBoolForKey("b", false));
 }
 
+// Only damage remakes the file: a database that is sound but cannot be opened just now (here
+// another connection holds it locked) keeps every value it has, and the session runs in memory.
+TEST_F(KeyValueStoreTest, ADatabaseThatIsOnlyBusyIsNeverMadeAnew) {
+    {
+        KeyValueStore store(path);
+        ASSERT_TRUE(store.setIntegerForKey("stars", 42));
+        ASSERT_TRUE(store.setStringForKey("paster_list", "1,2,3"));
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM data;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogSink::setCapture(true);
+    {
+        KeyValueStore busy(path);
+        EXPECT_TRUE(busy.isInMemory());
+        EXPECT_EQ(busy.getIntegerForKey("stars", 0), 0);
+    }
+    EXPECT_EQ(LogSink::countContaining("starting it anew", "engine"), 0u);
+    LogSink::takeRecords();
+    LogSink::setCapture(false);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    KeyValueStore reopened(path);
+    EXPECT_FALSE(reopened.isInMemory());
+    EXPECT_EQ(reopened.getIntegerForKey("stars", 0), 42);
+    EXPECT_EQ(reopened.getStringForKey("paster_list", ""), "1,2,3");
+}
+
 // A writer process reports every set that returned; after SIGKILL each reported value must be in
 // the database and the database must be whole. Three rounds kill at different points.
 TEST_F(KeyValueStoreTest, EveryReturnedSetSurvivesKillNine) {
