@@ -254,11 +254,14 @@ void Scheduler::fire(Timer& timer, double dt) {
     ++timer.timesFired;
     float since = static_cast<float>(timer.sinceFire);
     timer.sinceFire = 0.0;
-    timer.callback(since);
-    if (!timer.dead && timer.repeat != REPEAT_FOREVER && timer.timesFired > timer.repeat) {
+    // A last fire ends the timer before its callback runs, so the callback may schedule the key
+    // again (a one-shot re-arming itself) and get a new timer rather than a change to this one. The
+    // object, callback included, stays until the next collection, after the tick.
+    if (timer.repeat != REPEAT_FOREVER && timer.timesFired > timer.repeat) {
         killTimer(&timer);
         dropEntryIfEmpty(timer.target);
     }
+    timer.callback(since);
 }
 
 void Scheduler::update(float dt) {

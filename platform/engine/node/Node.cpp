@@ -26,12 +26,20 @@ bool drawsBefore(const Node* a, const Node* b) {
 
 // Lifecycle calls may add or remove siblings; the list is read by index and each child is held while
 // its call runs, so neither a shrinking list nor a child that removes itself can pull memory away.
+// The walk carries on after the child wherever it now stands: when it or an earlier sibling left, the
+// next sibling has moved down into the slot just visited and must not be passed over.
 template <typename F>
 void forEachChild(const std::vector<Node*>& list, F call) {
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0; i < list.size();) {
         Node* child = list[i];
         child->retain();
         call(child);
+        if (i < list.size() && list[i] == child) {
+            ++i;
+        } else {
+            auto it = std::find(list.begin(), list.end(), child);
+            if (it != list.end()) i = static_cast<size_t>(it - list.begin()) + 1;
+        }
         child->release();
     }
 }
@@ -188,7 +196,9 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::detachChild(std::vector<Node*>& list, size_t index, bool cleanup) {
     Node* child = list[index];
     child->retain();
-    if (_running) {
+    // The child's own state, not this node's: during this node's own enter or exit walk the two
+    // differ, and a child that has entered must exit when it leaves.
+    if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -234,7 +244,7 @@ void Node::removeAllFrom(std::vector<Node*>& list, bool cleanup) {
     std::vector<Node*> leaving;
     leaving.swap(list);
     for (Node* child : leaving) {
-        if (_running) {
+        if (child->_running) {
             child->onExitTransitionDidStart();
             child->onExit();
         }

@@ -45,7 +45,12 @@ Sprite* made(Sprite* sprite, Init init) {
 
 Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
 
-Sprite::~Sprite() { releaseAndNull(_texture); }
+Sprite::~Sprite() {
+    // Stopped here, not by the node's destructor: an animation's stop puts a picture back, which
+    // needs the sprite still whole (and would otherwise retain a texture nobody releases).
+    stopAllActions();
+    releaseAndNull(_texture);
+}
 
 Sprite* Sprite::create() {
     return made(new Sprite(), [](Sprite* s) { return s->init(); });

@@ -142,6 +142,39 @@ TEST(Animate, RepeatingForeverRestoresThePictureFromBeforeTheFirstLoopWhenStoppe
     copy->release();
 }
 
+TEST(Animate, ASpriteDestroyedWhileAnimatingGetsItsPictureBackWhileStillASprite) {
+    // Taken out without cleanup and let go: the sprite dies with the animation still on it, and the
+    // animation's stop puts the first picture back. That must happen while the sprite is whole, or
+    // the picture's texture is retained by what is left of it and never let go.
+    Driver driver;
+    if (!driver.ready()) GTEST_SKIP() << "no headless GL";
+    Texture2D* texture = strip();
+    texture->retain();
+    Scene* scene = Scene::create();
+    driver.run(scene);
+    Animation* animation = Animation::createWithSpriteFrames(
+        {SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)),
+         SpriteFrame::createWithTexture(texture, Rect(10, 0, 10, 10))},
+        0.05f);
+    animation->setRestoreOriginalFrame(true);
+    animation->retain();
+    driver.step();
+    const unsigned int held = texture->getReferenceCount();
+
+    Sprite* sprite = Sprite::createWithTexture(texture, Rect(kOriginalX, 0, 10, 10));
+    sprite->retain();
+    scene->addChild(sprite);
+    sprite->runAction(Animate::create(animation));
+    driver.step(3);
+    EXPECT_EQ(shown(sprite), '0');
+    sprite->removeFromParentAndCleanup(false);
+    sprite->release();
+    driver.step();
+    EXPECT_EQ(texture->getReferenceCount(), held);
+    animation->release();
+    texture->release();
+}
+
 TEST(Animate, LeavesANodeThatIsNotASpriteAloneAndRefusesNoAnimation) {
     Driver driver;
     if (!driver.ready()) GTEST_SKIP() << "no headless GL";

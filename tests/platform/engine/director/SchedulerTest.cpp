@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,40 @@ TEST(SchedulerTest, RescheduleOfAKeyChangesOnlyTheInterval) {
     for (frame = 1; frame <= 120; ++frame) scheduler.update(kFrame);
     // Original callback and repeat count, new interval.
     EXPECT_EQ(log, (std::vector<std::string>{"first 30", "first 60"}));
+}
+
+TEST(SchedulerTest, ATimerOnItsLastFireCanBeScheduledAgainUnderItsKey) {
+    // A one-shot that re-arms itself ("try again in a moment"), and a counted timer that starts a new
+    // round from its last fire: the new timer is a fresh one, not a change to the finishing one.
+    struct Case {
+        const char* what;
+        float interval;
+        unsigned int repeat;
+        float delay;
+        std::vector<int> fireFrames;
+    };
+    const Case cases[] = {
+        {"one-shot after a delay", 0.f, 0, 0.5f, {30, 60, 90}},
+        {"two fires a quarter apart", 0.25f, 1, 0.f, {15, 30, 45, 60, 75, 90}},
+    };
+    for (const Case& c : cases) {
+        Scheduler scheduler;
+        Target target;
+        std::vector<int> fired;
+        int frame = 0;
+        int rounds = 0;
+        std::function<void(float)> callback = [&](float) {
+            fired.push_back(frame);
+            const bool last = c.repeat == 0 || fired.size() % (c.repeat + 1) == 0;
+            if (!last) return;
+            EXPECT_FALSE(scheduler.isScheduled("again", &target)) << c.what << ": the last fire ends the timer";
+            if (++rounds < 3) scheduler.schedule(callback, &target, c.interval, c.repeat, c.delay, false, "again");
+        };
+        scheduler.schedule(callback, &target, c.interval, c.repeat, c.delay, false, "again");
+        for (frame = 1; frame <= 120; ++frame) scheduler.update(kFrame);
+        EXPECT_EQ(fired, c.fireFrames) << c.what;
+        EXPECT_FALSE(scheduler.isScheduled("again", &target)) << c.what;
+    }
 }
 
 TEST(SchedulerTest, PausedTargetsStandStill) {

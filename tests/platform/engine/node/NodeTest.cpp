@@ -508,6 +508,74 @@ TEST_F(NodeTest, ExitCallbacksThatEditTheTreeAreSafe) {
     root->release();
 }
 
+TEST_F(NodeTest, ASiblingThatLeavesDuringALifecycleCallDoesNotMakeTheNextOneMissIt) {
+    // A child that takes itself or an earlier sibling out of the tree from inside onEnter or onExit.
+    class Leaver : public Node {
+    public:
+        static Leaver* make(Node** leaveOnEnter, Node** leaveOnExit) {
+            Leaver* l = new Leaver();
+            l->init();
+            l->onEnterLeaves = leaveOnEnter;
+            l->onExitLeaves = leaveOnExit;
+            l->autorelease();
+            return l;
+        }
+        void onEnter() override {
+            Node::onEnter();
+            if (onEnterLeaves && *onEnterLeaves) (*onEnterLeaves)->removeFromParent();
+        }
+        void onExit() override {
+            Node::onExit();
+            if (onExitLeaves && *onExitLeaves) (*onExitLeaves)->removeFromParent();
+        }
+        Node** onEnterLeaves = nullptr;
+        Node** onExitLeaves = nullptr;
+    };
+    struct Case {
+        const char* what;
+        int leaver;  // which of the three children acts
+        int leaving;  // which child it takes out
+    };
+    const Case cases[] = {
+        {"the first child takes itself out", 0, 0},
+        {"the middle child takes itself out", 1, 1},
+        {"the middle child takes out the first", 1, 0},
+        {"the first child takes out the middle one", 0, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool onEnter : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (onEnter ? " on enter" : " on exit"));
+            Node* root = Node::create();
+            root->retain();
+            Node* victim = nullptr;
+            Node* kids[3];
+            for (int i = 0; i < 3; ++i) {
+                kids[i] = i == c.leaver ? Leaver::make(onEnter ? &victim : nullptr, onEnter ? nullptr : &victim)
+                                        : Node::create();
+                kids[i]->retain();
+                root->addChild(kids[i]);
+            }
+            root->onEnter();
+            if (!onEnter) {
+                victim = kids[c.leaving];
+                root->onExit();
+            } else {
+                victim = kids[c.leaving];
+                root->onExit();
+                root->onEnter();
+            }
+            for (int i = 0; i < 3; ++i) {
+                if (i == c.leaving) continue;
+                EXPECT_EQ(kids[i]->isRunning(), onEnter) << "child " << i;
+            }
+            EXPECT_FALSE(kids[c.leaving]->isRunning());
+            root->onExit();
+            for (Node* kid : kids) kid->release();
+            root->release();
+        }
+    }
+}
+
 TEST_F(NodeTest, SceneLayerAndCameraDefaults) {
     Scene* scene = Scene::create();
     ASSERT_NE(scene, nullptr);
