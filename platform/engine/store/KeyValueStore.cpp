@@ -190,7 +190,8 @@ bool KeyValueStore::writeText(const char* key, const std::string& value) {
         int rc = sqlite3_step(_upsert);
         sqlite3_reset(_upsert);
         sqlite3_clear_bindings(_upsert);
-        if (rc == SQLITE_DONE) return true;
+        // Kept for the session either way; only a value on disk counts as saved.
+        if (rc == SQLITE_DONE) return !_inMemory;
         log("KeyValueStore: cannot write \"%s\": %s", key, sqlite3_errstr(rc));
         if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) return false;
         // Damaged under our feet: start anew and keep this value at least.
@@ -231,6 +232,6 @@ bool KeyValueStore::setFloatForKey(const char* key, float value) {
 
 bool KeyValueStore::setStringForKey(const char* key, const std::string& value) { return writeText(key, value); }
 
-bool KeyValueStore::flush() { return _db != nullptr; }
+bool KeyValueStore::flush() { return _db != nullptr && !_inMemory; }
 
 }  // namespace engine

@@ -40,13 +40,14 @@ public:
     float getFloatForKey(const char* key, float defaultValue = 0.f);
     std::string getStringForKey(const char* key, const std::string& defaultValue = std::string());
 
-    // True once the value is durable.
+    // True once the value is durable. A store that fell back to memory keeps the value for the
+    // session and answers false.
     bool setIntegerForKey(const char* key, int value);
     bool setBoolForKey(const char* key, bool value);
     bool setFloatForKey(const char* key, float value);
     bool setStringForKey(const char* key, const std::string& value);
 
-    // Every set is durable when it returns, so this only reports whether the store is usable.
+    // Every set is durable when it returns, so this only reports whether values reach the disk.
     bool flush();
 
     const std::string& getDatabasePath() const { return _path; }

@@ -161,15 +161,17 @@ TEST_F(KeyValueStoreTest, DamagedOrUnreadableDatabasesAreMadeAnew) {
         EXPECT_EQ(reopened.getIntegerForKey("after", 0), 3) << file;
     }
 
-    // A place where no file can be made: the store still answers for the session.
+    // A place where no file can be made: the store still answers for the session, but never says
+    // a value is saved.
     writeFile(folder + "plainfile", "x");
     LogSink::setCapture(true);
     KeyValueStore nowhere(folder + "plainfile/store.sqlite");
     LogSink::takeRecords();
     LogSink::setCapture(false);
     EXPECT_TRUE(nowhere.isInMemory());
-    EXPECT_TRUE(nowhere.setBoolForKey("b", true));
+    EXPECT_FALSE(nowhere.setBoolForKey("b", true));
     EXPECT_TRUE(nowhere.getBoolForKey("b", false));
+    EXPECT_FALSE(nowhere.flush());
 }
 
 // Only damage remakes the file: a database that is sound but cannot be opened just now (here
