@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,38 @@ TEST(RZUtilsTextTest, FoldersAndFileCopies) {
     EXPECT_FALSE(RZUtils::fileExists(deep + "to.bin"));
     EXPECT_NE(RZUtils::deleteFile(deep + "to.bin"), 0);
     files->setWritablePath(previous);
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(RZUtilsTextTest, FileCopiesOfEmptyFilesAndOntoThemselves) {
+    std::string root = testsupport::freshTempDir("rzutils_copies");
+    { std::ofstream(root + "empty.png", std::ios::binary); }
+    {
+        std::ofstream out(root + "stale.png", std::ios::binary);
+        out << "older and longer";
+    }
+    // An empty source is copied like any other: the target ends up empty and the copy succeeded.
+    EXPECT_TRUE(RZUtils::copyFile(root + "empty.png", root + "stale.png"));
+    EXPECT_TRUE(RZUtils::fileExists(root + "stale.png"));
+    EXPECT_EQ(fileBytes(root + "stale.png"), "");
+
+    // A file copied onto itself, by the same or another spelling of its path, keeps its bytes.
+    {
+        std::ofstream out(root + "shot.png", std::ios::binary);
+        out << "picture bytes";
+    }
+    EXPECT_TRUE(RZUtils::copyFile(root + "shot.png", root + "shot.png"));
+    EXPECT_EQ(fileBytes(root + "shot.png"), "picture bytes");
+    EXPECT_TRUE(RZUtils::copyFile(root + "shot.png", root + "./shot.png"));
+    EXPECT_EQ(fileBytes(root + "shot.png"), "picture bytes");
 }
 
 using RZUtilsLocalTime = VirtualClockTest;
