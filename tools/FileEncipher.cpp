@@ -1,6 +1,7 @@
 #include "tools/FileEncipher.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -35,7 +36,12 @@ bool FileEncipher::encipherFile(const std::string& input, const std::string& out
     }
     const std::string stored = ResourceCipher::encipher(table, plain);
 
-    const std::string temporary = output + ".part";
+    // A name beside the output that nothing holds yet, so no file of the user's is overwritten.
+    std::string temporary = output + ".part";
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(temporary, ec)); ++n) {
+        temporary = output + ".part" + std::to_string(n);
+    }
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(stored.data(), static_cast<std::streamsize>(stored.size()));

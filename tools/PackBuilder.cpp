@@ -392,20 +392,34 @@ bool PackBuilder::build(const std::string& sourceDir, const std::string& outputD
     const fs::path sourceFull = fs::weakly_canonical(fs::absolute(source), ec);
     // The output is replaced as a whole, so it must be a folder this builder made (or nothing yet),
     // and never the sources or a folder holding them.
-    const std::string out = output.generic_string() + "/", src = sourceFull.generic_string() + "/";
-    const bool ours = !fs::exists(output) || fs::exists(output / kPackMarker) ||
-                      (fs::is_directory(output) && fs::is_empty(output));
-    if (output.empty() || output == output.root_path() || src.compare(0, out.size(), out) == 0 || !ours) {
-        Json_dispose(manifest);
-        return fail("refusing to replace " + output.string() + ": not a pack folder made by this builder");
-    }
+    // The staging folder beside it is removed the same way, so the same holds for it. A pack
+    // inside its sources would copy itself into itself.
     const fs::path staging = output.string() + ".part";
+    const std::string out = output.generic_string() + "/", src = sourceFull.generic_string() + "/";
+    const std::string stage = staging.generic_string() + "/";
+    const auto ours = [](const fs::path& folder) {
+        return !fs::exists(folder) || fs::exists(folder / kPackMarker) ||
+               (fs::is_directory(folder) && fs::is_empty(folder));
+    };
+    if (output.empty() || output == output.root_path() || src.compare(0, out.size(), out) == 0 ||
+        src.compare(0, stage.size(), stage) == 0 || out.compare(0, src.size(), src) == 0 || !ours(output) ||
+        !ours(staging)) {
+        Json_dispose(manifest);
+        return fail("refusing to replace " + output.string() + " or " + staging.string() +
+                    ": not a pack folder made by this builder, or the sources are in the way");
+    }
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     bool ok = !ec || fail("cannot make " + staging.string());
+    // Marked first, so a staging folder left by a build stopped midway is known as ours.
+    if (ok) {
+        std::ofstream marker(staging / kPackMarker);
+        marker << "made by mirel_pack from " << sourceFull.string() << "\n";
+        marker.close();
+        if (!marker) ok = fail("cannot write " + (staging / kPackMarker).string());
+    }
     ok = ok && Build(source, staging).run(manifest, key);
     Json_dispose(manifest);
-    if (ok) std::ofstream(staging / kPackMarker) << "made by mirel_pack from " << sourceFull.string() << "\n";
     if (ok) {
         fs::remove_all(output, ec);
         fs::rename(staging, output, ec);

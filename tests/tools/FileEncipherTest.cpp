@@ -114,3 +114,18 @@ TEST_F(EncipherTool, FailuresLeaveNoOutput) {
     EXPECT_EQ(engine::FileUtils::getInstance()->listFiles(_dir), std::vector<std::string>{"in.json"});
     EXPECT_FALSE(FileEncipher::encipherFile(input, _dir + "out.json", ""));
 }
+
+// The tool writes beside its output first; a file that already has that name is not its to take.
+TEST_F(EncipherTool, KeepsAFileNamedLikeItsTemporary) {
+    const std::string input = write("in.json", "{}");
+    write("out.json.part", "keep");
+    ASSERT_EQ(FileEncipher::run({input, _dir + "out.json"}), 0);
+    EXPECT_EQ(readStored(_dir + "out.json.part"), "keep");
+    EXPECT_EQ(readStored(_dir + "out.json").size(), 2u + 3u);
+    // Enciphering in place, as the pack builder does.
+    write("in.json.part", "keep too");
+    ASSERT_TRUE(FileEncipher::encipherFile(input, input, ResourceKeySetting::defaultKey()));
+    EXPECT_EQ(readStored(_dir + "in.json.part"), "keep too");
+    EXPECT_EQ(readStored(input).size(), 2u + 3u);
+    EXPECT_EQ(engine::FileUtils::getInstance()->listFiles(_dir).size(), 4u);
+}

@@ -180,6 +180,39 @@ TEST_F(PackBuilderRun, NeverReplacesAFolderItDidNotMake) {
     EXPECT_TRUE(build());
 }
 
+// The staging folder beside the output is removed before and after a build, and a pack made
+// inside its own sources would copy itself; neither may cost a file the builder did not make.
+TEST_F(PackBuilderRun, LeavesFoldersBesideAndAboveThePackAlone) {
+    writeManifest(picture("art/ball.png"));
+    const fs::path beside = _out.string() + ".part";
+    fs::create_directories(beside);
+    std::ofstream(beside / "precious.txt") << "keep";
+    EXPECT_FALSE(build());
+    EXPECT_EQ(readRaw(beside / "precious.txt"), "keep");
+    fs::remove_all(beside);
+
+    // Sources that sit where the staging folder would go.
+    const fs::path stagedSources = _root / "out" / "staged.part";
+    fs::create_directories(stagedSources.parent_path());
+    fs::rename(_source, stagedSources);
+    EXPECT_FALSE(PackBuilder::build(stagedSources.string(), (_root / "out" / "staged").string(),
+                                    ResourceKeySetting::defaultKey()));
+    EXPECT_TRUE(fs::exists(stagedSources / "manifest.json"));
+    EXPECT_TRUE(fs::exists(stagedSources / "notes/readme.txt"));
+    fs::rename(stagedSources, _source);
+
+    // A pack inside its sources.
+    EXPECT_FALSE(PackBuilder::build(_source.string(), (_source / "pack").string(), ResourceKeySetting::defaultKey()));
+    EXPECT_FALSE(fs::exists(_source / "pack"));
+    EXPECT_FALSE(fs::exists(_source / "pack.part"));
+
+    // A staging folder left by a build that was stopped midway is the builder's own.
+    ASSERT_TRUE(build());
+    fs::rename(_out, beside);
+    EXPECT_TRUE(build());
+    EXPECT_FALSE(fs::exists(beside));
+}
+
 TEST(PackBuilderPaths, OnlyRelativePathsInsideThePackAreAccepted) {
     const struct {
         const char* path;
