@@ -185,7 +185,9 @@ RZBase* RZSpriteImageView::clone(bool withEvents, bool withPlainNodes) {
         if (copy) copy->_keptContentSize = _keptContentSize;
     } else if (_spriteLoaded) {
         copy = create(_spriteFileName, true);
-        if (copy) copy->setContentSize(_keptContentSize);
+        // A view never sized has no kept size; the copy then keeps the picture's size, as the
+        // original does, instead of shrinking to nothing.
+        if (copy && !_keptContentSize.equals(Size::ZERO)) copy->setContentSize(_keptContentSize);
     } else {
         copy = create();
         if (copy) {

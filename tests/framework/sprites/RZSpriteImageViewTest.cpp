@@ -122,6 +122,33 @@ TEST_F(RZSpriteImageViewTest, CloneKeepsPictureSizeAndSlicing) {
     EXPECT_EQ(lazyCopy->getContentSize(), Size(200, 80));
 }
 
+// A view that was never sized has no kept size: its copy shows the picture at the picture's size
+// rather than collapsing to nothing. A button keeps its size by default, so it is the usual case.
+TEST_F(RZSpriteImageViewTest, CloneOfAnUnsizedViewKeepsThePictureSize) {
+    RZSpriteImageView* plain = RZSpriteImageView::create("pic.png", true);
+    RZSpriteImageView* button = RZButton::create("pic.png");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(button, nullptr);
+    // Held: drawing drains the autorelease pool.
+    plain->retain();
+    button->retain();
+    for (RZSpriteImageView* view : {plain, button}) {
+        EXPECT_EQ(view->getContentSize(), Size(100, 40));
+        auto* copy = dynamic_cast<RZSpriteImageView*>(view->clone(false, false));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getContentSize(), Size(100, 40));
+        EXPECT_FLOAT_EQ(copy->getNineSlice()->getScaleX(), 1.f);
+        EXPECT_FLOAT_EQ(copy->getNineSlice()->getScaleY(), 1.f);
+        EXPECT_EQ(copy->isKeepContentSize(), view->isKeepContentSize());
+        copy->setPosition(300, 300);
+        scene->addChild(copy);
+        EXPECT_TRUE(near(drawnAt(300, 300), kGreen)) << describe(drawnAt(300, 300));
+        copy->removeFromParent();
+    }
+    plain->release();
+    button->release();
+}
+
 TEST_F(RZSpriteImageViewTest, TileSpriteRepeatsItsImage) {
     RZSpriteTile* tile = RZSpriteTile::create("pic.png", Rect(0, 0, 300, 120));
     ASSERT_NE(tile, nullptr);
