@@ -1,9 +1,7 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 
 #include "engine/files/FileUtils.h"
 #include "framework/utils/RZUtils.h"
@@ -34,25 +32,12 @@ std::string RZUtils::getCachesFolderPath(const char* sub) { return getWritableFo
 int RZUtils::deleteFile(const std::string& path) { return std::remove(path.c_str()); }
 
 bool RZUtils::copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    // Opening the target empties it, which onto the source itself would lose the file; a file
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // A copy onto the source itself (under any spelling of its path) would empty it first; the file
     // already holds its own bytes.
-    struct stat source {}, target {};
-    if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino)
-        return true;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    // Copied in blocks: streaming the whole buffer at once marks the target failed when the source
-    // is empty, though the copy is complete.
-    char block[16384];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        out.write(block, in.gcount());
-        if (!out) return false;
-    }
-    out.close();
-    return !out.fail() && !in.bad();
+    if (fs::equivalent(from, to, error)) return true;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
 }
 
 std::string RZUtils::getFilePath(const std::string& path) {
