@@ -76,11 +76,13 @@ bool DemoScene::init() {
     if (!Scene::init()) return false;
     const Size size = Director::getInstance()->getWinSize();
 
-    addChild(LayerGradient::create(Color4B(120, 190, 250, 255), Color4B(230, 244, 255, 255), Vec2(0, 1)), -10);
+    addChild(LayerGradient::create(Color4B(120, 190, 250, 255), Color4B(230, 244, 255, 255), Vec2(0, 1)),
+             -10);
     addChild(block(Color4B(110, 180, 90, 255), 0, 0, size.width, 170), -5);
 
     // A small street: three houses, the middle one gently breathing as if it wanted repairing.
-    const Color4B walls[3] = {Color4B(236, 170, 120, 255), Color4B(200, 120, 160, 255), Color4B(150, 170, 230, 255)};
+    const Color4B walls[3] = {Color4B(236, 170, 120, 255), Color4B(200, 120, 160, 255),
+                              Color4B(150, 170, 230, 255)};
     for (int i = 0; i < 3; ++i) {
         const float x = 180.f + i * 380.f;
         LayerColor* house = block(walls[i], x, 170.f, 240.f, 200.f);
@@ -91,9 +93,9 @@ bool DemoScene::init() {
             house->setIgnoreAnchorPointForPosition(false);
             house->setAnchorPoint(Vec2(0.5f, 0.f));
             house->setPosition(Vec2(x + 120.f, 170.f));
-            house->runAction(RepeatForever::create(Sequence::create(
-                EaseSineInOut::create(ScaleTo::create(1.f, 1.04f, 0.97f)),
-                EaseSineInOut::create(ScaleTo::create(1.f, 1.f, 1.f)), nullptr)));
+            house->runAction(RepeatForever::create(
+                Sequence::create(EaseSineInOut::create(ScaleTo::create(1.f, 1.04f, 0.97f)),
+                                 EaseSineInOut::create(ScaleTo::create(1.f, 1.f, 1.f)), nullptr)));
         }
         addChild(house);
     }

@@ -7,7 +7,8 @@
 namespace app {
 
 const char* LaunchOptions::usage() {
-    return "options: --resources DIR  --layout game/json/FILE.json  --writable DIR  --size WxH  --frames N  --screenshot FILE.png  --hidden  --fixed-step";
+    return "options: --resources DIR  --layout game/json/FILE.json  --writable DIR  --size WxH  --frames N  "
+           "--screenshot FILE.png  --hidden  --fixed-step";
 }
 
 bool LaunchOptions::parse(int argc, char** argv) {

@@ -19,7 +19,9 @@ namespace app {
 
 using namespace engine;
 
-Launcher::~Launcher() { RZLayerJsonPreload::shutdown(); }
+Launcher::~Launcher() {
+    RZLayerJsonPreload::shutdown();
+}
 
 bool Launcher::boot(Host& host) {
     // The deciphering file layer goes in before the first file is read, so every resource read

@@ -44,15 +44,15 @@ int main(int argc, char** argv) {
     host.setLifecycleHandlers([director] { director->stopAnimation(); },
                               [director] { director->startAnimation(); });
     const bool fixedStep = options.fixedStep;
-    host.setFrameFunction([director, &host, fixedStep] {
-        director->mainLoop(fixedStep ? 1.f / 60.f : host.getFrameDelta());
-    });
+    host.setFrameFunction(
+        [director, &host, fixedStep] { director->mainLoop(fixedStep ? 1.f / 60.f : host.getFrameDelta()); });
     director->runWithScene(launcher.createFirstScene());
 
     bool saved = false;
     if (!options.screenshotPath.empty()) {
         host.setCaptureHook([&] {
-            if (!saved && options.frames > 0 && host.getFrameCount() >= static_cast<uint64_t>(options.frames)) {
+            if (!saved && options.frames > 0 &&
+                host.getFrameCount() >= static_cast<uint64_t>(options.frames)) {
                 saved = launcher.saveScreenshot(host, options.screenshotPath);
                 host.requestQuit();
             }

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
 
     if (!options.screenshotPath.empty()) {
         if (!launcher.saveScreenshot(host, options.screenshotPath)) return 1;
-        std::printf("mirel_headless: %d frames, screenshot %s\n", options.frames, options.screenshotPath.c_str());
+        std::printf("mirel_headless: %d frames, screenshot %s\n", options.frames,
+                    options.screenshotPath.c_str());
     }
     return 0;
 }

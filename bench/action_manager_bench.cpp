@@ -23,11 +23,12 @@ void BM_ActionPass(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         Node* node = Node::create();
         root->addChild(node);
-        node->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(40, 0)), RotateBy::create(0.3f, 90.f),
+        node->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(40, 0)),
+                                                               RotateBy::create(0.3f, 90.f),
                                                                MoveBy::create(0.5f, Vec2(-40, 0)), nullptr)));
-        node->runAction(RepeatForever::create(Sequence::create(EaseSineOut::create(ScaleTo::create(0.4f, 1.2f)),
-                                                               EaseSineIn::create(ScaleTo::create(0.4f, 1.f)),
-                                                               DelayTime::create(0.2f), nullptr)));
+        node->runAction(RepeatForever::create(Sequence::create(
+            EaseSineOut::create(ScaleTo::create(0.4f, 1.2f)), EaseSineIn::create(ScaleTo::create(0.4f, 1.f)),
+            DelayTime::create(0.2f), nullptr)));
     }
     AutoreleasePool::getInstance()->clear();
     for (auto _ : state) manager->update(1.f / 60.f);

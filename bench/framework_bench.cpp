@@ -70,19 +70,20 @@ void frameBench(int sprites, int frames) {
     Texture2D* texture = solidTexture();
     for (int i = 0; i < sprites; ++i) {
         RZSprite* sprite = RZSprite::createWithTexture(texture, "bench");
-        sprite->setPosition(20.f + static_cast<float>(i % 40) * 33.f, 20.f + static_cast<float>(i / 40) * 29.f);
+        sprite->setPosition(20.f + static_cast<float>(i % 40) * 33.f,
+                            20.f + static_cast<float>(i / 40) * 29.f);
         scene->addChild(sprite);
         sprite->saveCurrentProperties();
         // Phases spread so the restores do not all fall on one frame.
         const float offset = static_cast<float>(i % 16) * 0.05f;
-        sprite->runAction(RepeatForever::create(Sequence::create(
-            DelayTime::create(offset), MoveBy::create(0.3f, Vec2(10.f, 5.f)), ScaleTo::create(0.2f, 1.3f),
-            CallFunc::create([sprite] {
-                sprite->restoreSavedPosition(0.2f);
-                sprite->restoreSavedScale(0.2f);
-                sprite->restoreSavedOpacity(0.f);
-            }),
-            DelayTime::create(0.8f - offset))));
+        sprite->runAction(RepeatForever::create(
+            Sequence::create(DelayTime::create(offset), MoveBy::create(0.3f, Vec2(10.f, 5.f)),
+                             ScaleTo::create(0.2f, 1.3f), CallFunc::create([sprite] {
+                                 sprite->restoreSavedPosition(0.2f);
+                                 sprite->restoreSavedScale(0.2f);
+                                 sprite->restoreSavedOpacity(0.f);
+                             }),
+                             DelayTime::create(0.8f - offset))));
     }
     Director* director = Director::getInstance();
     for (int i = 0; i < 30; ++i) director->mainLoop(kFrame);  // warm up: pool, sorting, first steps
@@ -112,7 +113,8 @@ void touchBench(int nodes, int touches) {
     RZSprite* first = nullptr;
     for (int i = 0; i < nodes; ++i) {
         RZSprite* sprite = RZSprite::createWithTexture(texture, "bench");
-        sprite->setPosition(20.f + static_cast<float>(i % 40) * 33.f, 20.f + static_cast<float>(i / 40) * 29.f);
+        sprite->setPosition(20.f + static_cast<float>(i % 40) * 33.f,
+                            20.f + static_cast<float>(i / 40) * 29.f);
         sprite->setOnClick([&clicks](Node*, RZTouchEvent*) { ++clicks; });
         scene->addChild(sprite);
         if (!first) first = sprite;
@@ -128,8 +130,9 @@ void touchBench(int nodes, int touches) {
     // The first child is drawn first, so the dispatcher reaches its listener last.
     const Target targets[] = {{"a point on no node", Vec2(1350.f, 760.f)},
                               {"the node tested last", first->getPosition()}};
-    std::printf("framework touch bench: one touch down and up through %d clickable RZSprite nodes, %d touches\n",
-                nodes, touches);
+    std::printf(
+        "framework touch bench: one touch down and up through %d clickable RZSprite nodes, %d touches\n",
+        nodes, touches);
     for (const Target& t : targets) {
         clicks = 0;
         int id = 0;
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
             touches = std::atoi(argv[i + 1]);
     }
     if (sprites <= 0 || touchNodes <= 0 || frames <= 0 || touches <= 0) {
-        std::fprintf(stderr, "usage: %s [--sprites N] [--touchNodes N] [--frames F] [--touches T]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--sprites N] [--touchNodes N] [--frames F] [--touches T]\n",
+                     argv[0]);
         return 2;
     }
     if (!testsupport::host()) {

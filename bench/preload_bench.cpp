@@ -39,7 +39,8 @@ engine::HeadlessHost* host() {
 
 std::string writeNested(const std::string& dir, int index) {
     const std::string name = "nested" + std::to_string(index);
-    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.json", dir + name + "_skel.json");
+    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.json",
+                               dir + name + "_skel.json");
     std::ofstream out(dir + name + ".json");
     out << "{\"Content\":{\"Content\":{\"ObjectData\":{\"ctype\":\"LayerObjectData\",\"Children\":[";
     for (int i = 0; i < kNodesPerLayout; ++i) {
@@ -50,7 +51,8 @@ std::string writeNested(const std::string& dir, int index) {
     out << ",{\"ctype\":\"TQSpineObjectData\",\"JsonFile\":{\"Path\":\"" << dir << name << "_skel.json\"}}";
     out << "]}}}}";
     // The skeleton's atlas sits beside it: its JSON name with the first ".json" made ".atlas".
-    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas", dir + name + "_skel.atlas");
+    std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas",
+                               dir + name + "_skel.atlas");
     return dir + name + ".json";
 }
 
@@ -64,13 +66,14 @@ const std::string& screen() {
         std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/skeleton/" + page, dir + page);
     }
     for (int i = 0; i < 4; ++i) {
-        std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/preload/a.png", dir + "pic" + std::to_string(i) + ".png");
+        std::filesystem::copy_file(std::string(MIREL_FIXTURES_DIR) + "/preload/a.png",
+                                   dir + "pic" + std::to_string(i) + ".png");
     }
     std::ofstream out(dir + "screen.json");
     out << "{\"Content\":{\"Content\":{\"ObjectData\":{\"ctype\":\"LayerObjectData\",\"Children\":[";
     for (int i = 0; i < kNested; ++i) {
-        out << (i ? "," : "") << "{\"ctype\":\"ProjectNodeObjectData\",\"FileData\":{\"Path\":\"" << writeNested(dir, i)
-            << "\"}}";
+        out << (i ? "," : "") << "{\"ctype\":\"ProjectNodeObjectData\",\"FileData\":{\"Path\":\""
+            << writeNested(dir, i) << "\"}}";
     }
     out << "]}}}}";
     path = dir + "screen.json";
@@ -91,8 +94,10 @@ void BM_PreloadScreen(benchmark::State& state) {
     engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
     // Counted as the scene change counts: the screen is ready when every start has completed.
     int open = 0;
-    auto* started = events->addCustomEventListener(RZLayerJsonPreload::START_NOTIFICATION, [&open](engine::EventCustom*) { ++open; });
-    auto* completed = events->addCustomEventListener(RZLayerJsonPreload::COMPLETE_NOTIFICATION, [&open](engine::EventCustom*) { --open; });
+    auto* started = events->addCustomEventListener(RZLayerJsonPreload::START_NOTIFICATION,
+                                                   [&open](engine::EventCustom*) { ++open; });
+    auto* completed = events->addCustomEventListener(RZLayerJsonPreload::COMPLETE_NOTIFICATION,
+                                                     [&open](engine::EventCustom*) { --open; });
     for (auto _ : state) {
         state.PauseTiming();
         textures->removeAllTextures();

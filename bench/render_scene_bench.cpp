@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--quiet"))
             quiet = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]\n",
                          argv[0]);
             return 2;
         }
@@ -106,17 +107,19 @@ int main(int argc, char** argv) {
     Random& random = Random::shared();
     for (int i = 0; i < spriteCount; ++i) {
         const int sheet = interleaved ? i % kSheets : i * kSheets / std::max(spriteCount, 1);
-        Sprite* sprite = Sprite::createWithSpriteFrame(sheets[static_cast<size_t>(sheet)][static_cast<size_t>(random.nextInt(16))]);
+        Sprite* sprite = Sprite::createWithSpriteFrame(
+            sheets[static_cast<size_t>(sheet)][static_cast<size_t>(random.nextInt(16))]);
         sprite->setPosition(random.uniform01() * 1363.f, random.uniform01() * 768.f);
         sprite->setScale(0.4f + random.uniform01() * 0.6f);
         sprite->setRotation(random.uniform01() * 360.f);
         scene->addChild(sprite);
     }
     for (int i = 0; i < labelCount; ++i) {
-        Label* label = Label::createWithSystemFont(i % 5 ? "Stars " + std::to_string(i * 37) : "维姆西 " + std::to_string(i),
-                                                   "DejaVu Sans", 20);
+        Label* label = Label::createWithSystemFont(
+            i % 5 ? "Stars " + std::to_string(i * 37) : "维姆西 " + std::to_string(i), "DejaVu Sans", 20);
         if (!label) continue;
-        label->setPosition(20.f + static_cast<float>(i % 10) * 132.f, 30.f + static_cast<float>(i / 10) * 72.f);
+        label->setPosition(20.f + static_cast<float>(i % 10) * 132.f,
+                           30.f + static_cast<float>(i / 10) * 72.f);
         scene->addChild(label);
     }
     driver.run(scene);

@@ -31,7 +31,9 @@ bool bootHost() {
     return ok;
 }
 
-std::string atlasPath() { return std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas"; }
+std::string atlasPath() {
+    return std::string(MIREL_FIXTURES_DIR) + "/skeleton/hero.atlas";
+}
 
 // A skeleton of `bones` bones in a branching tree, one region slot per bone, and `animations`
 // animations keying rotation, translation and scale of every bone `keys` times over 2 s.
@@ -39,14 +41,17 @@ std::string makeSkeletonJson(int bones, int animations, int keys) {
     std::string s = "{\"skeleton\": {\"width\": 200, \"height\": 200},\n\"bones\": [{\"name\": \"root\"}";
     for (int i = 1; i < bones; ++i) {
         int parent = (i - 1) / 2;
-        s += ",\n{\"name\": \"b" + std::to_string(i) + "\", \"parent\": \"" + (parent ? "b" + std::to_string(parent) : std::string("root")) +
-             "\", \"length\": 20, \"x\": " + std::to_string(5 + i % 7) + ", \"y\": " + std::to_string(3 + i % 5) +
-             ", \"rotation\": " + std::to_string((i * 37) % 90) + "}";
+        s += ",\n{\"name\": \"b" + std::to_string(i) + "\", \"parent\": \"" +
+             (parent ? "b" + std::to_string(parent) : std::string("root")) +
+             "\", \"length\": 20, \"x\": " + std::to_string(5 + i % 7) +
+             ", \"y\": " + std::to_string(3 + i % 5) + ", \"rotation\": " + std::to_string((i * 37) % 90) +
+             "}";
     }
     s += "],\n\"slots\": [";
     for (int i = 0; i < bones; ++i) {
         std::string bone = i ? "b" + std::to_string(i) : std::string("root");
-        s += std::string(i ? ",\n" : "") + "{\"name\": \"s" + std::to_string(i) + "\", \"bone\": \"" + bone + "\", \"attachment\": \"body\"}";
+        s += std::string(i ? ",\n" : "") + "{\"name\": \"s" + std::to_string(i) + "\", \"bone\": \"" + bone +
+             "\", \"attachment\": \"body\"}";
     }
     s += "],\n\"skins\": {\"default\": {";
     for (int i = 0; i < bones; ++i)
@@ -62,12 +67,14 @@ std::string makeSkeletonJson(int bones, int animations, int keys) {
                 std::string t = std::to_string(2.0 * k / (keys - 1));
                 std::string sep = k ? ", " : "";
                 std::string curve = k % 2 ? ", \"curve\": [0.25, 0, 0.75, 1]" : "";
-                rotate += sep + "{\"time\": " + t + ", \"angle\": " + std::to_string((k * 29 + i) % 60 - 30) + curve + "}";
-                translate += sep + "{\"time\": " + t + ", \"x\": " + std::to_string(k % 3) + ", \"y\": " + std::to_string(k % 4) + "}";
+                rotate += sep + "{\"time\": " + t + ", \"angle\": " + std::to_string((k * 29 + i) % 60 - 30) +
+                          curve + "}";
+                translate += sep + "{\"time\": " + t + ", \"x\": " + std::to_string(k % 3) +
+                             ", \"y\": " + std::to_string(k % 4) + "}";
                 scale += sep + "{\"time\": " + t + ", \"x\": 1." + std::to_string(k % 3) + ", \"y\": 1}";
             }
-            s += std::string(i ? ",\n" : "") + "\"" + bone + "\": {\"rotate\": [" + rotate + "], \"translate\": [" + translate +
-                 "], \"scale\": [" + scale + "]}";
+            s += std::string(i ? ",\n" : "") + "\"" + bone + "\": {\"rotate\": [" + rotate +
+                 "], \"translate\": [" + translate + "], \"scale\": [" + scale + "]}";
         }
         s += "}}";
     }
@@ -90,7 +97,8 @@ struct Scene {
         for (int i = 0; i < kSkeletons; ++i) {
             auto* node = skeleton::SkeletonAnimation::createWithData(data);
             node->retain();
-            node->setPosition(static_cast<float>(60 + (i % 10) * 120), static_cast<float>(100 + (i / 10) * 130));
+            node->setPosition(static_cast<float>(60 + (i % 10) * 120),
+                              static_cast<float>(100 + (i / 10) * 130));
             node->setAnimation(0, "anim0", true);
             node->update(0.1f * static_cast<float>(i));  // not all in step
             nodes.push_back(node);
@@ -106,8 +114,10 @@ struct Scene {
             n->update(1.f / 60.f);
             n->visit(&renderer, engine::Mat4::IDENTITY, 0);
         }
-        if (render) renderer.render();
-        else renderer.clear();
+        if (render)
+            renderer.render();
+        else
+            renderer.clear();
     }
 };
 
@@ -123,12 +133,17 @@ void frameBench(benchmark::State& state, bool render) {
     }
     for (auto _ : state) scene.frame(render);
     // Seconds per bone and frame (printed with an SI prefix: "280n" is 0.28 us).
-    state.counters["time_per_bone"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSkeletons * kBones,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_bone"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSkeletons * kBones,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Update50x30AndQueue(benchmark::State& state) { frameBench(state, false); }
-void BM_Update50x30AndRender(benchmark::State& state) { frameBench(state, true); }
+void BM_Update50x30AndQueue(benchmark::State& state) {
+    frameBench(state, false);
+}
+void BM_Update50x30AndRender(benchmark::State& state) {
+    frameBench(state, true);
+}
 BENCHMARK(BM_Update50x30AndQueue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update50x30AndRender)->Unit(benchmark::kMicrosecond);
 
@@ -152,7 +167,8 @@ void BM_SkeletonJsonParse1MB(benchmark::State& state) {
     spAtlas* atlas = spAtlas_createFromFile(atlasPath().c_str(), nullptr);
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     for (auto _ : state) {
-        spSkeletonData* data = spSkeletonJson_readSkeletonDataWithLength(json, text.data(), static_cast<int>(text.size()));
+        spSkeletonData* data =
+            spSkeletonJson_readSkeletonDataWithLength(json, text.data(), static_cast<int>(text.size()));
         if (!data) state.SkipWithError(json->error.c_str());
         spSkeletonData_dispose(data);
     }

@@ -12,11 +12,11 @@ class ResourceCipher {
 public:
     using Table = std::array<unsigned char, 256>;
 
-    static constexpr int kStartSum = 29;      // start of the running key sum
-    static constexpr int kTableModulus = 251; // each table entry is the running sum modulo this
-    static constexpr int kPickSpan = 97;      // position i picks entry i mod ((i mod span) + base)
+    static constexpr int kStartSum = 29;       // start of the running key sum
+    static constexpr int kTableModulus = 251;  // each table entry is the running sum modulo this
+    static constexpr int kPickSpan = 97;       // position i picks entry i mod ((i mod span) + base)
     static constexpr int kPickBase = 131;
-    static constexpr int kKeyModulus = 256;   // the key byte is (i + entry) modulo this
+    static constexpr int kKeyModulus = 256;  // the key byte is (i + entry) modulo this
 
     static constexpr std::size_t kMarkerSize = 3;
     static constexpr unsigned char kMarker[kMarkerSize] = {0xAF, 0x54, 0x51};  // 0xAF "TQ"

@@ -23,8 +23,7 @@ const Setting kBrisel[] = {
     {"BRISEL_ADS_ID_INTERSTITIAL", "ads-brisel-interstitial-0001", "ads-brisel-interstitial-0001"},
     {"EMAIL_FEEDBACK", "feedback@mirel.example|关于 普林索斯 的一些反馈！V",
      "feedback@mirel.example|Feedback about Plimsoth!(Android) V"},
-    {"EMAIL_SHARE",
-     "|普林索斯！|找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！\n\n这是下载地址： %s|",
+    {"EMAIL_SHARE", "|普林索斯！|找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！\n\n这是下载地址： %s|",
      "|Plimsoth!|Look at the best app for you!\n\nIt's the most fun Kids game.\n\n"
      "Here is a link to Plimsoth in the App Store: %s|"},
 };

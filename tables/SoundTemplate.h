@@ -12,7 +12,7 @@ struct SoundTemplate {
     float duration = 0.0f;  // seconds; 0 plays to the end, above 0 stops it and keeps the key busy
     float delay = 0.0f;     // seconds between request and start
     bool loop = false;
-    std::string blockers;   // sound keys joined by ','; while one of them sounds this key does not start
+    std::string blockers;  // sound keys joined by ','; while one of them sounds this key does not start
 
     // Every row in build order. The table is the same for every language.
     static std::vector<SoundTemplate> buildRows(const std::string& languageName);

@@ -62,8 +62,9 @@ bool FileEncipher::encipherFile(const std::string& input, const std::string& out
 
 int FileEncipher::run(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: mirel_encipher INPUT OUTPUT\n"
-                             "  the key is read from %s (default: the game's built-in key)\n",
+        std::fprintf(stderr,
+                     "usage: mirel_encipher INPUT OUTPUT\n"
+                     "  the key is read from %s (default: the game's built-in key)\n",
                      ResourceKeySetting::kEnvironmentVariable);
         return 2;
     }

@@ -83,7 +83,8 @@ private:
 };
 
 bool Build::claim(const std::string& packPath, const char* what) {
-    if (!PackBuilder::isPackPath(packPath)) return fail(std::string(what) + " path leaves the pack: " + packPath);
+    if (!PackBuilder::isPackPath(packPath))
+        return fail(std::string(what) + " path leaves the pack: " + packPath);
     if (!_made.insert(packPath).second || fs::exists(_staging / packPath))
         return fail(std::string(what) + " would overwrite a file already in the pack: " + packPath);
     std::error_code ec;
@@ -142,11 +143,14 @@ bool Build::makePictures(Json* list) {
         if (!PackPicture::shapeFromName(Json_getString(item, "shape", "rect"), &shape))
             return fail("unknown shape for " + file);
         Json* rgb = Json_getItem(item, "color");
-        if (!rgb || rgb->type != Json_Array || rgb->size != 3) return fail("colour of " + file + " is not [r, g, b]");
+        if (!rgb || rgb->type != Json_Array || rgb->size != 3)
+            return fail("colour of " + file + " is not [r, g, b]");
         const PackPicture::Color color{rgb->child->valueInt, rgb->child->next->valueInt,
                                        rgb->child->next->next->valueInt};
-        if (!PackPicture::isDrawableColor(color)) return fail("colour of " + file + " has a channel outside 1..255");
-        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return fail("size of " + file + " is out of range");
+        if (!PackPicture::isDrawableColor(color))
+            return fail("colour of " + file + " has a channel outside 1..255");
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+            return fail("size of " + file + " is out of range");
         if (!claim(file, "picture")) return false;
         PackPicture picture(w, h);
         picture.fillShape(0, 0, w, h, shape, color);
@@ -161,19 +165,23 @@ bool Build::makeSheets(Json* list) {
     for (Json* item = list ? list->child : nullptr; item; item = item->next) {
         const std::string plist = item->valueString ? item->valueString : "";
         if (!PackBuilder::isPackPath(plist)) return fail("sheet path leaves the pack: " + plist);
-        const engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile((_source / plist).string());
+        const engine::ValueMap sheet =
+            engine::FileUtils::getInstance()->getValueMapFromFile((_source / plist).string());
         auto frames = sheet.find("frames");
         auto metadata = sheet.find("metadata");
-        if (frames == sheet.end() || metadata == sheet.end() || frames->second.getType() != engine::Value::Type::MAP ||
+        if (frames == sheet.end() || metadata == sheet.end() ||
+            frames->second.getType() != engine::Value::Type::MAP ||
             metadata->second.getType() != engine::Value::Type::MAP)
             return fail("sheet " + plist + " has no frames or metadata");
         const engine::ValueMap& meta = metadata->second.asValueMap();
         auto textureName = meta.find("textureFileName");
         auto sizeText = meta.find("size");
-        if (textureName == meta.end() || sizeText == meta.end()) return fail("sheet " + plist + " has no texture or size");
+        if (textureName == meta.end() || sizeText == meta.end())
+            return fail("sheet " + plist + " has no texture or size");
         const engine::Size size = engine::SizeFromString(sizeText->second.asString());
         const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return fail("sheet " + plist + " size is out of range");
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+            return fail("sheet " + plist + " size is out of range");
         PackPicture page(w, h);
         for (const auto& frame : frames->second.asValueMap()) {
             if (frame.second.getType() != engine::Value::Type::MAP) continue;
@@ -181,7 +189,8 @@ bool Build::makeSheets(Json* list) {
             // Format 2 and format 3 names for the same two facts.
             auto rect = f.count("frame") ? f.find("frame") : f.find("textureRect");
             auto rotated = f.count("rotated") ? f.find("rotated") : f.find("textureRotated");
-            if (rect == f.end()) return fail("sheet " + plist + " frame " + frame.first + " has no rectangle");
+            if (rect == f.end())
+                return fail("sheet " + plist + " frame " + frame.first + " has no rectangle");
             const engine::Rect r = engine::RectFromString(rect->second.asString());
             const bool turned = rotated != f.end() && rotated->second.asBool();
             const int fx = static_cast<int>(r.origin.x), fy = static_cast<int>(r.origin.y);
@@ -214,7 +223,8 @@ bool Build::makeAtlasPages(Json* list) {
     for (Json* item = list ? list->child : nullptr; item; item = item->next) {
         const std::string atlas = item->valueString ? item->valueString : "";
         std::string text;
-        if (!PackBuilder::isPackPath(atlas) || !readText(_source / atlas, &text)) return fail("cannot read atlas " + atlas);
+        if (!PackBuilder::isPackPath(atlas) || !readText(_source / atlas, &text))
+            return fail("cannot read atlas " + atlas);
         std::vector<Page> pages;
         std::istringstream in(text);
         std::string line;
@@ -274,7 +284,8 @@ bool Build::makeFontPages(Json* list) {
         const std::string fnt = item->valueString ? item->valueString : "";
         std::string text, error;
         engine::BMFontConfiguration config;
-        if (!PackBuilder::isPackPath(fnt) || !readText(_source / fnt, &text)) return fail("cannot read font " + fnt);
+        if (!PackBuilder::isPackPath(fnt) || !readText(_source / fnt, &text))
+            return fail("cannot read font " + fnt);
         if (!config.parse(text, &error)) return fail("font " + fnt + ": " + error);
         if (config.scaleW < 1 || config.scaleH < 1 || config.scaleW > kMaxSide || config.scaleH > kMaxSide)
             return fail("font " + fnt + " page size is out of range");
@@ -285,7 +296,8 @@ bool Build::makeFontPages(Json* list) {
             for (const engine::BMFontConfiguration::Char& c : config.chars) {
                 if (c.page != pageFile.first || c.width <= 0 || c.height <= 0) continue;
                 if (c.x < 0 || c.y < 0 || c.x + c.width > config.scaleW || c.y + c.height > config.scaleH)
-                    return fail("font " + fnt + " character " + std::to_string(c.id) + " lies outside its page");
+                    return fail("font " + fnt + " character " + std::to_string(c.id) +
+                                " lies outside its page");
                 page.fillShape(c.x, c.y, c.width, c.height, PackPicture::Shape::RoundRect, white);
                 std::string glyph;
                 if (c.id < 0x80) glyph.push_back(static_cast<char>(c.id));
@@ -363,7 +375,8 @@ bool Build::run(Json* manifest, const std::string& key) {
         _labelFont = (_staging / labelFont).string();
     }
     return makePictures(Json_getItem(manifest, "pictures")) && makeSheets(Json_getItem(manifest, "sheets")) &&
-           makeAtlasPages(Json_getItem(manifest, "atlases")) && makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
+           makeAtlasPages(Json_getItem(manifest, "atlases")) &&
+           makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
            makeSounds(Json_getItem(manifest, "sounds")) && encipher(Json_getItem(manifest, "encipher"), key);
 }
 
@@ -382,13 +395,15 @@ bool PackBuilder::isPackPath(const std::string& path) {
 bool PackBuilder::build(const std::string& sourceDir, const std::string& outputDir, const std::string& key) {
     std::string text;
     const fs::path source(sourceDir);
-    if (!readText(source / kManifestName, &text)) return fail("cannot read " + (source / kManifestName).string());
+    if (!readText(source / kManifestName, &text))
+        return fail("cannot read " + (source / kManifestName).string());
     Json* manifest = Json_create(text.c_str());
     if (!manifest) return fail("manifest is not JSON: " + std::string(Json_getError()));
 
     std::error_code ec;
     fs::path output = fs::weakly_canonical(fs::absolute(outputDir), ec);
-    while (!output.empty() && !output.has_filename() && output != output.root_path()) output = output.parent_path();
+    while (!output.empty() && !output.has_filename() && output != output.root_path())
+        output = output.parent_path();
     const fs::path sourceFull = fs::weakly_canonical(fs::absolute(source), ec);
     // The output is replaced as a whole, so it must be a folder this builder made (or nothing yet),
     // and never the sources or a folder holding them.
@@ -431,9 +446,10 @@ bool PackBuilder::build(const std::string& sourceDir, const std::string& outputD
 
 int PackBuilder::run(const std::vector<std::string>& args) {
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: mirel_pack SOURCE OUTPUT\n"
-                             "  builds the resource pack from SOURCE/%s into OUTPUT (replaced)\n"
-                             "  the cipher key is read from %s (default: the game's built-in key)\n",
+        std::fprintf(stderr,
+                     "usage: mirel_pack SOURCE OUTPUT\n"
+                     "  builds the resource pack from SOURCE/%s into OUTPUT (replaced)\n"
+                     "  the cipher key is read from %s (default: the game's built-in key)\n",
                      kManifestName, ResourceKeySetting::kEnvironmentVariable);
         return 2;
     }

@@ -33,7 +33,9 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-int textChannel(int c) { return c > 140 ? c * 2 / 5 : 255 - (255 - c) * 2 / 5; }
+int textChannel(int c) {
+    return c > 140 ? c * 2 / 5 : 255 - (255 - c) * 2 / 5;
+}
 
 // Faces by pixel size; a builder run draws many labels at a handful of sizes. Kept until exit and
 // never destroyed, so no face outlives the font layer's own statics during shutdown.
@@ -50,12 +52,15 @@ engine::FontFreeType* faceFor(const std::string& path, int pixelSize) {
 }  // namespace
 
 PackPicture::PackPicture(int width, int height)
-    : _width(std::max(0, width)), _height(std::max(0, height)),
+    : _width(std::max(0, width)),
+      _height(std::max(0, height)),
       _rgba(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0) {}
 
 bool PackPicture::shapeFromName(const std::string& name, Shape* shape) {
-    static const std::pair<const char*, Shape> kNames[] = {
-        {"rect", Shape::Rect}, {"ellipse", Shape::Ellipse}, {"roundrect", Shape::RoundRect}, {"diamond", Shape::Diamond}};
+    static const std::pair<const char*, Shape> kNames[] = {{"rect", Shape::Rect},
+                                                           {"ellipse", Shape::Ellipse},
+                                                           {"roundrect", Shape::RoundRect},
+                                                           {"diamond", Shape::Diamond}};
     for (const auto& entry : kNames) {
         if (name == entry.first) {
             *shape = entry.second;

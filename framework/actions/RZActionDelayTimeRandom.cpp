@@ -16,10 +16,14 @@ float RZActionDelayTimeRandom::drawDuration() const {
     return _minSeconds + static_cast<float>(drawn) / 10000.f;
 }
 
-RZActionDelayTimeRandom* RZActionDelayTimeRandom::clone() const { return create(_minSeconds, _maxSeconds); }
+RZActionDelayTimeRandom* RZActionDelayTimeRandom::clone() const {
+    return create(_minSeconds, _maxSeconds);
+}
 
 // Waiting backwards is waiting.
-RZActionDelayTimeRandom* RZActionDelayTimeRandom::reverse() const { return create(_minSeconds, _maxSeconds); }
+RZActionDelayTimeRandom* RZActionDelayTimeRandom::reverse() const {
+    return create(_minSeconds, _maxSeconds);
+}
 
 void RZActionDelayTimeRandom::startWithTarget(engine::Node* target) {
     setDuration(drawDuration());

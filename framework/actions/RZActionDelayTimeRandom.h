@@ -14,7 +14,8 @@ public:
     void startWithTarget(engine::Node* target) override;
 
 protected:
-    RZActionDelayTimeRandom(float minSeconds, float maxSeconds) : _minSeconds(minSeconds), _maxSeconds(maxSeconds) {}
+    RZActionDelayTimeRandom(float minSeconds, float maxSeconds)
+        : _minSeconds(minSeconds), _maxSeconds(maxSeconds) {}
 
 private:
     float drawDuration() const;

@@ -16,10 +16,14 @@ RZActionHide* RZActionHide::create(engine::Node* node) {
     return action;
 }
 
-RZActionHide* RZActionHide::clone() const { return create(_node); }
+RZActionHide* RZActionHide::clone() const {
+    return create(_node);
+}
 
 // Hiding is not undone by playing backwards.
-RZActionHide* RZActionHide::reverse() const { return create(_node); }
+RZActionHide* RZActionHide::reverse() const {
+    return create(_node);
+}
 
 void RZActionHide::update(float) {
     if (_node) _node->setVisible(false);

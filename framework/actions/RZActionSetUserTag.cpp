@@ -9,9 +9,13 @@ RZActionSetUserTag* RZActionSetUserTag::create(float tag) {
     return action;
 }
 
-RZActionSetUserTag* RZActionSetUserTag::clone() const { return create(_userTag); }
+RZActionSetUserTag* RZActionSetUserTag::clone() const {
+    return create(_userTag);
+}
 
-RZActionSetUserTag* RZActionSetUserTag::reverse() const { return create(_userTag); }
+RZActionSetUserTag* RZActionSetUserTag::reverse() const {
+    return create(_userTag);
+}
 
 void RZActionSetUserTag::update(float) {
     if (RZBase* base = RZBase::convertToRZBase(_target)) base->setUserTag(_userTag);

@@ -8,9 +8,13 @@ RZActionSetZOrder* RZActionSetZOrder::create(int zOrder) {
     return action;
 }
 
-RZActionSetZOrder* RZActionSetZOrder::clone() const { return create(_zOrder); }
+RZActionSetZOrder* RZActionSetZOrder::clone() const {
+    return create(_zOrder);
+}
 
-RZActionSetZOrder* RZActionSetZOrder::reverse() const { return create(_zOrder); }
+RZActionSetZOrder* RZActionSetZOrder::reverse() const {
+    return create(_zOrder);
+}
 
 void RZActionSetZOrder::update(float) {
     if (_target) _target->setLocalZOrder(_zOrder);

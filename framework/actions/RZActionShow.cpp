@@ -16,10 +16,14 @@ RZActionShow* RZActionShow::create(engine::Node* node) {
     return action;
 }
 
-RZActionShow* RZActionShow::clone() const { return create(_node); }
+RZActionShow* RZActionShow::clone() const {
+    return create(_node);
+}
 
 // Showing is not undone by playing backwards.
-RZActionShow* RZActionShow::reverse() const { return create(_node); }
+RZActionShow* RZActionShow::reverse() const {
+    return create(_node);
+}
 
 void RZActionShow::update(float) {
     if (_node) _node->setVisible(true);

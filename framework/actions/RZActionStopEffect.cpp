@@ -8,8 +8,14 @@ RZActionStopEffect* RZActionStopEffect::create(unsigned soundId) {
     return action;
 }
 
-RZActionStopEffect* RZActionStopEffect::clone() const { return create(_soundId); }
+RZActionStopEffect* RZActionStopEffect::clone() const {
+    return create(_soundId);
+}
 
-RZActionStopEffect* RZActionStopEffect::reverse() const { return create(_soundId); }
+RZActionStopEffect* RZActionStopEffect::reverse() const {
+    return create(_soundId);
+}
 
-void RZActionStopEffect::update(float) { RZEffectPlayer::stop(_soundId); }
+void RZActionStopEffect::update(float) {
+    RZEffectPlayer::stop(_soundId);
+}

@@ -123,8 +123,9 @@ void RZButton::playNormalAni() {
 void RZButton::playJumpAni() {
     if (getActionByTag(kTagIdle)) stopActionByTag(kTagIdle);
     auto hop = [] {
-        return Sequence::create(engine::MoveBy::create(0.3f, Vec2(0.f, 5.f)), engine::MoveBy::create(0.3f, Vec2(0.f, -5.f)),
-                                engine::MoveBy::create(0.3f, Vec2(0.f, -5.f)), engine::MoveBy::create(0.3f, Vec2(0.f, 5.f)));
+        return Sequence::create(
+            engine::MoveBy::create(0.3f, Vec2(0.f, 5.f)), engine::MoveBy::create(0.3f, Vec2(0.f, -5.f)),
+            engine::MoveBy::create(0.3f, Vec2(0.f, -5.f)), engine::MoveBy::create(0.3f, Vec2(0.f, 5.f)));
     };
     engine::Action* jump = engine::RepeatForever::create(
         Sequence::create(engine::Repeat::create(hop(), 3), engine::DelayTime::create(3.f)));
@@ -153,8 +154,8 @@ void RZButton::runPressSquash() {
 
 void RZButton::runReleaseSpring() {
     const float s = getSavedScale();
-    engine::Action* spring = Sequence::create(scaleSteps(s, {{1.2f, 0.1f}, {1.f, 0.1f}, {1.12f, 0.1f}, {1.f, 0.1f},
-                                                             {1.05f, 0.1f}, {1.f, 0.1f}}));
+    engine::Action* spring = Sequence::create(
+        scaleSteps(s, {{1.2f, 0.1f}, {1.f, 0.1f}, {1.12f, 0.1f}, {1.f, 0.1f}, {1.05f, 0.1f}, {1.f, 0.1f}}));
     spring->setTag(kTagRelease);
     runAction(spring);
 }
@@ -236,7 +237,8 @@ void RZButton::setTitle(const char* text) {
     label->setVisible(!value.empty());
 }
 
-void RZButton::setTitle(const char* text, const std::string& fontFile, float size, const engine::Color3B& color) {
+void RZButton::setTitle(const char* text, const std::string& fontFile, float size,
+                        const engine::Color3B& color) {
     if (_titleLabel) return;
     Label* label = Label::createWithTrueType(engine::TrueTypeConfig(fontFile, size), text ? text : "",
                                              engine::TextHAlignment::LEFT, 0);

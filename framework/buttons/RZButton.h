@@ -19,7 +19,12 @@ class Label;
 class RZButton : public RZSpriteImageView {
 public:
     enum ClickAniType { kClickAniNone = 0, kClickAniScale = 1, kClickAniPress = 2 };
-    enum NormalAniType { kNormalAniNone = 0, kNormalAniPulse = 1, kNormalAniBreathe = 2, kNormalAniWobble = 3 };
+    enum NormalAniType {
+        kNormalAniNone = 0,
+        kNormalAniPulse = 1,
+        kNormalAniBreathe = 2,
+        kNormalAniWobble = 3
+    };
 
     // Action tags of the animations.
     static constexpr int kTagClickBounce = 6387;
@@ -61,7 +66,8 @@ public:
     void setTitle(const char* text);
     // Only when no label exists yet: a label from a TrueType file or a system font, at the middle.
     void setTitle(const char* text, const std::string& fontFile, float size, const engine::Color3B& color);
-    void setTitleSystemFont(const char* text, const std::string& fontName, float size, const engine::Color3B& color);
+    void setTitleSystemFont(const char* text, const std::string& fontName, float size,
+                            const engine::Color3B& color);
     void setTitleFont(const std::string& fontFile);
     void setTitleColor(const engine::Color3B& color);
     void setTitleFontSize(float size);

@@ -28,6 +28,10 @@ void RZEffectPlayer::stop(unsigned soundId) {
         RZUtils::stopEffect(static_cast<int>(soundId));
 }
 
-void RZEffectPlayer::setPlayFunction(PlayFunction play) { playFunction() = std::move(play); }
+void RZEffectPlayer::setPlayFunction(PlayFunction play) {
+    playFunction() = std::move(play);
+}
 
-void RZEffectPlayer::setStopFunction(StopFunction stop) { stopFunction() = std::move(stop); }
+void RZEffectPlayer::setStopFunction(StopFunction stop) {
+    stopFunction() = std::move(stop);
+}

@@ -52,7 +52,9 @@ void drawPictureCentred(Texture2D* texture, float centreX, float centreY, bool f
 
 bool RZCanvas::s_useRenderQueueMode = true;
 
-RZCanvas::RZCanvas() { setTouchSwallowsTouches(true); }
+RZCanvas::RZCanvas() {
+    setTouchSwallowsTouches(true);
+}
 
 RZCanvas::~RZCanvas() {
     releaseUndoTextures();
@@ -108,8 +110,8 @@ void RZCanvas::onExit() {
 void RZCanvas::setCanvasSize(int width, int height) {
     if (width == _width && height == _height) return;
     if (width <= 0 || height <= 0) {
-        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s %d", "setCanvasSize", "size must be positive:",
-                         width <= 0 ? width : height);
+        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s %d", "setCanvasSize",
+                         "size must be positive:", width <= 0 ? width : height);
         return;
     }
     _width = width;
@@ -124,7 +126,9 @@ void RZCanvas::setCanvasSize(int width, int height) {
     }
 }
 
-Size RZCanvas::getCanvasSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+Size RZCanvas::getCanvasSize() const {
+    return Size(static_cast<float>(_width), static_cast<float>(_height));
+}
 
 RenderTexture* RZCanvas::createRender() {
     if (_width <= 0 || _height <= 0) return nullptr;
@@ -172,7 +176,9 @@ void RZCanvas::createTempRender() {
     if (!_strokeRender) replaceRender(_strokeRender, kStrokeZ, false);
 }
 
-void RZCanvas::recreateTempRender() { replaceRender(_strokeRender, kStrokeZ, false); }
+void RZCanvas::recreateTempRender() {
+    replaceRender(_strokeRender, kStrokeZ, false);
+}
 
 void RZCanvas::createPenRender() {
     if (!_penRender1) replaceRender(_penRender1, kPenRender1Z, false);
@@ -184,7 +190,9 @@ void RZCanvas::recreatePenRender() {
     replaceRender(_penRender2, kPenRender2Z, false);
 }
 
-void RZCanvas::renderNow() { engine::Director::getInstance()->getRenderer()->render(); }
+void RZCanvas::renderNow() {
+    engine::Director::getInstance()->getRenderer()->render();
+}
 
 void RZCanvas::clearRender(RenderTexture* render, float r, float g, float b, float a) {
     if (!render) return;
@@ -236,11 +244,13 @@ void RZCanvas::clearWithRandomColor() {
 }
 
 bool RZCanvas::drawsIntoPenRenders() const {
-    return _pen && _pen->isDoublePen() && _pen->isDrawContinuousLine() && _penRender1 && _penRender2 && _strokeRender;
+    return _pen && _pen->isDoublePen() && _pen->isDrawContinuousLine() && _penRender1 && _penRender2 &&
+           _strokeRender;
 }
 
 RenderTexture* RZCanvas::drawTarget() const {
-    if ((_strokeOnly || _smoothMode) && _pen && _pen->isDrawContinuousLine() && _strokeRender) return _strokeRender;
+    if ((_strokeOnly || _smoothMode) && _pen && _pen->isDrawContinuousLine() && _strokeRender)
+        return _strokeRender;
     return _mainRender;
 }
 
@@ -329,9 +339,13 @@ void RZCanvas::endRenderVisit() {
     if (_mainRender) _mainRender->end();
 }
 
-engine::Sprite* RZCanvas::getCanvasSprite() const { return _mainRender ? _mainRender->getSprite() : nullptr; }
+engine::Sprite* RZCanvas::getCanvasSprite() const {
+    return _mainRender ? _mainRender->getSprite() : nullptr;
+}
 
-Image* RZCanvas::getCanvasImageNew() { return _mainRender ? _mainRender->newImage(true) : nullptr; }
+Image* RZCanvas::getCanvasImageNew() {
+    return _mainRender ? _mainRender->newImage(true) : nullptr;
+}
 
 void RZCanvas::readCanvasImage(Image* image) {
     if (_mainRender) _mainRender->readImage(image);
@@ -354,7 +368,8 @@ void RZCanvas::setTouchDrawOffset(const Vec2& offset, bool inNodeSpace) {
 
 Vec2 RZCanvas::touchDrawPoint(Touch* touch) const {
     const Vec2 world = touch->getLocation();
-    Vec2 point = _offsetInNodeSpace ? convertToNodeSpace(world) + _touchOffset : convertToNodeSpace(world + _touchOffset);
+    Vec2 point = _offsetInNodeSpace ? convertToNodeSpace(world) + _touchOffset
+                                    : convertToNodeSpace(world + _touchOffset);
     if (_flipY) point.y = static_cast<float>(_height) - point.y;
     return point;
 }
@@ -540,7 +555,8 @@ void RZCanvas::computeBezierCurveKeyPoint(const std::vector<Vec2>& points, std::
             float sharpest = 999.f;
             size_t pick = i;
             for (size_t j = segmentStart + 1; j < i; ++j) {
-                const float corner = RZUtils::subDegree(direction(points[j - 1], points[j]), direction(points[j + 1], points[j]));
+                const float corner = RZUtils::subDegree(direction(points[j - 1], points[j]),
+                                                        direction(points[j + 1], points[j]));
                 if (corner < sharpest) {
                     sharpest = corner;
                     pick = j;
@@ -593,8 +609,8 @@ void RZCanvas::pushUndo() {
         _undoList->front()->release();
         _undoList->erase(_undoList->begin());
         droppedFirst = true;
-        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s %d", "pushUndo", "pop first:",
-                         static_cast<int>(_undoList->size()));
+        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s %d", "pushUndo",
+                         "pop first:", static_cast<int>(_undoList->size()));
     }
     _undoList->push_back(image);
     doEventUndoChanged(droppedFirst ? CanvasUndoPushedDropFirst : CanvasUndoPushed);
@@ -609,7 +625,8 @@ bool RZCanvas::undo() {
     Texture2D* texture = _mainRender ? _mainRender->getTexture() : nullptr;
     const bool fits = texture && image->getWidth() == texture->getPixelsWide() &&
                       image->getHeight() == texture->getPixelsHigh() &&
-                      image->getDataLen() >= static_cast<size_t>(image->getWidth()) * static_cast<size_t>(image->getHeight()) * 4;
+                      image->getDataLen() >= static_cast<size_t>(image->getWidth()) *
+                                                 static_cast<size_t>(image->getHeight()) * 4;
     if (fits) {
         texture->rz_replaceTextureFromImage(image);
         texture->setAntiAliasTexParameters();
@@ -617,7 +634,8 @@ bool RZCanvas::undo() {
     } else {
         // An adopted snapshot of another size would be uploaded past its buffer or change the
         // texture's size under the render texture: it is dropped instead.
-        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s", "undo", "snapshot does not fit the picture.");
+        engine::logPrint(engine::LogPriority::Debug, kTag, "%s: %s", "undo",
+                         "snapshot does not fit the picture.");
     }
     image->release();
     doEventUndoChanged(CanvasUndoUndone);
@@ -647,8 +665,8 @@ void RZCanvas::cloneTo(RZCanvas* target) {
     if (_mainRender && target->_mainRender) {
         Texture2D* texture = _mainRender->getTexture();
         target->_mainRender->beginWithClear(0.f, 0.f, 0.f, 0.f);
-        drawPictureCentred(texture, static_cast<float>(target->_width) / 2.f, static_cast<float>(target->_height) / 2.f,
-                           true);
+        drawPictureCentred(texture, static_cast<float>(target->_width) / 2.f,
+                           static_cast<float>(target->_height) / 2.f, true);
         target->_mainRender->end();
         renderNow();
         texture->setAntiAliasTexParameters();

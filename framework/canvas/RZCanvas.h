@@ -83,7 +83,8 @@ public:
     void beginDrawWithClear(float r, float g, float b, float a);
     void drawLine(const engine::Vec2& from, const engine::Vec2& to);
     void drawPoint(const engine::Vec2& point);
-    void drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2, const engine::Vec2& p3);
+    void drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2,
+                    const engine::Vec2& p3);
     void drawSmoothLine(const std::vector<engine::Vec2>& points, float tension);
     // Draws the sprite at `position` into the picture at once.
     void drawSprite(engine::Sprite* sprite, const engine::Vec2& position);
@@ -105,7 +106,8 @@ public:
     // strokeOnly: strokes show while drawn and are dropped at the end. smooth: moves under 5
     // points are skipped and the stroke is redrawn as a smooth curve at the end. beganOnly: each
     // stroke is the one stamp of its touch down.
-    void setTouchDrawEnabled(bool enabled, bool strokeOnly = false, bool smooth = false, bool beganOnly = false);
+    void setTouchDrawEnabled(bool enabled, bool strokeOnly = false, bool smooth = false,
+                             bool beganOnly = false);
     bool isTouchDrawEnabled() const { return _touchDrawEnabled; }
     bool isStrokeOnly() const { return _strokeOnly; }
     bool isSmoothMode() const { return _smoothMode; }

@@ -71,7 +71,9 @@ void RZPen::setPenSize(float size) {
     for (RZPenSprite* sprite : _pool) sprite->setScale(size);
 }
 
-float RZPen::getPenSize() const { return _brush->getScale(); }
+float RZPen::getPenSize() const {
+    return _brush->getScale();
+}
 
 void RZPen::setRandomPenSize(float minSize, float maxSize) {
     _minSize = minSize;
@@ -83,25 +85,33 @@ void RZPen::setPenColor(const Color3B& color) {
     for (RZPenSprite* sprite : _pool) sprite->setColor(color);
 }
 
-Color3B RZPen::getPenColor() const { return _brush->getColor(); }
+Color3B RZPen::getPenColor() const {
+    return _brush->getColor();
+}
 
 void RZPen::setPenOpacity(uint8_t opacity) {
     for (RZPenSprite* sprite : _pool) sprite->setOpacity(opacity);
 }
 
-uint8_t RZPen::getPenOpacity() const { return _brush->getOpacity(); }
+uint8_t RZPen::getPenOpacity() const {
+    return _brush->getOpacity();
+}
 
 void RZPen::setPenRotate(float degrees) {
     for (RZPenSprite* sprite : _pool) sprite->setRotation(degrees);
 }
 
-float RZPen::getPenRotation() const { return _brush->getRotation(); }
+float RZPen::getPenRotation() const {
+    return _brush->getRotation();
+}
 
 void RZPen::setPenBlendMode(const engine::BlendFunc& blend) {
     for (RZPenSprite* sprite : _pool) sprite->setBlendFunc(blend);
 }
 
-engine::BlendFunc RZPen::getPenBlendMode() const { return _brush->getBlendFunc(); }
+engine::BlendFunc RZPen::getPenBlendMode() const {
+    return _brush->getBlendFunc();
+}
 
 void RZPen::setPenEraserMode(bool eraser) {
     setPenBlendMode(eraser ? engine::BlendFunc{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA}
@@ -138,10 +148,13 @@ RZPen* RZPen::clone() {
 // ---------------------------------------------------------------------------------------------------
 // Colour per stamp
 
-void RZPen::setPenColorArray(const std::vector<Color3B>& colors) { _colors = colors; }
+void RZPen::setPenColorArray(const std::vector<Color3B>& colors) {
+    _colors = colors;
+}
 
 Color3B RZPen::getPenRandomColor() const {
-    if (!_colors.empty()) return _colors[static_cast<size_t>(RZUtils::randomInt(static_cast<int>(_colors.size())))];
+    if (!_colors.empty())
+        return _colors[static_cast<size_t>(RZUtils::randomInt(static_cast<int>(_colors.size())))];
     const auto r = static_cast<uint8_t>(RZUtils::randomInt(256));
     const auto g = static_cast<uint8_t>(RZUtils::randomInt(256));
     const auto b = static_cast<uint8_t>(RZUtils::randomInt(256));
@@ -168,7 +181,8 @@ Color3B RZPen::smoothColorAt(int index, int phase) const {
     phase = std::clamp(phase, 0, _smoothSteps);
     const Color3B& from = _colors[static_cast<size_t>(index)];
     const Color3B& to = _colors[static_cast<size_t>((index + 1) % count)];
-    return Color3B(channelBetween(from.r, to.r, phase, _smoothSteps), channelBetween(from.g, to.g, phase, _smoothSteps),
+    return Color3B(channelBetween(from.r, to.r, phase, _smoothSteps),
+                   channelBetween(from.g, to.g, phase, _smoothSteps),
                    channelBetween(from.b, to.b, phase, _smoothSteps));
 }
 
@@ -227,7 +241,9 @@ void RZPen::setRandomPenRotate(bool on, int range) {
 // ---------------------------------------------------------------------------------------------------
 // Draw brackets
 
-void RZPen::setDrawContinuousLineRender(engine::RenderTexture* render) { engine::setRetained(_lineRender, render); }
+void RZPen::setDrawContinuousLineRender(engine::RenderTexture* render) {
+    engine::setRetained(_lineRender, render);
+}
 
 void RZPen::beginDraw() {
     if (_lineRender && _inContinuousLine) {
@@ -417,9 +433,11 @@ void RZPen::drawSmoothLine(const std::vector<Vec2>& points, float tension) {
     const bool closed = points.front() == points.back();
     std::vector<std::array<Vec2, 2>> controls(n);
     if (!closed) {
-        for (size_t i = 1; i + 1 < n; ++i) computeControlPoint(points[i - 1], points[i], points[i + 1], controls[i].data(), tension);
+        for (size_t i = 1; i + 1 < n; ++i)
+            computeControlPoint(points[i - 1], points[i], points[i + 1], controls[i].data(), tension);
         drawQuadraticBezier(points[0], controls[1][0], points[1]);
-        for (size_t i = 1; i + 2 < n; ++i) drawBezier(points[i], controls[i][1], controls[i + 1][0], points[i + 1]);
+        for (size_t i = 1; i + 2 < n; ++i)
+            drawBezier(points[i], controls[i][1], controls[i + 1][0], points[i + 1]);
         drawQuadraticBezier(points[n - 2], controls[n - 2][1], points[n - 1]);
         return;
     }

@@ -143,13 +143,14 @@ protected:
 
     // One straight piece; false when it ended within one step of the last stamp.
     bool _drawLine(const engine::Vec2& from, const engine::Vec2& to);
-    void _drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2, const engine::Vec2& p3);
+    void _drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2,
+                     const engine::Vec2& p3);
     // One stamp at `position`, turned along from -> to when auto rotating.
     void _visitSprite(const engine::Vec2& position, const engine::Vec2& from, const engine::Vec2& to);
     engine::Color3B smoothColorAt(int index, int phase) const;
 
     std::string _imageFileName;
-    RZPenSprite* _brush = nullptr;     // also _pool[0]
+    RZPenSprite* _brush = nullptr;    // also _pool[0]
     std::vector<RZPenSprite*> _pool;  // each retained
     int _batchIndex = -1;
     engine::Vec2 _lastPoint;

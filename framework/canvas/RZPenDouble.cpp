@@ -56,7 +56,9 @@ void RZPenDouble::setPenSize(float size) {
     _secondPen->setPenSize(size);
 }
 
-float RZPenDouble::getPenSize() const { return RZPen::getPenSize(); }
+float RZPenDouble::getPenSize() const {
+    return RZPen::getPenSize();
+}
 
 void RZPenDouble::setDrawStep(int step) {
     RZPen::setDrawStep(step);

@@ -36,7 +36,8 @@ RZPenSprite* RZPenSprite::createWithTexture(engine::Texture2D* texture) {
 
 void RZPenSprite::useImmediateProgramWhenNeeded() {
     if (RZCanvas::isUseRenderQueueMode()) return;
-    GLProgram* program = engine::ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    GLProgram* program =
+        engine::ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
     if (program) setProgramState(engine::ProgramState::getOrCreate(program));
 }
 

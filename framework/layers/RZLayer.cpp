@@ -48,7 +48,9 @@ RZLayer* RZLayer::create() {
     return nullptr;
 }
 
-bool RZLayer::init() { return engine::Layer::init(); }
+bool RZLayer::init() {
+    return engine::Layer::init();
+}
 
 void RZLayer::setClipArea(const Rect& area, bool inParent) {
     _clipEnabled = true;
@@ -213,12 +215,17 @@ void RZLayer::loadSpriteTextureAddSuffix(const char* suffix, const char* fileNam
 
 void RZLayer::loadSpriteTextureRemoveSuffix(const char* suffix, bool asynchronous) {
     for (Node* child : _children)
-        if (RZBase* base = RZBase::convertToRZBase(child)) base->loadSpriteTextureRemoveSuffix(suffix, asynchronous);
+        if (RZBase* base = RZBase::convertToRZBase(child))
+            base->loadSpriteTextureRemoveSuffix(suffix, asynchronous);
 }
 
-Rect RZLayer::getSelfRectInNode() { return Rect(0.f, 0.f, _contentSize.width, _contentSize.height); }
+Rect RZLayer::getSelfRectInNode() {
+    return Rect(0.f, 0.f, _contentSize.width, _contentSize.height);
+}
 
-Rect RZLayer::getSelfRectInWorld() { return engine::RectApplyTransform(getSelfRectInNode(), getNodeToWorldTransform()); }
+Rect RZLayer::getSelfRectInWorld() {
+    return engine::RectApplyTransform(getSelfRectInNode(), getNodeToWorldTransform());
+}
 
 Rect RZLayer::getContentRectInWorld() {
     if (!_children.empty()) {
@@ -242,7 +249,9 @@ Rect RZLayer::getContentRectInNode() {
     return engine::RectApplyTransform(getContentRectInWorld(), getWorldToNodeTransform());
 }
 
-Size RZLayer::getContentScaleSize() { return getContentRectInWorld().size; }
+Size RZLayer::getContentScaleSize() {
+    return getContentRectInWorld().size;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Clone
@@ -253,7 +262,8 @@ RZBase* RZLayer::clone(bool withEvents, bool withPlainNodes) {
     copy->setContentSize(_contentSize);
     copy->setIgnoreAnchorPointForPosition(_ignoreAnchorPointForPosition);
     RZBase::copyProperties(this, copy, withEvents);
-    if (_protectedNode) RZBase::cloneSubNodes(_protectedNode, copy->getProtectedNode(), withEvents, withPlainNodes);
+    if (_protectedNode)
+        RZBase::cloneSubNodes(_protectedNode, copy->getProtectedNode(), withEvents, withPlainNodes);
     RZBase::cloneSubNodes(this, copy, withEvents, withPlainNodes);
     return copy;
 }

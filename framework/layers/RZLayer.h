@@ -42,7 +42,8 @@ public:
     void onEnter() override;
     void onExit() override;
     using engine::Layer::visit;
-    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
 

@@ -42,14 +42,16 @@ bool RZLayerTile::init() {
     for (int row = 0; row < _rows; ++row)
         for (int column = 0; column < _columns; ++column)
             if (row != 0 || column != 0)
-                makeTile(static_cast<float>(column) * _oneTileWidth, static_cast<float>(row) * _oneTileHeight);
+                makeTile(static_cast<float>(column) * _oneTileWidth,
+                         static_cast<float>(row) * _oneTileHeight);
     return true;
 }
 
 void RZLayerTile::initContentRectInWorldEdge(float* minX, float* minY, float* maxX, float* maxY) {
     if (!_batch || _batch->getChildren().empty()) return;
     const engine::Size tile = _batch->getChildren().front()->getBoundingBox().size;
-    const Rect grid(0.f, 0.f, static_cast<float>(_columns) * tile.width, static_cast<float>(_rows) * tile.height);
+    const Rect grid(0.f, 0.f, static_cast<float>(_columns) * tile.width,
+                    static_cast<float>(_rows) * tile.height);
     const Rect world = engine::RectApplyTransform(grid, getNodeToWorldTransform());
     *minX = world.getMinX();
     *minY = world.getMinY();

@@ -4,8 +4,8 @@
 #include "engine/files/FileUtils.h"
 #include "framework/layout/PreloadInfo.h"
 
-using engine::LogPriority;
 using engine::logPrint;
+using engine::LogPriority;
 
 bool PreloadJsonResourceInfo::exists(const char* kind, const std::string& path) {
     // No name is no file, not a missing one.

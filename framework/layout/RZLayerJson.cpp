@@ -252,9 +252,9 @@ RZBase* RZLayerJson::getSubBase(const std::string& name) const {
 
 void RZLayerJson::adoptRootNode(engine::Node* root) {
     if (!root || root == this || root->getParent()) return;
-    engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
-                     (_jsonFileName + ": root node \"" + root->getName() + "\" is not a layer; added as a child")
-                         .c_str());
+    engine::logPrint(
+        engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZLayerJson",
+        (_jsonFileName + ": root node \"" + root->getName() + "\" is not a layer; added as a child").c_str());
     addChild(root);
 }
 

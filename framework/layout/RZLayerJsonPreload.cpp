@@ -13,8 +13,8 @@
 #include "framework/layout/RZLayerJsonPreloadWalk.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
 
-using engine::LogPriority;
 using engine::logPrint;
+using engine::LogPriority;
 
 const char* const RZLayerJsonPreload::START_NOTIFICATION = "AsyncPreloadStartNotification";
 const char* const RZLayerJsonPreload::COMPLETE_NOTIFICATION = "AsyncPreloadCompleteNotification";
@@ -23,7 +23,9 @@ namespace {
 
 RZLayerJsonPreload* s_instance = nullptr;
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 void post(const char* name, void* userData) {
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, userData);
@@ -46,7 +48,9 @@ void RZLayerJsonPreload::shutdown() {
     if (s_instance) s_instance->stopWorkers();
 }
 
-RZLayerJsonPreload::RZLayerJsonPreload() { startWorkers(); }
+RZLayerJsonPreload::RZLayerJsonPreload() {
+    startWorkers();
+}
 
 RZLayerJsonPreload::~RZLayerJsonPreload() {
     stopWorkers();
@@ -60,7 +64,8 @@ RZLayerJsonPreload::~RZLayerJsonPreload() {
 
 void RZLayerJsonPreload::startWorkers(int count) {
     if (!_workers.empty()) return;
-    for (int i = 0; i < std::max(count, 1); ++i) _workers.emplace_back(&RZLayerJsonPreload::parseJsonThreadRun, this);
+    for (int i = 0; i < std::max(count, 1); ++i)
+        _workers.emplace_back(&RZLayerJsonPreload::parseJsonThreadRun, this);
 }
 
 void RZLayerJsonPreload::stopWorkers() {
@@ -201,8 +206,9 @@ void RZLayerJsonPreload::startNestedLayouts(PreloadJsonResourceInfo* info) {
     chain.push_back(identity(info->request->path));
     for (const std::string& path : info->layouts) {
         if (std::find(chain.begin(), chain.end(), identity(path)) != chain.end()) {
-            logPrint(LogPriority::Debug, "RZUtils", "preload: layout %s nests itself through %s, not followed",
-                     path.c_str(), info->request->path.c_str());
+            logPrint(LogPriority::Debug, "RZUtils",
+                     "preload: layout %s nests itself through %s, not followed", path.c_str(),
+                     info->request->path.c_str());
             continue;
         }
         auto* request = new PreloadInfo();
@@ -234,8 +240,8 @@ void RZLayerJsonPreload::startImageBatch(PreloadJsonResourceInfo* info) {
 void RZLayerJsonPreload::onAsyncLoadImageCallback(uint64_t batch, engine::Texture2D* /*texture*/) {
     if (batch != _batch || !_currentResult) return;
     if (++_loadedImageCount == std::max<size_t>(_currentResult->images.size(), 1)) {
-        scheduler()->schedule(ENGINE_SCHEDULE_SELECTOR(RZLayerJsonPreload::onAsyncLoadImageAllCompleted), this, 0.f,
-                              0, 0.f, false);
+        scheduler()->schedule(ENGINE_SCHEDULE_SELECTOR(RZLayerJsonPreload::onAsyncLoadImageAllCompleted),
+                              this, 0.f, 0, 0.f, false);
     }
 }
 

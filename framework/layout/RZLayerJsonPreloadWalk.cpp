@@ -83,8 +83,8 @@ int RZLayerJsonPreloadWalk::nodeKind1x(const char* className) {
     static const struct {
         const char* name;
         int kind;
-    } kKinds[] = {{"Panel", 1},       {"ImageView", 2},   {"Button", 3},     {"Label", 4}, {"TQSpineView", 5},
-                  {"LabelBMFont", 6}, {"ScrollView", 7}, {"ListView", 8},   {"PageView", 9}};
+    } kKinds[] = {{"Panel", 1},       {"ImageView", 2},  {"Button", 3},   {"Label", 4},   {"TQSpineView", 5},
+                  {"LabelBMFont", 6}, {"ScrollView", 7}, {"ListView", 8}, {"PageView", 9}};
     if (!className) return kNone;
     for (const auto& k : kKinds) {
         if (std::strcmp(k.name, className) == 0) return k.kind;
@@ -96,11 +96,11 @@ int RZLayerJsonPreloadWalk::nodeKind2x(const char* ctype) {
     static const struct {
         const char* name;
         int kind;
-    } kKinds[] = {{"SpriteObjectData", 2},       {"TQSpriteObjectData", 2},     {"ImageViewObjectData", 10},
-                  {"PanelObjectData", 1},        {"LayerObjectData", 1},        {"SingleNodeObjectData", 1},
-                  {"TQSpineObjectData", 5},      {"ButtonObjectData", 3},       {"TextObjectData", 4},
-                  {"TextBMFontObjectData", 6},   {"ListViewObjectData", 8},     {"ScrollViewObjectData", 7},
-                  {"PageViewObjectData", 9},     {"ParticleObjectData", 11},    {"ProjectNodeObjectData", 12},
+    } kKinds[] = {{"SpriteObjectData", 2},     {"TQSpriteObjectData", 2},  {"ImageViewObjectData", 10},
+                  {"PanelObjectData", 1},      {"LayerObjectData", 1},     {"SingleNodeObjectData", 1},
+                  {"TQSpineObjectData", 5},    {"ButtonObjectData", 3},    {"TextObjectData", 4},
+                  {"TextBMFontObjectData", 6}, {"ListViewObjectData", 8},  {"ScrollViewObjectData", 7},
+                  {"PageViewObjectData", 9},   {"ParticleObjectData", 11}, {"ProjectNodeObjectData", 12},
                   {"GameMapObjectData", 13}};
     if (!ctype) return kNone;
     for (const auto& k : kKinds) {
@@ -123,7 +123,8 @@ void RZLayerJsonPreloadWalk::parseJsonPreloadRoot1x(PreloadJsonResourceInfo* inf
     if (Json* tree = Json_getItem(root, "widgetTree")) parseJsonPreloadNode1x(info, tree, sheetMode);
 }
 
-void RZLayerJsonPreloadWalk::parseJsonPreloadNode1x(PreloadJsonResourceInfo* info, Json* item, bool sheetMode) {
+void RZLayerJsonPreloadWalk::parseJsonPreloadNode1x(PreloadJsonResourceInfo* info, Json* item,
+                                                    bool sheetMode) {
     const int kind = nodeKind1x(Json_getString(item, "classname", nullptr));
     Json* options = Json_getItem(item, "options");
     if (options) {
@@ -155,7 +156,8 @@ void RZLayerJsonPreloadWalk::parseJsonPreloadNode1x(PreloadJsonResourceInfo* inf
         }
     }
     if (Json* children = Json_getItem(item, "children")) {
-        for (Json* child = children->child; child; child = child->next) parseJsonPreloadNode1x(info, child, sheetMode);
+        for (Json* child = children->child; child; child = child->next)
+            parseJsonPreloadNode1x(info, child, sheetMode);
     }
 }
 
@@ -171,48 +173,50 @@ void RZLayerJsonPreloadWalk::parseJsonPreloadRoot2x(PreloadJsonResourceInfo* inf
 void RZLayerJsonPreloadWalk::parseJsonPreloadNode2x(PreloadJsonResourceInfo* info, Json* item) {
     const int kind = nodeKind2x(Json_getString(item, "ctype", nullptr));
     // What the layout never builds needs nothing loaded.
-    if ((kind == kSprite || kind == kSkeleton) && (isTrue(item, "EditorOnly") || isTrue(item, "LayoutOnly"))) return;
+    if ((kind == kSprite || kind == kSkeleton) && (isTrue(item, "EditorOnly") || isTrue(item, "LayoutOnly")))
+        return;
     switch (kind) {
-    case kLayer:
-    case kSprite:
-    case kImageView: {
-        std::string path = filePath2x(item, "FileData");
-        if (!path.empty()) info->addImage(path);
-        break;
-    }
-    case kButton:
-        for (const char* key : {"NormalFileData", "PressedFileData", "DisabledFileData"}) {
-            std::string path = filePath2x(item, key);
+        case kLayer:
+        case kSprite:
+        case kImageView: {
+            std::string path = filePath2x(item, "FileData");
             if (!path.empty()) info->addImage(path);
+            break;
         }
-        break;
-    case kSkeleton: {
-        std::string json = filePath2x(item, "JsonFile");
-        if (!json.empty()) addSkeleton(info, json, RZUtils::replace(json.c_str(), ".json", ".atlas"));
-        break;
-    }
-    case kBMFontLabel: {
-        std::string font = filePath2x(item, "LabelBMFontFile_CNB");
-        if (!font.empty()) {
-            RZUtils::replace(font, ".fnt", ".png");
-            info->addImage(font);
+        case kButton:
+            for (const char* key : {"NormalFileData", "PressedFileData", "DisabledFileData"}) {
+                std::string path = filePath2x(item, key);
+                if (!path.empty()) info->addImage(path);
+            }
+            break;
+        case kSkeleton: {
+            std::string json = filePath2x(item, "JsonFile");
+            if (!json.empty()) addSkeleton(info, json, RZUtils::replace(json.c_str(), ".json", ".atlas"));
+            break;
         }
-        break;
-    }
-    case kNestedLayout: {
-        std::string path = filePath2x(item, "FileData");
-        if (!path.empty()) info->addLayout(path);
-        break;
-    }
-    default:
-        break;
+        case kBMFontLabel: {
+            std::string font = filePath2x(item, "LabelBMFontFile_CNB");
+            if (!font.empty()) {
+                RZUtils::replace(font, ".fnt", ".png");
+                info->addImage(font);
+            }
+            break;
+        }
+        case kNestedLayout: {
+            std::string path = filePath2x(item, "FileData");
+            if (!path.empty()) info->addLayout(path);
+            break;
+        }
+        default:
+            break;
     }
     if (Json* children = Json_getItem(item, "Children")) {
         for (Json* child = children->child; child; child = child->next) parseJsonPreloadNode2x(info, child);
     }
 }
 
-void RZLayerJsonPreloadWalk::parseJsonPreloadNodeAnimations2x(PreloadJsonResourceInfo* info, Json* timelines) {
+void RZLayerJsonPreloadWalk::parseJsonPreloadNodeAnimations2x(PreloadJsonResourceInfo* info,
+                                                              Json* timelines) {
     for (Json* timeline = timelines->child; timeline; timeline = timeline->next) {
         const char* property = Json_getString(timeline, "Property", "");
         if (std::strcmp(property, "FileData") != 0) continue;

@@ -30,4 +30,6 @@ std::vector<RZScrollItem*> RZScrollItem::create(const std::vector<std::string>& 
     return items;
 }
 
-engine::Node* RZScrollItem::getContentNode() const { return _content ? _content->nodeInstance() : nullptr; }
+engine::Node* RZScrollItem::getContentNode() const {
+    return _content ? _content->nodeInstance() : nullptr;
+}

@@ -19,7 +19,8 @@ public:
     // One sprite per image file, tagged with its index, placed at (x, y) and scaled; each item is
     // as large as its sprite drawn. Files that cannot be loaded are left out, with a log line.
     // Items and sprites are autoreleased: add the sprites to a list before the frame ends.
-    static std::vector<RZScrollItem*> create(const std::vector<std::string>& files, float x, float y, float scale);
+    static std::vector<RZScrollItem*> create(const std::vector<std::string>& files, float x, float y,
+                                             float scale);
 
     RZBase* getContentBase() const { return _content; }
     engine::Node* getContentNode() const;

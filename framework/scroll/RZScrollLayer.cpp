@@ -116,15 +116,19 @@ bool RZScrollLayer::initWithSubNodes(bool clip) {
         float extent;
         if (horizontal) {
             // Each entry owns the space up to the middle of the gaps on either side.
-            const float start = previousEntry ? (previousEntry->getBoundingBox().getMaxX() + box.getMinX()) * 0.5f : 0.f;
-            const float end = next ? (box.getMaxX() + next->getBoundingBox().getMinX()) * 0.5f : box.getMaxX();
+            const float start =
+                previousEntry ? (previousEntry->getBoundingBox().getMaxX() + box.getMinX()) * 0.5f : 0.f;
+            const float end =
+                next ? (box.getMaxX() + next->getBoundingBox().getMinX()) * 0.5f : box.getMaxX();
             extent = end - start;
             _items.push_back(RZScrollItem::create(base, extent, size.height));
             farEdge = std::max(farEdge, box.getMaxX());
         } else {
-            const float start =
-                previousEntry ? (previousEntry->getBoundingBox().getMinY() + box.getMaxY()) * 0.5f : size.height;
-            const float end = next ? (box.getMinY() + next->getBoundingBox().getMaxY()) * 0.5f : box.getMinY();
+            const float start = previousEntry
+                                    ? (previousEntry->getBoundingBox().getMinY() + box.getMaxY()) * 0.5f
+                                    : size.height;
+            const float end =
+                next ? (box.getMinY() + next->getBoundingBox().getMaxY()) * 0.5f : box.getMinY();
             extent = start - end;
             _items.push_back(RZScrollItem::create(base, size.width, extent));
             farEdge = std::min(farEdge, box.getMinY());
@@ -209,10 +213,11 @@ bool RZScrollLayer::initWithItems(const std::vector<RZScrollItem*>& items, const
                 content->setSelectedSpriteSuffix(_selectedSuffix.c_str(), _selectedFileName.c_str(), false);
             if (itemTouchRect && content->getRZInstanceType() == kTypeLayer) {
                 const Vec2 at = node->getPosition();
-                const Rect slot = horizontal ? Rect(slotStart - at.x, _touchRect.getMinY() - at.y, item->getWidth(),
-                                                    _touchRect.size.height)
-                                             : Rect(_touchRect.getMinX() - at.x, slotStart - item->getHeight() - at.y,
-                                                    _touchRect.size.width, item->getHeight());
+                const Rect slot =
+                    horizontal ? Rect(slotStart - at.x, _touchRect.getMinY() - at.y, item->getWidth(),
+                                      _touchRect.size.height)
+                               : Rect(_touchRect.getMinX() - at.x, slotStart - item->getHeight() - at.y,
+                                      _touchRect.size.width, item->getHeight());
                 content->setCustomizeTouchRect(slot, true);
             }
             if (clickable || selectable)
@@ -416,8 +421,8 @@ void RZScrollLayer::getPageItems(float page, int* first, int* last, float* offse
 
 void RZScrollLayer::runScrollAction(engine::FiniteTimeAction* move) {
     stopActionByTag(kScrollActionTag);
-    engine::Action* action =
-        engine::Sequence::create(move, engine::CallFunc::create([this] { doEventScrollStoped(this); }), nullptr);
+    engine::Action* action = engine::Sequence::create(
+        move, engine::CallFunc::create([this] { doEventScrollStoped(this); }), nullptr);
     action->setTag(kScrollActionTag);
     runAction(action);
 }
@@ -467,7 +472,8 @@ void RZScrollLayer::showPageAndHideOther(float page) {
     float offset = 0.f;
     getPageItems(_currentPage, &first, &last, &offset);
     for (int i = 0; i < getItemCount(); ++i)
-        if ((i < first || i > last) && _items[i]->getContentNode()) _items[i]->getContentNode()->setVisible(false);
+        if ((i < first || i > last) && _items[i]->getContentNode())
+            _items[i]->getContentNode()->setVisible(false);
 }
 
 void RZScrollLayer::lazyLoadPage(float page, bool async) {
@@ -499,9 +505,15 @@ void RZScrollLayer::updateScrollPosition(float d, int64_t ms) {
     const bool horizontal = isHScrollbox();
     if (_pageMode) {
         if (d < -kPageTurnDistance) {
-            if (horizontal) showNextPage(); else showPrevPage();
+            if (horizontal)
+                showNextPage();
+            else
+                showPrevPage();
         } else if (d > kPageTurnDistance) {
-            if (horizontal) showPrevPage(); else showNextPage();
+            if (horizontal)
+                showPrevPage();
+            else
+                showNextPage();
         } else {
             showCurrPage(true);
         }
@@ -524,20 +536,23 @@ void RZScrollLayer::updateScrollPosition(float d, int64_t ms) {
             const float settle = target < low ? low : high;
             engine::FiniteTimeAction* out =
                 _limitScroll ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(0.f))
-                             : engine::EaseSineIn::create(
-                                   engine::MoveTo::create(kOvershootDuration, withAxis(getPosition(), overshoot)));
-            move = engine::Sequence::create(
-                out, engine::EaseSineOut::create(engine::MoveTo::create(kSettleDuration, withAxis(getPosition(), settle))),
-                nullptr);
+                             : engine::EaseSineIn::create(engine::MoveTo::create(
+                                   kOvershootDuration, withAxis(getPosition(), overshoot)));
+            move = engine::Sequence::create(out,
+                                            engine::EaseSineOut::create(engine::MoveTo::create(
+                                                kSettleDuration, withAxis(getPosition(), settle))),
+                                            nullptr);
             final = settle;
         } else {
-            move = engine::EaseSineOut::create(engine::MoveTo::create(kSettleDuration, withAxis(getPosition(), target)));
+            move = engine::EaseSineOut::create(
+                engine::MoveTo::create(kSettleDuration, withAxis(getPosition(), target)));
             final = target;
         }
         runScrollAction(move);
     } else if (position < low || position > high) {
         final = position < low ? low : high;
-        runScrollAction(engine::EaseSineOut::create(engine::MoveTo::create(kBounceBackDuration, withAxis(getPosition(), final))));
+        runScrollAction(engine::EaseSineOut::create(
+            engine::MoveTo::create(kBounceBackDuration, withAxis(getPosition(), final))));
     } else {
         doEventScrollStoped(this);
     }
@@ -561,7 +576,9 @@ int RZScrollLayer::getItemIndex(Node* node) const {
     return -1;
 }
 
-RZScrollItem* RZScrollLayer::getItem(Node* node) const { return getItem(getItemIndex(node)); }
+RZScrollItem* RZScrollLayer::getItem(Node* node) const {
+    return getItem(getItemIndex(node));
+}
 
 void RZScrollLayer::setSelectedItem(int index) {
     _preSelectedItem = _selectedItem;
@@ -646,9 +663,9 @@ void RZScrollLayer::removeItem(int index, float duration, bool removeNode, const
         if (!later) continue;
         Node* node = later->nodeInstance();
         node->setTag(i - 1);
-        node->runAction(engine::Sequence::create(engine::MoveBy::create(duration, by),
-                                                 engine::CallFunc::create([later] { later->saveCurrentPosition(); }),
-                                                 nullptr));
+        node->runAction(engine::Sequence::create(
+            engine::MoveBy::create(duration, by),
+            engine::CallFunc::create([later] { later->saveCurrentPosition(); }), nullptr));
     }
     if (removeNode && item->getContentNode()) item->getContentNode()->removeFromParent();
     _items.erase(_items.begin() + index);
@@ -662,7 +679,8 @@ void RZScrollLayer::removeItem(int index, float duration, bool removeNode, const
         duration, "scrollRemoveItemKey" + std::to_string(++s_scheduleNo));
 }
 
-void RZScrollLayer::removeItem(RZScrollItem* item, float duration, bool removeNode, const ItemCallback& callback) {
+void RZScrollLayer::removeItem(RZScrollItem* item, float duration, bool removeNode,
+                               const ItemCallback& callback) {
     auto found = std::find(_items.begin(), _items.end(), item);
     if (found == _items.end()) return;
     removeItem(static_cast<int>(found - _items.begin()), duration, removeNode, callback);
@@ -732,7 +750,8 @@ void RZScrollLayer::doEventMoveEnded(Node* node, RZTouchEvent* event) {
 bool RZScrollLayer::containsTouchLocation(engine::Touch* touch) {
     if (!touch) return false;
     if (_customizeTouchRectSet)
-        return _customizeTouchRect.containsPoint(_customizeTouchRectInNode ? touchInParent(touch) : touch->getLocation());
+        return _customizeTouchRect.containsPoint(_customizeTouchRectInNode ? touchInParent(touch)
+                                                                           : touch->getLocation());
     return getSelfRectInNode().containsPoint(convertTouchToNodeSpace(touch));
 }
 
@@ -750,4 +769,6 @@ void RZScrollLayer::onEnter() {
     loadFirstPageOnce(true, false);
 }
 
-void RZScrollLayer::onExit() { RZLayer::onExit(); }
+void RZScrollLayer::onExit() {
+    RZLayer::onExit();
+}

@@ -53,8 +53,8 @@ public:
     // start plus `offset`, `spacing` apart. An empty touch rectangle means the scroll rectangle.
     virtual bool initWithItems(const std::vector<RZScrollItem*>& items, const engine::Rect& scrollRect,
                                const engine::Rect& touchRect, bool lazyLoad, uint8_t effectOpacity,
-                               const engine::Color3B& effectColor, bool clickable, bool itemTouchRect, bool clip,
-                               float spacing, float offset);
+                               const engine::Color3B& effectColor, bool clickable, bool itemTouchRect,
+                               bool clip, float spacing, float offset);
 
     void setScrollRect(const engine::Rect& rect);
     void resetScrollRectWithBoundingBox();

@@ -58,8 +58,8 @@ void RZTrackBar::rebuild() {
     } else {
         engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "RZTrackBar", _markerFile.c_str());
     }
-    setContentSize(engine::Size(markerWidth * static_cast<float>(_count) + static_cast<float>(_count - 1) * _spacing,
-                                markerHeight));
+    setContentSize(engine::Size(
+        markerWidth * static_cast<float>(_count) + static_cast<float>(_count - 1) * _spacing, markerHeight));
     for (int i = 0; i < _count; ++i) {
         RZSprite* dot = RZSprite::create(_dotFile, false);
         if (!dot) {

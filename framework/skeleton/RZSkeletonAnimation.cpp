@@ -33,7 +33,9 @@ const char* const kSlotTextureKey = "_slotTextureKey_";
 const char* const kBindingWatchEvent = "_rzSkeletonBindingWatch";
 const float kPi = 3.14159265358979323846f;
 
-engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
 
 // Sum of the rotations and products of the scales of a node and all its ancestors.
 struct Chain {
@@ -52,7 +54,9 @@ Chain chainOf(const Node* node) {
     return c;
 }
 
-int alphaToOpacity(float a) { return std::min(255, std::max(0, static_cast<int>(a * 255.f))); }
+int alphaToOpacity(float a) {
+    return std::min(255, std::max(0, static_cast<int>(a * 255.f)));
+}
 
 }  // namespace
 
@@ -77,7 +81,9 @@ RZSkeletonAnimation::~RZSkeletonAnimation() {
     for (Binding& b : _bindings) releaseWatch(b);
 }
 
-RZSkeletonDataHold::~RZSkeletonDataHold() { engine::releaseAndNull(heldData); }
+RZSkeletonDataHold::~RZSkeletonDataHold() {
+    engine::releaseAndNull(heldData);
+}
 
 RZSkeletonAnimation* RZSkeletonAnimation::createWithFile(const std::string& skeletonDataFile,
                                                          const std::string& atlasFile, float) {
@@ -151,7 +157,9 @@ void RZSkeletonAnimation::onEnter() {
     SkeletonAnimation::onEnter();
 }
 
-void RZSkeletonAnimation::onEnterTransitionDidFinish() { SkeletonAnimation::onEnterTransitionDidFinish(); }
+void RZSkeletonAnimation::onEnterTransitionDidFinish() {
+    SkeletonAnimation::onEnterTransitionDidFinish();
+}
 
 void RZSkeletonAnimation::onExit() {
     doOnExit();
@@ -191,17 +199,20 @@ void RZSkeletonAnimation::updateBindings() {
     for (const Binding& b : _bindings) {
         Node* parent = b.node->getParent();
         if (!parent) continue;
-        Vec2 local(b.root->worldX + b.bone->worldX + b.offset.x, b.root->worldY + b.bone->worldY + b.offset.y);
+        Vec2 local(b.root->worldX + b.bone->worldX + b.offset.x,
+                   b.root->worldY + b.bone->worldY + b.offset.y);
         b.node->setPosition(parent->convertToNodeSpace(convertToWorldSpace(local)));
         if (!b.followRotation && !b.followScale) continue;
         const Chain other = chainOf(parent);
         if (b.followRotation) {
-            b.node->setRotation(-b.bone->worldRotation - b.root->worldRotation + b.rotationOffset + self.rotation -
-                                other.rotation);
+            b.node->setRotation(-b.bone->worldRotation - b.root->worldRotation + b.rotationOffset +
+                                self.rotation - other.rotation);
         }
         if (b.followScale) {
-            b.node->setScaleX(b.bone->worldScaleX * b.root->worldScaleX * self.scaleX / other.scaleX * b.scaleFactor);
-            b.node->setScaleY(b.bone->worldScaleY * b.root->worldScaleY * self.scaleY / other.scaleY * b.scaleFactor);
+            b.node->setScaleX(b.bone->worldScaleX * b.root->worldScaleX * self.scaleX / other.scaleX *
+                              b.scaleFactor);
+            b.node->setScaleY(b.bone->worldScaleY * b.root->worldScaleY * self.scaleY / other.scaleY *
+                              b.scaleFactor);
         }
     }
 }
@@ -219,12 +230,14 @@ void RZSkeletonAnimation::updateFades(float dt) {
         f.slot->a = a;
     }
     if (finishedAny) {
-        _fades.erase(std::remove_if(_fades.begin(), _fades.end(), [](const SlotFade& f) { return f.speed == 0.f; }),
-                     _fades.end());
+        _fades.erase(
+            std::remove_if(_fades.begin(), _fades.end(), [](const SlotFade& f) { return f.speed == 0.f; }),
+            _fades.end());
     }
 }
 
-void RZSkeletonAnimation::onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event, int loopCount) {
+void RZSkeletonAnimation::onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event,
+                                                int loopCount) {
     SkeletonAnimation::onAnimationStateEvent(trackIndex, type, event, loopCount);
     if (type != SP_ANIMATION_START) return;
     spTrackEntry* entry = getCurrent(trackIndex);
@@ -242,12 +255,17 @@ spTrackEntry* RZSkeletonAnimation::playAnimation(const std::string& name, bool l
     return setAnimation(trackIndex, name, loop);
 }
 
-spTrackEntry* RZSkeletonAnimation::addAnimation(const std::string& name, bool loop, int trackIndex, float delay) {
+spTrackEntry* RZSkeletonAnimation::addAnimation(const std::string& name, bool loop, int trackIndex,
+                                                float delay) {
     return SkeletonAnimation::addAnimation(trackIndex, name, loop, delay);
 }
 
-void RZSkeletonAnimation::stopAnimation(int trackIndex) { clearTrack(trackIndex); }
-void RZSkeletonAnimation::stopAllAnimation() { clearTracks(); }
+void RZSkeletonAnimation::stopAnimation(int trackIndex) {
+    clearTrack(trackIndex);
+}
+void RZSkeletonAnimation::stopAllAnimation() {
+    clearTracks();
+}
 
 spAnimation* RZSkeletonAnimation::getAnimation(const std::string& name) const {
     return spSkeletonData_findAnimation(_data, name.c_str());
@@ -278,11 +296,13 @@ bool RZSkeletonAnimation::isAnimationLoop(int trackIndex) const {
     return entry && entry->loop;
 }
 
-void RZSkeletonAnimation::setAnimationMix(const std::string& from, const std::string& to, float duration, int) {
+void RZSkeletonAnimation::setAnimationMix(const std::string& from, const std::string& to, float duration,
+                                          int) {
     setMix(from, to, duration);
 }
 
-void RZSkeletonAnimation::setAnimationMix(const char* const* names, int count, float duration, int trackIndex) {
+void RZSkeletonAnimation::setAnimationMix(const char* const* names, int count, float duration,
+                                          int trackIndex) {
     if (!names) return;
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
@@ -313,8 +333,9 @@ spTrackEntry* RZSkeletonAnimation::playAnimationReverse(const std::string& name,
     return entry;
 }
 
-float RZSkeletonAnimation::getAnimationEventTime(const std::string& animationName, const std::string& eventName,
-                                                 const char* stringValue, int timelineIndex) const {
+float RZSkeletonAnimation::getAnimationEventTime(const std::string& animationName,
+                                                 const std::string& eventName, const char* stringValue,
+                                                 int timelineIndex) const {
     const spAnimation* animation = getAnimation(animationName);
     if (!animation) return -1.f;
     const int count = static_cast<int>(animation->timelines.size());
@@ -362,21 +383,28 @@ void RZSkeletonAnimation::slotFadeTo(const std::string& slotName, float duration
     _fades.push_back(SlotFade{slot, (target - slot->a) / duration, target});
 }
 
-void RZSkeletonAnimation::stopSlotFadeTo(const std::string& slotName) { stopSlotFadeTo(findSlot(slotName)); }
+void RZSkeletonAnimation::stopSlotFadeTo(const std::string& slotName) {
+    stopSlotFadeTo(findSlot(slotName));
+}
 
 void RZSkeletonAnimation::stopSlotFadeTo(spSlot* slot) {
     if (!slot) return;
-    _fades.erase(std::remove_if(_fades.begin(), _fades.end(), [slot](const SlotFade& f) { return f.slot == slot; }),
-                 _fades.end());
+    _fades.erase(
+        std::remove_if(_fades.begin(), _fades.end(), [slot](const SlotFade& f) { return f.slot == slot; }),
+        _fades.end());
 }
 
-void RZSkeletonAnimation::clearSlotFadeTo() { _fades.clear(); }
+void RZSkeletonAnimation::clearSlotFadeTo() {
+    _fades.clear();
+}
 
 Vec2 RZSkeletonAnimation::getSlotPosition(const spSlot* slot) const {
     return slot ? getBonePosition(slot->bone) : Vec2::ZERO;
 }
 
-Vec2 RZSkeletonAnimation::getSlotPosition(const std::string& slotName) const { return getSlotPosition(findSlot(slotName)); }
+Vec2 RZSkeletonAnimation::getSlotPosition(const std::string& slotName) const {
+    return getSlotPosition(findSlot(slotName));
+}
 
 Vec2 RZSkeletonAnimation::getSlotWorldPosition(const std::string& slotName) const {
     return convertToWorldSpace(getSlotPosition(slotName));
@@ -388,7 +416,9 @@ Vec2 RZSkeletonAnimation::getBonePosition(const spBone* bone) const {
     return Vec2(root->worldX + bone->worldX, root->worldY + bone->worldY);
 }
 
-Vec2 RZSkeletonAnimation::getBonePosition(const std::string& boneName) const { return getBonePosition(findBone(boneName)); }
+Vec2 RZSkeletonAnimation::getBonePosition(const std::string& boneName) const {
+    return getBonePosition(findBone(boneName));
+}
 
 Vec2 RZSkeletonAnimation::getBoneWorldPosition(const std::string& boneName) const {
     return convertToWorldSpace(getBonePosition(boneName));
@@ -400,7 +430,9 @@ spRegionAttachment* RZSkeletonAnimation::regionOf(const spSlot* slot) const {
     if (!attachment && !slot->data->attachmentName.empty()) {
         attachment = getAttachment(slot->data->name, slot->data->attachmentName);
     }
-    return attachment && attachment->type == SP_ATTACHMENT_REGION ? static_cast<spRegionAttachment*>(attachment) : nullptr;
+    return attachment && attachment->type == SP_ATTACHMENT_REGION
+               ? static_cast<spRegionAttachment*>(attachment)
+               : nullptr;
 }
 
 bool RZSkeletonAnimation::getSlotAnchorPoint(const spSlot* slot, Vec2& anchor) const {
@@ -443,8 +475,8 @@ bool RZSkeletonAnimation::bindNodeToBone(Node* node, const std::string& boneName
     auto* watch = engine::CustomEventListener::create(kBindingWatchEvent, nullptr);
     watch->retain();
     dispatcher()->addEventListenerWithSceneGraphPriority(watch, node);
-    _bindings.push_back(
-        Binding{node, rootBone(), bone, offset, followRotation, rotationOffset, followScale, scaleFactor, watch});
+    _bindings.push_back(Binding{node, rootBone(), bone, offset, followRotation, rotationOffset, followScale,
+                                scaleFactor, watch});
     return true;
 }
 
@@ -502,7 +534,8 @@ void RZSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     engine::Texture2D* texture = engine::_getSlotAttachmentTexture(imagePath);
     if (!texture) texture = engine::Director::getInstance()->getTextureCache()->addImage(imagePath);
     if (!texture) {
-        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "setSlotTexture", imagePath.c_str());
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "setSlotTexture",
+                         imagePath.c_str());
         return;
     }
     // The page hook looks the texture up by the page path again: keep it findable under that path
@@ -530,8 +563,8 @@ void RZSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     if (!mapped) engine::_removeSlotAttachmentTexture(imagePath);
     if (!atlas) return;
     spAtlasAttachmentLoader* loader = spAtlasAttachmentLoader_create(atlas);
-    spAttachment* made =
-        spAttachmentLoader_createAttachment(loader, nullptr, SP_ATTACHMENT_REGION, "rzattachment", "rzattachment");
+    spAttachment* made = spAttachmentLoader_createAttachment(loader, nullptr, SP_ATTACHMENT_REGION,
+                                                             "rzattachment", "rzattachment");
     spAttachmentLoader_dispose(loader);
     if (!made) {
         spAtlas_dispose(atlas);
@@ -554,33 +587,37 @@ void RZSkeletonAnimation::setSlotTexture(const std::string& slotName, const std:
     _slotPictures.push_back(SlotPicture{atlas, made});
 }
 
-void RZSkeletonAnimation::setSlotTexture(const std::string& slotName, engine::Texture2D* texture, bool flipped) {
+void RZSkeletonAnimation::setSlotTexture(const std::string& slotName, engine::Texture2D* texture,
+                                         bool flipped) {
     if (!texture) return;
     engine::_addSlotAttachmentTexture(kSlotTextureKey, texture);
     setSlotTexture(slotName, kSlotTextureKey, "RGBA8888", flipped);
     engine::_removeSlotAttachmentTexture(kSlotTextureKey);
 }
 
-bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
-                                                   engine::Image* image) {
+bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName,
+                                                   const std::string& attachmentName, engine::Image* image) {
     spSlot* slot = findSlot(slotName);
     if (!slot) return false;
     spAttachment* attachment = nullptr;
     if (!attachmentName.empty()) attachment = getAttachment(slotName, attachmentName);
     if (!attachment) attachment = slot->attachment;
-    if (!attachment && !slot->data->attachmentName.empty()) attachment = getAttachment(slotName, slot->data->attachmentName);
+    if (!attachment && !slot->data->attachmentName.empty())
+        attachment = getAttachment(slotName, slot->data->attachmentName);
     if (!attachment) return false;
 
     spAtlasRegion* region = nullptr;
     switch (attachment->type) {
         case SP_ATTACHMENT_REGION:
-            region = static_cast<spAtlasRegion*>(static_cast<spRegionAttachment*>(attachment)->rendererObject);
+            region =
+                static_cast<spAtlasRegion*>(static_cast<spRegionAttachment*>(attachment)->rendererObject);
             break;
         case SP_ATTACHMENT_MESH:
             region = static_cast<spAtlasRegion*>(static_cast<spMeshAttachment*>(attachment)->rendererObject);
             break;
         case SP_ATTACHMENT_SKINNED_MESH:
-            region = static_cast<spAtlasRegion*>(static_cast<spSkinnedMeshAttachment*>(attachment)->rendererObject);
+            region = static_cast<spAtlasRegion*>(
+                static_cast<spSkinnedMeshAttachment*>(attachment)->rendererObject);
             break;
         default:
             return false;
@@ -614,10 +651,12 @@ bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
     return true;
 }
 
-bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
+bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName,
+                                                   const std::string& attachmentName,
                                                    const std::string& imageFile) {
     auto* image = new engine::Image();
-    bool ok = image->initWithImageFile(imageFile) && setSlotAttachmentTexture(slotName, attachmentName, image);
+    bool ok =
+        image->initWithImageFile(imageFile) && setSlotAttachmentTexture(slotName, attachmentName, image);
     image->release();
     return ok;
 }
@@ -625,7 +664,8 @@ bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName, 
 // ---- bounds
 
 Rect RZSkeletonAnimation::getBoundingBox() const {
-    if (getRotation() != 0.f) return engine::RectApplyTransform(contentRectInNode(), getNodeToParentTransform());
+    if (getRotation() != 0.f)
+        return engine::RectApplyTransform(contentRectInNode(), getNodeToParentTransform());
     return SkeletonAnimation::getBoundingBox();
 }
 
@@ -657,7 +697,8 @@ Rect RZSkeletonAnimation::getContentRectInWorld() {
 
 void RZSkeletonAnimation::setTouchAbleSize(const Size& size) {
     const Vec2& anchor = getAnchorPoint();
-    setCustomizeTouchRect(Rect(-size.width * anchor.x, -size.height * anchor.y, size.width, size.height), true);
+    setCustomizeTouchRect(Rect(-size.width * anchor.x, -size.height * anchor.y, size.width, size.height),
+                          true);
 }
 
 bool RZSkeletonAnimation::containsTouchLocation(engine::Touch* touch) {

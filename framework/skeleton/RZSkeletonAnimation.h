@@ -45,12 +45,13 @@ struct RZSkeletonDataHold {
 class RZSkeletonAnimation : private RZSkeletonDataHold, public skeleton::SkeletonAnimation, public RZBase {
 public:
     // Through the skeleton-data cache; the scale is not used. Null when the files make no skeleton.
-    static RZSkeletonAnimation* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
-                                               float scale = 1.f);
+    static RZSkeletonAnimation* createWithFile(const std::string& skeletonDataFile,
+                                               const std::string& atlasFile, float scale = 1.f);
     // `baseName` + ".json" and `baseName` + ".atlas".
     static RZSkeletonAnimation* createWithFile(const std::string& baseName, float scale = 1.f);
     // Parses the file with an atlas the caller keeps; the node owns the parsed data.
-    static RZSkeletonAnimation* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale);
+    static RZSkeletonAnimation* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas,
+                                               float scale);
     // Shares the cache entry and holds a reference to it.
     static RZSkeletonAnimation* createWithData(RZSkeletonData* skeletonData);
     // Shares data the caller keeps alive.
@@ -139,15 +140,15 @@ public:
     // bone's local rotation. False when the slot shows no region.
     bool getSlotInfo(const spSlot* slot, engine::Vec2& anchor, engine::Vec2& position, engine::Size& size,
                      float& rotation) const;
-    bool getSlotInfo(const std::string& slotName, engine::Vec2& anchor, engine::Vec2& position, engine::Size& size,
-                     float& rotation) const;
+    bool getSlotInfo(const std::string& slotName, engine::Vec2& anchor, engine::Vec2& position,
+                     engine::Size& size, float& rotation) const;
 
     // Each update places the node (which keeps its own parent) over the bone plus the offset,
     // optionally turned and scaled with it. The node is not retained; a binding whose node is
     // destroyed is dropped. False for an unknown bone.
-    bool bindNodeToBone(engine::Node* node, const std::string& boneName, const engine::Vec2& offset = engine::Vec2::ZERO,
-                        bool followRotation = false, float rotationOffset = 0.f, bool followScale = false,
-                        float scaleFactor = 1.f);
+    bool bindNodeToBone(engine::Node* node, const std::string& boneName,
+                        const engine::Vec2& offset = engine::Vec2::ZERO, bool followRotation = false,
+                        float rotationOffset = 0.f, bool followScale = false, float scaleFactor = 1.f);
     // Removes the node's first binding.
     void removeBindNode(engine::Node* node);
 
@@ -156,8 +157,8 @@ public:
     // comes from the slot-attachment texture map, else from the texture cache. Nothing changes for
     // an unknown slot, an image that does not load, or a slot without a region picture to take the
     // box from.
-    void setSlotTexture(const std::string& slotName, const std::string& imagePath, const std::string& pixelFormat,
-                        bool flipped);
+    void setSlotTexture(const std::string& slotName, const std::string& imagePath,
+                        const std::string& pixelFormat, bool flipped);
     void setSlotTexture(const std::string& slotName, engine::Texture2D* texture, bool flipped);
     // Disposes the slot's picture and leaves the slot empty.
     void clearSlotTexture(const std::string& slotName);
@@ -167,7 +168,8 @@ public:
     // The attachment is the named one, else the slot's current one, else its setup one. False for
     // an unknown slot, no region or mesh attachment, an image that is not RGBA of the region's size,
     // or a region stored turned in its page.
-    bool setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName, engine::Image* image);
+    bool setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
+                                  engine::Image* image);
     bool setSlotAttachmentTexture(const std::string& slotName, const std::string& attachmentName,
                                   const std::string& imageFile);
 

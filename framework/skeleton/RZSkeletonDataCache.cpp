@@ -6,8 +6,8 @@
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 
-using engine::LogPriority;
 using engine::logPrint;
+using engine::LogPriority;
 
 RZSkeletonDataCache* RZSkeletonDataCache::getInstance() {
     // Made on first use and kept for the process; workers may be the first to ask.
@@ -15,7 +15,9 @@ RZSkeletonDataCache* RZSkeletonDataCache::getInstance() {
     return s_instance;
 }
 
-RZSkeletonDataCache::~RZSkeletonDataCache() { removeUnusedSkeletonData(); }
+RZSkeletonDataCache::~RZSkeletonDataCache() {
+    removeUnusedSkeletonData();
+}
 
 RZSkeletonData* RZSkeletonDataCache::getSkeletonData(const std::string& jsonFile) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -23,19 +25,22 @@ RZSkeletonData* RZSkeletonDataCache::getSkeletonData(const std::string& jsonFile
     return it == _entries.end() ? nullptr : it->second;
 }
 
-RZSkeletonData* RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile, const std::string& atlasFile) {
+RZSkeletonData* RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile,
+                                                     const std::string& atlasFile) {
     if (RZSkeletonData* found = getSkeletonData(jsonFile)) return found;
 
     // Parsing is slow and thread-safe, so it runs without the lock.
     spAtlas* atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (!atlas) {
-        logPrint(LogPriority::Debug, "RZUtils", "create spine atlas failed: %s, %s", jsonFile.c_str(), atlasFile.c_str());
+        logPrint(LogPriority::Debug, "RZUtils", "create spine atlas failed: %s, %s", jsonFile.c_str(),
+                 atlasFile.c_str());
         return nullptr;
     }
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     if (!json) {
         spAtlas_dispose(atlas);
-        logPrint(LogPriority::Debug, "RZUtils", "create spine json failed: %s, %s", jsonFile.c_str(), atlasFile.c_str());
+        logPrint(LogPriority::Debug, "RZUtils", "create spine json failed: %s, %s", jsonFile.c_str(),
+                 atlasFile.c_str());
         return nullptr;
     }
     spSkeletonData* data = spSkeletonJson_readSkeletonDataFile(json, jsonFile.c_str());
@@ -46,7 +51,8 @@ RZSkeletonData* RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile
     spSkeletonJson_dispose(json);
     if (!data) {
         spAtlas_dispose(atlas);
-        logPrint(LogPriority::Debug, "RZUtils", "create spine data failed: %s, %s", jsonFile.c_str(), atlasFile.c_str());
+        logPrint(LogPriority::Debug, "RZUtils", "create spine data failed: %s, %s", jsonFile.c_str(),
+                 atlasFile.c_str());
         return nullptr;
     }
 
@@ -63,7 +69,8 @@ RZSkeletonData* RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile
     }
 }
 
-bool RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile, spSkeletonData* skeletonData, spAtlas* atlas) {
+bool RZSkeletonDataCache::addSkeletonData(const std::string& jsonFile, spSkeletonData* skeletonData,
+                                          spAtlas* atlas) {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_entries.count(jsonFile)) return false;
     _entries.emplace(jsonFile, new RZSkeletonData(skeletonData, atlas));
@@ -75,7 +82,9 @@ void RZSkeletonDataCache::addSkeletonDataAsync(
     const std::function<void(const std::string&, const std::string&, void*)>& callback) {
     RZLayerJsonPreload::Callback done;
     if (callback) {
-        done = [callback, jsonFile, atlasFile](const std::string&, void* data) { callback(jsonFile, atlasFile, data); };
+        done = [callback, jsonFile, atlasFile](const std::string&, void* data) {
+            callback(jsonFile, atlasFile, data);
+        };
     }
     RZLayerJsonPreload::getInstance()->asyncPreloadSpine(jsonFile, atlasFile, userData, done);
 }

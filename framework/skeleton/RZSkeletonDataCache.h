@@ -27,8 +27,9 @@ public:
     bool addSkeletonData(const std::string& jsonFile, spSkeletonData* skeletonData, spAtlas* atlas);
     // Engine thread: preloads the skeleton in the background (atlas pages as textures, then the
     // data into this cache) and then calls back with (JSON path, atlas path, user data).
-    void addSkeletonDataAsync(const std::string& jsonFile, const std::string& atlasFile, void* userData,
-                              const std::function<void(const std::string&, const std::string&, void*)>& callback);
+    void addSkeletonDataAsync(
+        const std::string& jsonFile, const std::string& atlasFile, void* userData,
+        const std::function<void(const std::string&, const std::string&, void*)>& callback);
 
     // Engine thread: drops the cache's reference to the path's entry.
     void removeSkeletonData(const std::string& jsonFile);

@@ -36,8 +36,11 @@ private:
 // What a picture change must not disturb.
 struct Look {
     explicit Look(const engine::Sprite* s)
-        : anchor(s->getAnchorPoint()), color(s->getColor()), opacity(s->getOpacity()),
-          flippedX(s->isFlippedX()), flippedY(s->isFlippedY()) {}
+        : anchor(s->getAnchorPoint()),
+          color(s->getColor()),
+          opacity(s->getOpacity()),
+          flippedX(s->isFlippedX()),
+          flippedY(s->isFlippedY()) {}
     void restore(engine::Sprite* s) const {
         s->setAnchorPoint(anchor);
         s->setColor(color);
@@ -83,7 +86,9 @@ RZSprite* RZSprite::create(const std::string& file, bool premultiplied) {
     return made(new RZSprite(), [&](RZSprite* s) { return s->initWithFile(file, premultiplied); });
 }
 
-RZSprite* RZSprite::spriteWithFile(const std::string& file) { return create(file, true); }
+RZSprite* RZSprite::spriteWithFile(const std::string& file) {
+    return create(file, true);
+}
 
 RZSprite* RZSprite::spriteWithoutLoad(const char* file) {
     auto* sprite = new RZSprite();
@@ -218,7 +223,8 @@ void RZSprite::loadSpriteTexture(bool asynchronous) {
             },
             [this] { asyncLoadFailCallback(); });
     } else {
-        asyncLoadCallback(engine::Director::getInstance()->getTextureCache()->addImage(_spriteFileName), false);
+        asyncLoadCallback(engine::Director::getInstance()->getTextureCache()->addImage(_spriteFileName),
+                          false);
     }
     _spriteLoaded = true;
 }
@@ -233,7 +239,9 @@ void RZSprite::asyncLoadCallback(Texture2D* texture, bool releaseSelf) {
     if (releaseSelf) release();
 }
 
-void RZSprite::asyncLoadFailCallback() { release(); }
+void RZSprite::asyncLoadFailCallback() {
+    release();
+}
 
 void RZSprite::loadSpriteTexture(const std::string& file, bool asynchronous, bool premultiplied) {
     _spriteFileName = file;
@@ -276,13 +284,17 @@ void RZSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool asynchrono
 // ---------------------------------------------------------------------------------------------------
 // Rectangles, enable, clone
 
-Rect RZSprite::getContentRectInNode() { return Rect(0.f, 0.f, _contentSize.width, _contentSize.height); }
+Rect RZSprite::getContentRectInNode() {
+    return Rect(0.f, 0.f, _contentSize.width, _contentSize.height);
+}
 
 Rect RZSprite::getContentRectInWorld() {
     return engine::RectApplyTransform(getContentRectInNode(), getNodeToWorldTransform());
 }
 
-Size RZSprite::getContentScaleSize() { return Size(_contentSize.width * _scaleX, _contentSize.height * _scaleX); }
+Size RZSprite::getContentScaleSize() {
+    return Size(_contentSize.width * _scaleX, _contentSize.height * _scaleX);
+}
 
 void RZSprite::setEnabled(bool enabled, bool recursive) {
     RZBase::setEnabled(enabled, recursive);
@@ -308,7 +320,8 @@ RZBase* RZSprite::clone(bool withEvents, bool withPlainNodes) {
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (_protectedNode) RZBase::cloneSubNodes(_protectedNode, copy->getProtectedNode(), withEvents, withPlainNodes);
+    if (_protectedNode)
+        RZBase::cloneSubNodes(_protectedNode, copy->getProtectedNode(), withEvents, withPlainNodes);
     RZBase::cloneSubNodes(this, copy, withEvents, withPlainNodes);
     return copy;
 }

@@ -54,7 +54,8 @@ void RZSpriteAni::playAni(bool loop, bool restore, bool reverse) {
     engine::ActionInterval* animate = engine::Animate::create(_animation);
     if (!animate) return;
     if (reverse) animate = animate->reverse();
-    engine::Action* action = loop ? static_cast<engine::Action*>(engine::RepeatForever::create(animate)) : animate;
+    engine::Action* action =
+        loop ? static_cast<engine::Action*>(engine::RepeatForever::create(animate)) : animate;
     action->setTag(kAniActionTag);
     runAction(action);
 }
@@ -71,4 +72,6 @@ void RZSpriteAni::stopAni(bool restore) {
     if (restore) restoreToOriginalFrame();
 }
 
-void RZSpriteAni::restoreToOriginalFrame() { initWithFile(_spriteFileName, true); }
+void RZSpriteAni::restoreToOriginalFrame() {
+    initWithFile(_spriteFileName, true);
+}

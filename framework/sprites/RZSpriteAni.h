@@ -22,8 +22,8 @@ public:
     // The frames are the files prefix + (firstNumber + i, zero-padded to digits) + ".png" for i
     // below count, each shown whole; files that cannot be loaded are left out. Stops the sprite's
     // actions and replaces any earlier animation.
-    void initAni(const std::string& prefix, int count, float delayPerUnit, unsigned loops, bool restoreOriginalFrame,
-                 int firstNumber, int digits);
+    void initAni(const std::string& prefix, int count, float delayPerUnit, unsigned loops,
+                 bool restoreOriginalFrame, int firstNumber, int digits);
     void playAni(bool loop, bool restore, bool reverse);
     // Runs `action` as the animation; null only stops the running one.
     void playAni(engine::Action* action, bool restore);

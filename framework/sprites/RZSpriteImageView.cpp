@@ -10,7 +10,8 @@ using engine::Vec2;
 
 namespace {
 
-bool initNineSlice(NineSliceSprite* nineSlice, const std::string& file, const Rect* rect, bool premultiplied) {
+bool initNineSlice(NineSliceSprite* nineSlice, const std::string& file, const Rect* rect,
+                   bool premultiplied) {
     if (!premultiplied) engine::Image::setPremultiplyAlphaOff();
     const bool ok = rect ? nineSlice->initWithFile(file, *rect) : nineSlice->initWithFile(file);
     if (!premultiplied) engine::Image::setPremultiplyAlphaOn();

@@ -16,11 +16,13 @@ bool inside(const Image* image, int x, int y) {
 }
 
 unsigned char* at(const Image* image, int x, int y) {
-    return image->getData() + (static_cast<size_t>(y) * static_cast<size_t>(image->getWidth()) +
-                               static_cast<size_t>(x)) * 4;
+    return image->getData() +
+           (static_cast<size_t>(y) * static_cast<size_t>(image->getWidth()) + static_cast<size_t>(x)) * 4;
 }
 
-bool same(const Color4B& a, const Color4B& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool same(const Color4B& a, const Color4B& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 }  // namespace
 
@@ -62,8 +64,8 @@ bool RZGraphics::matchColor(const Color4B& color, const std::vector<Color4B>& co
     return false;
 }
 
-int RZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill, const std::vector<Color4B>& borders,
-                         bool leftward, int tolerance) {
+int RZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill,
+                         const std::vector<Color4B>& borders, bool leftward, int tolerance) {
     int y = static_cast<int>(seed.y);
     int x = static_cast<int>(seed.x);
     if (!image || y < 0 || y >= image->getHeight()) return 0;
@@ -75,8 +77,7 @@ int RZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill, co
             setPointColor(image, x, y, fill);
             ++filled;
         }
-    }
-    else {
+    } else {
         for (; x >= 0 && x < width - 1; ++x) {
             if (matchColor(getImagePointColor(image, x, y), borders, tolerance)) break;
             setPointColor(image, x, y, fill);
@@ -97,8 +98,7 @@ void RZGraphics::searchNewSeed(Image* image, std::vector<Vec2>& stack, int xLeft
         if (isOpen) {
             open = true;
             lastOpen = x;
-        }
-        else if (open) {
+        } else if (open) {
             stack.emplace_back(static_cast<float>(x), static_cast<float>(y));
             open = false;
         }
@@ -106,8 +106,8 @@ void RZGraphics::searchNewSeed(Image* image, std::vector<Vec2>& stack, int xLeft
     if (open) stack.emplace_back(static_cast<float>(lastOpen), static_cast<float>(y));
 }
 
-void RZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill, const std::vector<Color4B>& borders,
-                           int tolerance) {
+void RZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill,
+                           const std::vector<Color4B>& borders, int tolerance) {
     if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) return;
     int width = image->getWidth();
     int height = image->getHeight();
@@ -129,7 +129,8 @@ void RZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill, 
     }
 }
 
-void RZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill, const Color4B& border, int tolerance) {
+void RZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill, const Color4B& border,
+                           int tolerance) {
     fillColor(image, seed, fill, std::vector<Color4B>{border}, tolerance);
 }
 

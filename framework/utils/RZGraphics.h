@@ -26,7 +26,8 @@ public:
 
     // True when the colour is within `tolerance` (sum of the four channel differences) of one of
     // the list.
-    static bool matchColor(const engine::Color4B& color, const std::vector<engine::Color4B>& colors, int tolerance);
+    static bool matchColor(const engine::Color4B& color, const std::vector<engine::Color4B>& colors,
+                           int tolerance);
 
     // Boundary flood fill. The outermost rows and columns of the image are never filled.
     //
@@ -36,8 +37,8 @@ public:
                         const std::vector<engine::Color4B>& borders, bool leftward, int tolerance);
     // Pushes one seed per run of open pixels (neither the fill nor a border colour) of row y
     // between xLeft and xRight.
-    static void searchNewSeed(engine::Image* image, std::vector<engine::Vec2>& stack, int xLeft, int xRight, int y,
-                              const engine::Color4B& fill, const std::vector<engine::Color4B>& borders,
+    static void searchNewSeed(engine::Image* image, std::vector<engine::Vec2>& stack, int xLeft, int xRight,
+                              int y, const engine::Color4B& fill, const std::vector<engine::Color4B>& borders,
                               int tolerance);
     static void fillColor(engine::Image* image, const engine::Vec2& seed, const engine::Color4B& fill,
                           const std::vector<engine::Color4B>& borders, int tolerance);

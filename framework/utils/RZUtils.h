@@ -24,9 +24,9 @@ class RZUtilsTimer;
 
 // How a design position becomes a screen position.
 enum RZAlignment {
-    RZAlignmentCenter = 0,       // relative to the centred design area: the viewport origin once
-    RZAlignmentLeftBottom = 1,   // relative to the screen's left or bottom edge: nothing added
-    RZAlignmentRightTop = 2,     // relative to the screen's right or top edge: the origin twice
+    RZAlignmentCenter = 0,      // relative to the centred design area: the viewport origin once
+    RZAlignmentLeftBottom = 1,  // relative to the screen's left or bottom edge: nothing added
+    RZAlignmentRightTop = 2,    // relative to the screen's right or top edge: the origin twice
 };
 
 // One entry of a Bezier path file: an anchor and the control points before and after it.
@@ -84,7 +84,8 @@ public:
     static std::string getFileName(const std::string& path);
     static int getFileNameNo(const std::string& path);
     static std::string removeFileSuffix(const std::string& name, const std::string& suffix);
-    static std::string addFileSuffix(const std::string& name, const std::string& suffix, const std::string& text);
+    static std::string addFileSuffix(const std::string& name, const std::string& suffix,
+                                     const std::string& text);
     static std::string addFileSuffix(const std::string& name, const std::string& suffix, int n);
     // `count` texts prefix + (first + i, zero-padded to `width`) + ".png"; free with deleteFileList.
     static char** createFileList(const char* prefix, int count, int first, int width);
@@ -153,19 +154,21 @@ public:
     // position, or with `centred` at the centre of the parent's content. Null when the file cannot
     // be read.
     static engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z,
-                                                    bool autoRemove, bool centred, const engine::Vec2& position,
-                                                    float scale, float rotation);
+                                                    bool autoRemove, bool centred,
+                                                    const engine::Vec2& position, float scale,
+                                                    float rotation);
 
     // ---- Bezier paths (RZUtilsBezier.cpp) ----
 
     static std::vector<RZBezierCurve> preReadBezierPlist(const std::string& file);
-    static std::vector<std::vector<engine::Vec2>> readBezierPonitsFromPlist(const std::string& file, float spacing,
-                                                                           int samples);
+    static std::vector<std::vector<engine::Vec2>> readBezierPonitsFromPlist(const std::string& file,
+                                                                            float spacing, int samples);
     static void getPointVector(std::vector<engine::Vec2>& out, const engine::Vec2& p0, const engine::Vec2& p1,
                                const engine::Vec2& p2, const engine::Vec2& p3, float spacing, int samples);
     // Autoreleased actions, one list per curve: a placement, then one Bezier move per record.
     static std::vector<std::vector<engine::FiniteTimeAction*>> readBezierActionPlist(const std::string& file,
-                                                                                     float seconds, bool closed);
+                                                                                     float seconds,
+                                                                                     bool closed);
 
     // ---- Platform bridge and services (RZUtilsBridge.cpp) ----
     //
@@ -194,7 +197,8 @@ public:
 
     static void callaction_void(int action, const char* text);
     // Stores `callback` as the pending one (an empty one clears the slot) before sending.
-    static void callaction_void_callback(int action, int value, const char* text, const ActionCallback& callback);
+    static void callaction_void_callback(int action, int value, const char* text,
+                                         const ActionCallback& callback);
     // "" when the platform has no answer.
     static std::string callaction_retstr(int action, const char* text);
     static void clearActionCallback();
@@ -212,7 +216,8 @@ public:
     static void showMessage(const char* title, const char* text);
     static void facebookUploadPhoto(const char* photoPath, const char* text, const char* appId);
     static void sharePhoto(const char* photoPath, const char* text, const char* appId);
-    static void richSharePhoto(const char* photoPath, const char* text, const char* unusedA, const char* unusedB);
+    static void richSharePhoto(const char* photoPath, const char* text, const char* unusedA,
+                               const char* unusedB);
     // x and y are converted with the alignment only when not negative; w and h always.
     static void showMoreGameButton(int x, int y, int w, int h, const char* first, const char* second,
                                    RZAlignment alignment, char letter);
@@ -233,7 +238,8 @@ public:
     // A null URL opens the story page of s_vimsyStoryPage.
     static void openVimsyStory(const char* url);
     static void showMessageYesNo(const char* text, int value, const ActionCallback& callback);
-    static void showMessageYesNo(const char* title, const char* text, int value, const ActionCallback& callback);
+    static void showMessageYesNo(const char* title, const char* text, int value,
+                                 const ActionCallback& callback);
     static void setMoreGameFolder(const char* text);
     static void showMessage3Button(const char* text, int value, const ActionCallback& callback);
     static void showMessage3Button(const char* title, const char* text, const char* first, const char* second,
@@ -288,7 +294,8 @@ public:
     // Appends folder + "/" + name for each file ending in `suffix` (hidden files and folders left
     // out); a folder outside "/data/data/" is listed by the platform. Order 1 sorts ascending, 2
     // descending.
-    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix, int order);
+    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix,
+                               int order);
 
     static bool s_started;
     static ActionCallback s_actionCallback;
@@ -311,7 +318,8 @@ public:
 
     // Renders the node into a new picture (held until the next capture or release) and returns its
     // texture. An empty rectangle captures the visible area.
-    static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool frameSize = false);
+    static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect,
+                                            bool frameSize = false);
     static engine::Texture2D* captureScreen(engine::Node* node, bool frameSize = false);
     // Null, with the picture released and nothing remembered, when the file cannot be loaded.
     static engine::Texture2D* captureScreenFromFile(const std::string& path);
@@ -368,7 +376,8 @@ public:
     template <typename... Paths>
     static void clearAllEffectExcept(const char* first, Paths... rest) {
         std::vector<std::string> keep;
-        for (const char* path : std::initializer_list<const char*>{first, static_cast<const char*>(rest)...}) {
+        for (const char* path :
+             std::initializer_list<const char*>{first, static_cast<const char*>(rest)...}) {
             if (!path) break;
             keep.emplace_back(path);
         }
@@ -424,7 +433,8 @@ public:
     // callback runs. Returns the fade's key, for breakEffectVolumeFade.
     static std::string setEffectVolumeFadeTo(int id, float seconds, float target, float delay, bool stopAtEnd,
                                              const std::function<void()>& callback);
-    static std::string stopEffectFadeOut(int id, float seconds, float delay, const std::function<void()>& callback);
+    static std::string stopEffectFadeOut(int id, float seconds, float delay,
+                                         const std::function<void()>& callback);
     // Ends the fade where it is; its callback does not run.
     static void breakEffectVolumeFade(const std::string& key);
 

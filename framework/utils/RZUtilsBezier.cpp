@@ -22,8 +22,8 @@ RZBezierPoint parseRecord(const std::string& text) {
     size_t second = first == std::string::npos ? std::string::npos : text.find('|', first + 1);
     record.anchor = parsePoint(text.substr(0, first));
     if (first != std::string::npos)
-        record.before = parsePoint(text.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                                      : second - first - 1));
+        record.before = parsePoint(
+            text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
     if (second != std::string::npos) record.after = parsePoint(text.substr(second + 1));
     return record;
 }
@@ -39,17 +39,20 @@ Vec2 bezierAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, fl
 namespace {
 
 // The file's point records in file order, and its curves.
-bool readPathFile(const std::string& file, std::vector<RZBezierPoint>& records, std::vector<RZBezierCurve>& curves) {
+bool readPathFile(const std::string& file, std::vector<RZBezierPoint>& records,
+                  std::vector<RZBezierCurve>& curves) {
     engine::ValueMap top = engine::FileUtils::getInstance()->getValueMapFromFile(file);
     auto points = top.find("points");
     auto lists = top.find("curves");
-    if (points == top.end() || lists == top.end() || points->second.getType() != engine::Value::Type::VECTOR ||
+    if (points == top.end() || lists == top.end() ||
+        points->second.getType() != engine::Value::Type::VECTOR ||
         lists->second.getType() != engine::Value::Type::VECTOR) {
         engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s %s", "preReadBezierPlist",
                          "no points or curves in", file.c_str());
         return false;
     }
-    for (const engine::Value& v : points->second.asValueVector()) records.push_back(parseRecord(v.asString()));
+    for (const engine::Value& v : points->second.asValueVector())
+        records.push_back(parseRecord(v.asString()));
     bool badIndex = false;
     for (const engine::Value& v : lists->second.asValueVector()) {
         std::vector<int> indexes;
@@ -79,8 +82,8 @@ std::vector<RZBezierCurve> RZUtils::preReadBezierPlist(const std::string& file) 
     return curves;
 }
 
-void RZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
-                             float spacing, int samples) {
+void RZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2& p1, const Vec2& p2,
+                             const Vec2& p3, float spacing, int samples) {
     if (spacing < 1.f) spacing = 1.f;
     if (samples < 2) samples = 2;
     Vec2 previous = p0;
@@ -104,13 +107,13 @@ void RZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2&
 }
 
 std::vector<std::vector<Vec2>> RZUtils::readBezierPonitsFromPlist(const std::string& file, float spacing,
-                                                                 int samples) {
+                                                                  int samples) {
     std::vector<std::vector<Vec2>> result;
     for (const RZBezierCurve& curve : preReadBezierPlist(file)) {
         std::vector<Vec2> points;
         for (size_t k = 1; k < curve.size(); ++k)
-            getPointVector(points, curve[k - 1].anchor, curve[k - 1].after, curve[k].before, curve[k].anchor, spacing,
-                           samples);
+            getPointVector(points, curve[k - 1].anchor, curve[k - 1].after, curve[k].before, curve[k].anchor,
+                           spacing, samples);
         if (curve.size() > 1) points.push_back(curve.back().anchor);
         result.push_back(std::move(points));
     }
@@ -118,7 +121,8 @@ std::vector<std::vector<Vec2>> RZUtils::readBezierPonitsFromPlist(const std::str
 }
 
 std::vector<std::vector<engine::FiniteTimeAction*>> RZUtils::readBezierActionPlist(const std::string& file,
-                                                                                  float seconds, bool closed) {
+                                                                                   float seconds,
+                                                                                   bool closed) {
     std::vector<std::vector<engine::FiniteTimeAction*>> result;
     std::vector<RZBezierPoint> records;
     std::vector<RZBezierCurve> curves;
@@ -136,8 +140,7 @@ std::vector<std::vector<engine::FiniteTimeAction*>> RZUtils::readBezierActionPli
                 config.controlPoint1 = lastOfFile->after;
                 config.controlPoint2 = firstOfFile->before;
                 config.endPosition = firstOfFile->anchor;
-            }
-            else {
+            } else {
                 config.controlPoint1 = curve[k - 1].after;
                 config.controlPoint2 = curve[k].before;
                 config.endPosition = curve[k].anchor;

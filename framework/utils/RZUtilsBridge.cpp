@@ -24,8 +24,8 @@
 #include "framework/utils/RZUtilsTimer.h"
 #include "host/BridgeTransport.h"
 
-using engine::LogPriority;
 using engine::logPrint;
+using engine::LogPriority;
 
 bool RZUtils::s_started = false;
 RZUtils::ActionCallback RZUtils::s_actionCallback;
@@ -58,14 +58,16 @@ const char* const kReservedEvents[] = {
 // Action numbers the platform may answer: every request of ours, 39 (its own question) and the
 // ones it starts itself (56, 68, 69, 70, 76, 94, 95).
 bool isKnownAction(int action) {
-    static const int known[] = {1,  2,  3,  5,  7,  8,  14, 16, 17, 18, 19, 20, 21, 22, 23, 24,  25,  27,  28,
-                                29, 30, 32, 33, 34, 39, 40, 43, 45, 46, 47, 48, 49, 50, 56, 63,  64,  68,  69,
-                                70, 76, 78, 79, 80, 83, 86, 89, 90, 94, 95, 104, 106, 107, 108, 114, 115, 116, 117,
-                                126, 133};
+    static const int known[] = {1,  2,  3,  5,  7,   8,   14,  16,  17,  18,  19,  20,  21,  22, 23,
+                                24, 25, 27, 28, 29,  30,  32,  33,  34,  39,  40,  43,  45,  46, 47,
+                                48, 49, 50, 56, 63,  64,  68,  69,  70,  76,  78,  79,  80,  83, 86,
+                                89, 90, 94, 95, 104, 106, 107, 108, 114, 115, 116, 117, 126, 133};
     return std::find(std::begin(known), std::end(known), action) != std::end(known);
 }
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 // A part of a joined text, with the request's separators inside it turned into their full-width
 // forms so that they cannot split the part into fields.
@@ -104,7 +106,9 @@ std::string formatted(const char* format, ...) {
     return buffer;
 }
 
-const char* flagText(bool flag) { return flag ? "1" : "0"; }
+const char* flagText(bool flag) {
+    return flag ? "1" : "0";
+}
 
 void postMoreGameEvent(const char* what) {
     RZUtils::delayExecute(0.1f, [what](float) {
@@ -151,7 +155,8 @@ void RZUtils::callaction_void(int action, const char* text) {
     engine::BridgeTransport::get()->callaction_void(action, orEmpty(text));
 }
 
-void RZUtils::callaction_void_callback(int action, int value, const char* text, const ActionCallback& callback) {
+void RZUtils::callaction_void_callback(int action, int value, const char* text,
+                                       const ActionCallback& callback) {
     s_actionCallback = callback;
     s_lastActionCallbackType = action;
     engine::BridgeTransport::get()->callaction_void_callback(action, value, orEmpty(text));
@@ -161,9 +166,13 @@ std::string RZUtils::callaction_retstr(int action, const char* text) {
     return engine::BridgeTransport::get()->callaction_retstr(action, orEmpty(text));
 }
 
-void RZUtils::clearActionCallback() { s_actionCallback = nullptr; }
+void RZUtils::clearActionCallback() {
+    s_actionCallback = nullptr;
+}
 
-int RZUtils::getLastActionCallbackType() { return s_lastActionCallbackType; }
+int RZUtils::getLastActionCallbackType() {
+    return s_lastActionCallbackType;
+}
 
 // ---- Answers ----
 
@@ -207,7 +216,9 @@ void RZUtils::handlePlatformAnswer(int code, const std::string& text, int action
     RZUtilsTimer::shared()->start();
 }
 
-bool RZUtils::handleActionCallback() { return handleActionCallback(s_callbackAction); }
+bool RZUtils::handleActionCallback() {
+    return handleActionCallback(s_callbackAction);
+}
 
 bool RZUtils::handleActionCallback(int action) {
     switch (action) {
@@ -236,8 +247,8 @@ bool RZUtils::handleActionCallback(int action) {
 }
 
 void RZUtilsTimer::start() {
-    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { onTimer(dt); }, this, 0.f, 0, 0.f,
-                                                              false, kOnTimerKey);
+    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { onTimer(dt); }, this, 0.f, 0,
+                                                              0.f, false, kOnTimerKey);
 }
 
 void RZUtilsTimer::onTimer(float) {
@@ -257,7 +268,9 @@ void RZUtils::sendEMail(const char* to, const char* subject, const char* body, c
     callaction_void(2, join({to, subject, body, attachment}, '|').c_str());
 }
 
-void RZUtils::showMessage(const char* text) { callaction_void_callback(7, -1, part(text, "|").c_str(), nullptr); }
+void RZUtils::showMessage(const char* text) {
+    callaction_void_callback(7, -1, part(text, "|").c_str(), nullptr);
+}
 
 void RZUtils::showMessage(const char* title, const char* text) {
     callaction_void_callback(7, -1, join({title, text}, '|').c_str(), nullptr);
@@ -286,7 +299,9 @@ void RZUtils::showMoreGameButton(int x, int y, int w, int h, const char* first, 
     callaction_void(19, text.c_str());
 }
 
-void RZUtils::hideMoreGameButton() { callaction_void(20, ""); }
+void RZUtils::hideMoreGameButton() {
+    callaction_void(20, "");
+}
 
 void RZUtils::updateMoreGameData(const char* text, bool flag, const char* appId) {
     if (!appId || !*appId || std::strcmp(appId, "debug_appid") == 0) showMessage("ERROR", "please set APPID");
@@ -302,7 +317,9 @@ void RZUtils::checkRatingOnStartup(const char* a, const char* b, const char* c, 
     callaction_void(22, join({a, b, c, flagText(flag)}, ',').c_str());
 }
 
-void RZUtils::firstTimeRating(const char* a, const char* b, const char* c) { checkRatingOnStartup(a, b, c, false); }
+void RZUtils::firstTimeRating(const char* a, const char* b, const char* c) {
+    checkRatingOnStartup(a, b, c, false);
+}
 
 void RZUtils::promptForRating(const char* a, const char* b, const char* c, bool flag) {
     callaction_void(23, join({a, b, c, flagText(flag)}, ',').c_str());
@@ -319,9 +336,13 @@ void RZUtils::umengEvent(const char* name, std::initializer_list<const char*> te
     callaction_void(43, text.c_str());
 }
 
-void RZUtils::umengEvent0(const char* name) { umengEvent(name, {}); }
+void RZUtils::umengEvent0(const char* name) {
+    umengEvent(name, {});
+}
 
-void RZUtils::umengEvent1(const char* name, const char* text) { umengEvent(name, {text}); }
+void RZUtils::umengEvent1(const char* name, const char* text) {
+    umengEvent(name, {text});
+}
 
 void RZUtils::showForParentDialog(const char* first, const char* second) {
     callaction_void(63, join({first, second}, '|').c_str());
@@ -329,19 +350,26 @@ void RZUtils::showForParentDialog(const char* first, const char* second) {
 
 // ---- Requests nothing in the game sends ----
 
-void RZUtils::openURL(const char* url) { callaction_void(1, url); }
+void RZUtils::openURL(const char* url) {
+    callaction_void(1, url);
+}
 
-void RZUtils::openVimsyStory(const char* url) { callaction_void(1, url ? url : s_vimsyStoryPage.c_str()); }
+void RZUtils::openVimsyStory(const char* url) {
+    callaction_void(1, url ? url : s_vimsyStoryPage.c_str());
+}
 
 void RZUtils::showMessageYesNo(const char* text, int value, const ActionCallback& callback) {
     callaction_void_callback(3, value, part(text, "|").c_str(), callback);
 }
 
-void RZUtils::showMessageYesNo(const char* title, const char* text, int value, const ActionCallback& callback) {
+void RZUtils::showMessageYesNo(const char* title, const char* text, int value,
+                               const ActionCallback& callback) {
     callaction_void_callback(3, value, join({title, text}, '|').c_str(), callback);
 }
 
-void RZUtils::setMoreGameFolder(const char* text) { callaction_void(24, text); }
+void RZUtils::setMoreGameFolder(const char* text) {
+    callaction_void(24, text);
+}
 
 void RZUtils::showMessage3Button(const char* text, int value, const ActionCallback& callback) {
     callaction_void_callback(27, value, part(text, "|").c_str(), callback);
@@ -383,36 +411,53 @@ bool RZUtils::backPressed() {
 
 void RZUtils::talkingStartRecord(float a, float b, float c, bool flag, float d, int value,
                                  const ActionCallback& callback) {
-    callaction_void_callback(45, value, formatted("%f,%f,%f,%c,%f", a, b, c, flag ? '1' : '0', d).c_str(), callback);
+    callaction_void_callback(45, value, formatted("%f,%f,%f,%c,%f", a, b, c, flag ? '1' : '0', d).c_str(),
+                             callback);
 }
 
-void RZUtils::talkingStopRecord() { callaction_void(46, ""); }
+void RZUtils::talkingStopRecord() {
+    callaction_void(46, "");
+}
 
 void RZUtils::talkingStartPlayLast(float seconds, int value, const ActionCallback& callback) {
     callaction_void_callback(47, value, formatted("%f", seconds).c_str(), callback);
 }
 
-void RZUtils::talkingStopPlaying(bool flag) { callaction_void(48, flagText(flag)); }
+void RZUtils::talkingStopPlaying(bool flag) {
+    callaction_void(48, flagText(flag));
+}
 
-void RZUtils::clearAllLocalNotifications() { callaction_void(49, ""); }
+void RZUtils::clearAllLocalNotifications() {
+    callaction_void(49, "");
+}
 
 void RZUtils::addLocalNotification(const char* text, float seconds, bool flag, const char* extra) {
     const std::string secondsText = formatted("%f", seconds);
     callaction_void(50, join({text, secondsText.c_str(), flagText(flag), extra}, '|').c_str());
 }
 
-bool RZUtils::isNetworkAvailable() { return callaction_retstr(64, "") == "Y"; }
+bool RZUtils::isNetworkAvailable() {
+    return callaction_retstr(64, "") == "Y";
+}
 
-int RZUtils::getSystemUptime() { return std::atoi(callaction_retstr(80, "").c_str()); }
+int RZUtils::getSystemUptime() {
+    return std::atoi(callaction_retstr(80, "").c_str());
+}
 
-void RZUtils::setMoreGameDialogClickCallbackEnabled(bool enabled) { callaction_void(83, flagText(enabled)); }
+void RZUtils::setMoreGameDialogClickCallbackEnabled(bool enabled) {
+    callaction_void(83, flagText(enabled));
+}
 
-void RZUtils::setRateClickCallbackEnabled(bool enabled) { callaction_void(86, flagText(enabled)); }
+void RZUtils::setRateClickCallbackEnabled(bool enabled) {
+    callaction_void(86, flagText(enabled));
+}
 
-void RZUtils::setMoreGameEventCallbackEnabled() { callaction_void(89, ""); }
+void RZUtils::setMoreGameEventCallbackEnabled() {
+    callaction_void(89, "");
+}
 
-void RZUtils::playVideo(const char* file, const ActionCallback& callback, const char* text, const engine::Rect& first,
-                        const engine::Rect& second) {
+void RZUtils::playVideo(const char* file, const ActionCallback& callback, const char* text,
+                        const engine::Rect& first, const engine::Rect& second) {
     auto pixels = [](const engine::Rect& r) {
         return formatted("%d,%d,%d,%d", design2RuntimeX(static_cast<int>(r.origin.x), RZAlignmentLeftBottom),
                          design2RuntimeY(static_cast<int>(r.origin.y), RZAlignmentLeftBottom),
@@ -423,19 +468,33 @@ void RZUtils::playVideo(const char* file, const ActionCallback& callback, const 
     callaction_void_callback(90, 0, joined.c_str(), callback);
 }
 
-bool RZUtils::isWifiNetworkAvailable() { return callaction_retstr(104, "") == "Y"; }
+bool RZUtils::isWifiNetworkAvailable() {
+    return callaction_retstr(104, "") == "Y";
+}
 
-std::string RZUtils::getDeviceOSFullname() { return callaction_retstr(106, ""); }
+std::string RZUtils::getDeviceOSFullname() {
+    return callaction_retstr(106, "");
+}
 
-std::string RZUtils::getHalvexBIStyleDeviceType() { return callaction_retstr(107, ""); }
+std::string RZUtils::getHalvexBIStyleDeviceType() {
+    return callaction_retstr(107, "");
+}
 
-void RZUtils::showVerificationDialog(int n) { callaction_void(108, std::to_string(n).c_str()); }
+void RZUtils::showVerificationDialog(int n) {
+    callaction_void(108, std::to_string(n).c_str());
+}
 
-std::string RZUtils::getLocalizedString(const char* key) { return callaction_retstr(114, key); }
+std::string RZUtils::getLocalizedString(const char* key) {
+    return callaction_retstr(114, key);
+}
 
-void RZUtils::playVibrateEffect() { callaction_void(117, ""); }
+void RZUtils::playVibrateEffect() {
+    callaction_void(117, "");
+}
 
-void RZUtils::playUIImpactFeedback(int n) { callaction_void(133, std::to_string(n).c_str()); }
+void RZUtils::playUIImpactFeedback(int n) {
+    callaction_void(133, std::to_string(n).c_str());
+}
 
 // ---- Device queries ----
 
@@ -444,7 +503,9 @@ std::string RZUtils::getDeviceType() {
     return s_deviceType;
 }
 
-bool RZUtils::isSmallScreen() { return startWith(getDeviceType(), "iPhone"); }
+bool RZUtils::isSmallScreen() {
+    return startWith(getDeviceType(), "iPhone");
+}
 
 bool RZUtils::isIPhone5() {
     if (s_isIPhone5 == -2) s_isIPhone5 = getDeviceType() == "iPhone5" ? 1 : 0;
@@ -488,11 +549,16 @@ std::string RZUtils::getMirelChannel() {
     return s_mirelChannel;
 }
 
-bool RZUtils::isMoreGameEnabled() { return callaction_retstr(79, "") != "0"; }
+bool RZUtils::isMoreGameEnabled() {
+    return callaction_retstr(79, "") != "0";
+}
 
-std::string RZUtils::getTemporaryFolderPath() { return callaction_retstr(40, ""); }
+std::string RZUtils::getTemporaryFolderPath() {
+    return callaction_retstr(40, "");
+}
 
-void RZUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix, int order) {
+void RZUtils::getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix,
+                             int order) {
     const std::string dir = orEmpty(folder);
     const std::string ending = orEmpty(suffix);
     const size_t first = out.size();

@@ -16,7 +16,9 @@ std::string padded(int n, int width) {
 
 }  // namespace
 
-bool RZUtils::fileExists(const std::string& path) { return engine::FileUtils::getInstance()->isFileExist(path); }
+bool RZUtils::fileExists(const std::string& path) {
+    return engine::FileUtils::getInstance()->isFileExist(path);
+}
 
 std::string RZUtils::getWritableFolderPath(const char* sub) {
     std::string path = engine::FileUtils::getInstance()->getWritablePath();
@@ -27,9 +29,13 @@ std::string RZUtils::getWritableFolderPath(const char* sub) {
     return path;
 }
 
-std::string RZUtils::getCachesFolderPath(const char* sub) { return getWritableFolderPath(sub); }
+std::string RZUtils::getCachesFolderPath(const char* sub) {
+    return getWritableFolderPath(sub);
+}
 
-int RZUtils::deleteFile(const std::string& path) { return std::remove(path.c_str()); }
+int RZUtils::deleteFile(const std::string& path) {
+    return std::remove(path.c_str());
+}
 
 bool RZUtils::copyFile(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
@@ -71,7 +77,8 @@ std::string RZUtils::removeFileSuffix(const std::string& name, const std::string
     return out;
 }
 
-std::string RZUtils::addFileSuffix(const std::string& name, const std::string& suffix, const std::string& text) {
+std::string RZUtils::addFileSuffix(const std::string& name, const std::string& suffix,
+                                   const std::string& text) {
     std::string out = removeFileSuffix(name, suffix);
     size_t dot = out.rfind('.');
     if (dot == std::string::npos) return out;

@@ -12,9 +12,13 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 }
 
-float RZUtils::radianToDegree(float r) { return r * 57.29578f; }
+float RZUtils::radianToDegree(float r) {
+    return r * 57.29578f;
+}
 
-float RZUtils::degreeToRadian(float d) { return d * 0.017453292f; }
+float RZUtils::degreeToRadian(float d) {
+    return d * 0.017453292f;
+}
 
 float RZUtils::twoPointRadian(const Vec2& a, const Vec2& b) {
     Vec2 d = a - b;

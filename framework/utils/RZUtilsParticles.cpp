@@ -13,13 +13,11 @@ engine::ParticleSystemQuad* RZUtils::playParticle(const std::string& file, engin
         if (RZBase* framework = RZBase::convertToRZBase(parent)) {
             engine::Rect content = framework->getContentRectInNode();
             particles->setPosition(content.getMidX(), content.getMidY());
-        }
-        else {
+        } else {
             const engine::Size& size = parent->getContentSize();
             particles->setPosition(size.width / 2.f, size.height / 2.f);
         }
-    }
-    else {
+    } else {
         particles->setPosition(position);
     }
     particles->setScale(scale);

@@ -4,14 +4,19 @@
 
 namespace {
 
-const engine::GLView* view() { return engine::Director::getInstance()->getOpenGLView(); }
+const engine::GLView* view() {
+    return engine::Director::getInstance()->getOpenGLView();
+}
 
 // How many times the viewport origin an alignment adds.
 int originFactor(RZAlignment alignment) {
     switch (alignment) {
-        case RZAlignmentCenter: return 1;
-        case RZAlignmentRightTop: return 2;
-        default: return 0;
+        case RZAlignmentCenter:
+            return 1;
+        case RZAlignmentRightTop:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -27,10 +32,18 @@ int RZUtils::design2RuntimeY(int y, RZAlignment alignment) {
                             static_cast<float>(originFactor(alignment)) * view()->getViewPortRect().origin.y);
 }
 
-int RZUtils::design2RuntimeW(int w) { return static_cast<int>(static_cast<float>(w) * view()->getScaleX()); }
+int RZUtils::design2RuntimeW(int w) {
+    return static_cast<int>(static_cast<float>(w) * view()->getScaleX());
+}
 
-int RZUtils::design2RuntimeH(int h) { return static_cast<int>(static_cast<float>(h) * view()->getScaleY()); }
+int RZUtils::design2RuntimeH(int h) {
+    return static_cast<int>(static_cast<float>(h) * view()->getScaleY());
+}
 
-float RZUtils::runtime2DesignW(int w) { return static_cast<float>(w) / view()->getScaleX(); }
+float RZUtils::runtime2DesignW(int w) {
+    return static_cast<float>(w) / view()->getScaleX();
+}
 
-float RZUtils::runtime2DesignH(int h) { return static_cast<float>(h) / view()->getScaleY(); }
+float RZUtils::runtime2DesignH(int h) {
+    return static_cast<float>(h) / view()->getScaleY();
+}

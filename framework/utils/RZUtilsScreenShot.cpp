@@ -10,9 +10,9 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "host/BridgeTransport.h"
 #include "framework/utils/RZGraphics.h"
 #include "framework/utils/RZUtils.h"
+#include "host/BridgeTransport.h"
 
 using engine::Director;
 using engine::Image;
@@ -33,7 +33,9 @@ constexpr int kActionPhotoSaved = 17;
 constexpr int kActionPhotoSavedDone = 34;
 constexpr int kQueryTemporaryFolder = 40;
 
-engine::TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+engine::TextureCache* textureCache() {
+    return Director::getInstance()->getTextureCache();
+}
 
 void logLine(const char* function, const char* message) {
     engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", function, message);
@@ -70,14 +72,13 @@ Texture2D* RZUtils::captureScreen(engine::Node* node, const engine::Rect& rect, 
         node->setScaleX(scaleX * view->getScaleX());
         node->setScaleY(scaleY * view->getScaleY());
         node->setPosition(-area.origin.x * node->getScaleX(), -area.origin.y * node->getScaleY());
-    }
-    else {
+    } else {
         node->setPosition(-area.origin.x, -area.origin.y);
     }
 
-    engine::RenderTexture* render =
-        engine::RenderTexture::create(static_cast<int>(area.size.width), static_cast<int>(area.size.height),
-                                      Texture2D::PixelFormat::RGBA8888, engine::RenderTexture::DEPTH24_STENCIL8);
+    engine::RenderTexture* render = engine::RenderTexture::create(
+        static_cast<int>(area.size.width), static_cast<int>(area.size.height),
+        Texture2D::PixelFormat::RGBA8888, engine::RenderTexture::DEPTH24_STENCIL8);
     if (!render) {
         node->setAnchorPoint(anchor);
         node->setPosition(position);
@@ -140,7 +141,9 @@ Texture2D* RZUtils::getLastScreenShotTexture() {
     return nullptr;
 }
 
-Image* RZUtils::getLastScreenShotImage() { return s_lastScreenShotImage; }
+Image* RZUtils::getLastScreenShotImage() {
+    return s_lastScreenShotImage;
+}
 
 void RZUtils::releaseLastScreenShot() {
     if (s_lastScreenShotImage) {
@@ -167,8 +170,7 @@ bool RZUtils::saveLastScreenShot(const std::string& path, bool jpeg, bool unprem
                                      false);
             RZGraphics::unblendAlpha(&straight);
             saved = straight.saveToFile(path, jpeg);
-        }
-        else {
+        } else {
             saved = s_lastScreenShotImage->saveToFile(path, jpeg);
         }
         if (!saved) logLine("saveLastScreenShot", path.c_str());
@@ -180,8 +182,7 @@ bool RZUtils::saveLastScreenShot(const std::string& path, bool jpeg, bool unprem
         if (jpeg && endWith(s_lastScreenShotFileName, ".png")) {
             Image image;
             saved = image.initWithImageFile(source) && image.saveToFile(path, true);
-        }
-        else {
+        } else {
             saved = !source.empty() && copyFile(source, path);
         }
         if (!saved) logLine("saveLastScreenShot", path.c_str());

@@ -96,11 +96,17 @@ void RZUtils::setBackgroundMusicVolume(float volume) {
         AudioEngine::setVolume(s_bgMusicEffectId, volume, true);
 }
 
-float RZUtils::getBackgroundMusicVolume() { return s_bgMusicVolume; }
+float RZUtils::getBackgroundMusicVolume() {
+    return s_bgMusicVolume;
+}
 
-int RZUtils::getBackgroundMusicId() { return s_bgMusicEffectId; }
+int RZUtils::getBackgroundMusicId() {
+    return s_bgMusicEffectId;
+}
 
-bool RZUtils::getIsBGMusicMute() { return readMute(s_bgMusicMute, kBGMusicMuteKey) == 1; }
+bool RZUtils::getIsBGMusicMute() {
+    return readMute(s_bgMusicMute, kBGMusicMuteKey) == 1;
+}
 
 void RZUtils::setIsBGMusicMute(bool mute) {
     if (!writeMute(s_bgMusicMute, kBGMusicMuteKey, mute)) return;
@@ -110,7 +116,9 @@ void RZUtils::setIsBGMusicMute(bool mute) {
 
 // ---- Effect registry ----
 
-void RZUtils::addEffect(const std::string& path) { addEffect(getEffectKeyByFileName(path), path); }
+void RZUtils::addEffect(const std::string& path) {
+    addEffect(getEffectKeyByFileName(path), path);
+}
 
 void RZUtils::addEffect(const std::string& key, const std::string& path) {
     if (!engine::FileUtils::getInstance()->isFileExist(path)) {
@@ -146,7 +154,9 @@ std::string RZUtils::getEffectFileNameByKey(const std::string& key) {
     return index < 0 ? std::string() : s_effectVector[static_cast<size_t>(index)];
 }
 
-void RZUtils::releaseEffect(const std::string& path) { AudioEngine::uncache(path); }
+void RZUtils::releaseEffect(const std::string& path) {
+    AudioEngine::uncache(path);
+}
 
 void RZUtils::releaseEffectByKey(const std::string& key) {
     int index = getEffectIndexByKey(key);
@@ -168,9 +178,13 @@ void RZUtils::clearAllEffectExcept(const std::vector<std::string>& keep) {
     }
 }
 
-void RZUtils::clearEffect() { clearAllEffectExcept(static_cast<const char*>(nullptr)); }
+void RZUtils::clearEffect() {
+    clearAllEffectExcept(static_cast<const char*>(nullptr));
+}
 
-void RZUtils::clearAllEffect() { clearAllEffectExcept(static_cast<const char*>(nullptr)); }
+void RZUtils::clearAllEffect() {
+    clearAllEffectExcept(static_cast<const char*>(nullptr));
+}
 
 // ---- Playing effects ----
 
@@ -186,7 +200,8 @@ int RZUtils::playEffectByIndex(int index, bool loop, float volume) {
 }
 
 int RZUtils::playEffectForceByIndex(int index, bool loop, float volume) {
-    if (index < 0 || static_cast<size_t>(index) >= s_effectVector.size()) return AudioEngine::INVALID_AUDIO_ID;
+    if (index < 0 || static_cast<size_t>(index) >= s_effectVector.size())
+        return AudioEngine::INVALID_AUDIO_ID;
     return AudioEngine::play(s_effectVector[static_cast<size_t>(index)], loop, volume, nullptr, false);
 }
 
@@ -194,26 +209,42 @@ int RZUtils::playEffectForce(const std::string& key, bool loop, float volume) {
     return playEffectForceByIndex(getEffectIndexByKey(key), loop, volume);
 }
 
-void RZUtils::stopEffect(int id) { AudioEngine::stop(id); }
+void RZUtils::stopEffect(int id) {
+    AudioEngine::stop(id);
+}
 
-void RZUtils::pauseEffect(int id) { AudioEngine::pause(id); }
+void RZUtils::pauseEffect(int id) {
+    AudioEngine::pause(id);
+}
 
-void RZUtils::resumeEffect(int id) { AudioEngine::resume(id); }
+void RZUtils::resumeEffect(int id) {
+    AudioEngine::resume(id);
+}
 
 bool RZUtils::isEffectPlaying(int id) {
     AudioEngine::AudioState state = AudioEngine::getState(id);
     return state == AudioEngine::AudioState::INITIALIZING || state == AudioEngine::AudioState::PLAYING;
 }
 
-bool RZUtils::isEffectPaused(int id) { return AudioEngine::getState(id) == AudioEngine::AudioState::PAUSED; }
+bool RZUtils::isEffectPaused(int id) {
+    return AudioEngine::getState(id) == AudioEngine::AudioState::PAUSED;
+}
 
-bool RZUtils::isEffectPlayingOrPaused(int id) { return AudioEngine::getState(id) != AudioEngine::AudioState::UNKNOWN; }
+bool RZUtils::isEffectPlayingOrPaused(int id) {
+    return AudioEngine::getState(id) != AudioEngine::AudioState::UNKNOWN;
+}
 
-void RZUtils::stopAllEffect() { AudioEngine::stopAllExcept(s_bgMusicEffectId); }
+void RZUtils::stopAllEffect() {
+    AudioEngine::stopAllExcept(s_bgMusicEffectId);
+}
 
-void RZUtils::pauseAllEffect() { AudioEngine::pauseAllExcept(s_bgMusicEffectId); }
+void RZUtils::pauseAllEffect() {
+    AudioEngine::pauseAllExcept(s_bgMusicEffectId);
+}
 
-void RZUtils::resumeAllEffect() { AudioEngine::resumeAllExcept(s_bgMusicEffectId); }
+void RZUtils::resumeAllEffect() {
+    AudioEngine::resumeAllExcept(s_bgMusicEffectId);
+}
 
 void RZUtils::stopAllEffectExcept(const std::vector<int>& keep) {
     std::vector<int> ids = keep;
@@ -221,27 +252,37 @@ void RZUtils::stopAllEffectExcept(const std::vector<int>& keep) {
     AudioEngine::stopAllExcept(ids);
 }
 
-bool RZUtils::getIsEffectMute() { return readMute(s_effectMute, kEffectMuteKey) == 1; }
+bool RZUtils::getIsEffectMute() {
+    return readMute(s_effectMute, kEffectMuteKey) == 1;
+}
 
 void RZUtils::setIsEffectMute(bool mute) {
     if (!writeMute(s_effectMute, kEffectMuteKey, mute)) return;
     AudioEngine::setAllVolume(mute ? 0.0f : 1.0f, s_bgMusicEffectId);
 }
 
-void RZUtils::setVolume0ToMute(bool volume0ToMute) { s_volume0ToMute = volume0ToMute; }
+void RZUtils::setVolume0ToMute(bool volume0ToMute) {
+    s_volume0ToMute = volume0ToMute;
+}
 
 // ---- Whole sound ----
 
-void RZUtils::pauseGameSound() { AudioEngine::setAllVolume(0.0f, AudioEngine::INVALID_AUDIO_ID); }
+void RZUtils::pauseGameSound() {
+    AudioEngine::setAllVolume(0.0f, AudioEngine::INVALID_AUDIO_ID);
+}
 
 void RZUtils::resumeGameSound() {
     if (!getIsBGMusicMute()) AudioEngine::setVolume(s_bgMusicEffectId, s_bgMusicVolume, true);
     if (!getIsEffectMute()) AudioEngine::setAllVolume(1.0f, s_bgMusicEffectId);
 }
 
-void RZUtils::pauseSound3x() { AudioEngine::pauseAll(); }
+void RZUtils::pauseSound3x() {
+    AudioEngine::pauseAll();
+}
 
-void RZUtils::resumeSound() { AudioEngine::resumeAll(); }
+void RZUtils::resumeSound() {
+    AudioEngine::resumeAll();
+}
 
 // ---- Fades ----
 
@@ -265,7 +306,8 @@ std::string RZUtils::setEffectVolumeFadeTo(int id, float seconds, float target, 
             fade->elapsed += dt;
         }
         if (fade->elapsed < fade->seconds) {
-            float volume = fade->startVolume + (fade->target - fade->startVolume) * fade->elapsed / fade->seconds;
+            float volume =
+                fade->startVolume + (fade->target - fade->startVolume) * fade->elapsed / fade->seconds;
             AudioEngine::setVolume(fade->id, volume, false);
             return;
         }
@@ -284,12 +326,13 @@ std::string RZUtils::setEffectVolumeFadeTo(int id, float seconds, float target, 
         if (keep->callback) keep->callback();
         engine::Director::getInstance()->getScheduler()->unschedule(keep->key, timer);
     };
-    engine::Director::getInstance()->getScheduler()->schedule(step, timer, 0.0f, engine::REPEAT_FOREVER, delay,
-                                                              false, fade->key);
+    engine::Director::getInstance()->getScheduler()->schedule(step, timer, 0.0f, engine::REPEAT_FOREVER,
+                                                              delay, false, fade->key);
     return fade->key;
 }
 
-std::string RZUtils::stopEffectFadeOut(int id, float seconds, float delay, const std::function<void()>& callback) {
+std::string RZUtils::stopEffectFadeOut(int id, float seconds, float delay,
+                                       const std::function<void()>& callback) {
     return setEffectVolumeFadeTo(id, seconds, 0.0f, delay, true, callback);
 }
 

@@ -87,7 +87,9 @@ bool RZUtils::endWith(const std::string& text, const std::string& suffix) {
     return at != std::string::npos && at + suffix.size() == text.size();
 }
 
-bool RZUtils::equals(const std::string& text, const std::string& other) { return text == other; }
+bool RZUtils::equals(const std::string& text, const std::string& other) {
+    return text == other;
+}
 
 void RZUtils::parsePositionCString(const char* text, float& x, float& y) {
     if (!text) return;
@@ -134,6 +136,10 @@ engine::Color3B RZUtils::parseColorString(const std::string& text) {
     return engine::Color3B(part(0, first), part(first + 1, second), part(second + 1, text.size()));
 }
 
-std::string RZUtils::getSystemYMDHMS() { return localTime("%Y%m%d%H%M%S"); }
+std::string RZUtils::getSystemYMDHMS() {
+    return localTime("%Y%m%d%H%M%S");
+}
 
-std::string RZUtils::getSystemYMD() { return localTime("%Y%m%d"); }
+std::string RZUtils::getSystemYMD() {
+    return localTime("%Y%m%d");
+}

@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
-
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -76,7 +75,9 @@ Size DesktopHost::getFrameSize() const {
     return Size(static_cast<float>(_drawableWidth), static_cast<float>(_drawableHeight));
 }
 
-Clock* DesktopHost::getClock() { return SystemClock::instance(); }
+Clock* DesktopHost::getClock() {
+    return SystemClock::instance();
+}
 
 void DesktopHost::updateFrameSize() {
     int w = 0, h = 0;

@@ -21,7 +21,9 @@ public:
     ~HeadlessHost() override;
 
     bool init() override;
-    Size getFrameSize() const override { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    Size getFrameSize() const override {
+        return Size(static_cast<float>(_width), static_cast<float>(_height));
+    }
     unsigned getDefaultFramebuffer() const override { return _framebuffer; }
     Clock* getClock() override { return &_clock; }
     VirtualClock& virtualClock() { return _clock; }

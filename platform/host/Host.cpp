@@ -9,13 +9,17 @@ namespace {
 Host* g_current = nullptr;
 }
 
-Host::Host() { g_current = this; }
+Host::Host() {
+    g_current = this;
+}
 
 Host::~Host() {
     if (g_current == this) g_current = nullptr;
 }
 
-Host* Host::current() { return g_current; }
+Host* Host::current() {
+    return g_current;
+}
 
 bool Host::readFramebuffer(unsigned framebuffer, int frameWidth, int frameHeight, int x, int y, int width,
                            int height, std::vector<uint8_t>& out) {

@@ -43,8 +43,8 @@ protected:
     Host();
     // Reads a rectangle (y from the top) of `framebuffer`, whose height is `frameHeight`, into `out`
     // top row first, restoring the framebuffer binding it found. False when the rectangle does not fit.
-    static bool readFramebuffer(unsigned framebuffer, int frameWidth, int frameHeight, int x, int y, int width,
-                                int height, std::vector<uint8_t>& out);
+    static bool readFramebuffer(unsigned framebuffer, int frameWidth, int frameHeight, int x, int y,
+                                int width, int height, std::vector<uint8_t>& out);
     void runFrameFunction() {
         if (_frame) _frame();
         ++_frameCount;

@@ -36,7 +36,9 @@ public:
     void setAnswerExitRequests(bool answer) { _answerExit = answer; }
 
     // Plays the platform's side: the answer reaches the framework at the start of the next frame.
-    void inject(int code, const std::string& text, int action) { BridgeTransport::postAnswer(code, text, action); }
+    void inject(int code, const std::string& text, int action) {
+        BridgeTransport::postAnswer(code, text, action);
+    }
 
     const std::vector<Call>& calls() const { return _calls; }
     // The recorded requests of one action, in order.

@@ -14,7 +14,9 @@ spAnimation* spAnimation_create(const char* name) {
     return a;
 }
 
-void spAnimation_dispose(spAnimation* self) { delete self; }
+void spAnimation_dispose(spAnimation* self) {
+    delete self;
+}
 
 namespace {
 

@@ -67,7 +67,8 @@ void notifyEnd(spAnimationState* state, int trackIndex, spTrackEntry* entry) {
 }
 
 spTrackEntry*& trackSlot(spAnimationState* self, int index) {
-    if (static_cast<size_t>(index) >= self->tracks.size()) self->tracks.resize(static_cast<size_t>(index) + 1, nullptr);
+    if (static_cast<size_t>(index) >= self->tracks.size())
+        self->tracks.resize(static_cast<size_t>(index) + 1, nullptr);
     return self->tracks[static_cast<size_t>(index)];
 }
 
@@ -79,7 +80,8 @@ void setCurrent(spAnimationState* self, int index, spTrackEntry* entry) {
         // else on the track wins over this call.
         old->ending = true;
         notifyEnd(self, index, old);
-        if (static_cast<size_t>(index) >= self->tracks.size() || self->tracks[static_cast<size_t>(index)] != old) {
+        if (static_cast<size_t>(index) >= self->tracks.size() ||
+            self->tracks[static_cast<size_t>(index)] != old) {
             retire(self, entry);
             return;
         }
@@ -95,13 +97,17 @@ void setCurrent(spAnimationState* self, int index, spTrackEntry* entry) {
         old->next = nullptr;
         entry->mixDuration = spAnimationStateData_getMix(self->data, old->animation, entry->animation);
         entry->mixTime = 0.f;
-        if (entry->mixDuration > 0.f) entry->previous = old;
-        else retire(self, old);
+        if (entry->mixDuration > 0.f)
+            entry->previous = old;
+        else
+            retire(self, old);
     }
     notify(self, index, entry, SP_ANIMATION_START, nullptr, 0);
 }
 
-float clampedTime(const spTrackEntry* e, float t) { return !e->loop && t > e->endTime ? e->endTime : t; }
+float clampedTime(const spTrackEntry* e, float t) {
+    return !e->loop && t > e->endTime ? e->endTime : t;
+}
 
 }  // namespace
 
@@ -221,7 +227,8 @@ void spAnimationState_clearTrack(spAnimationState* self, int trackIndex) {
     retire(self, e);
 }
 
-spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop) {
+spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
+                                            bool loop) {
     if (!self || trackIndex < 0 || !animation) return nullptr;
     BusyScope busy(self);
     spTrackEntry* entry = newEntry(self, animation, loop);
@@ -229,7 +236,8 @@ spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackInd
     return entry->disposed ? nullptr : entry;
 }
 
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* animationName, bool loop) {
+spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex,
+                                                  const char* animationName, bool loop) {
     if (!self) return nullptr;
     spAnimation* animation = spSkeletonData_findAnimation(self->data->skeletonData, animationName);
     if (!animation) {
@@ -239,20 +247,24 @@ spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int tr
     return spAnimationState_setAnimation(self, trackIndex, animation, loop);
 }
 
-spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop, float delay) {
+spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
+                                            bool loop, float delay) {
     if (!self || trackIndex < 0 || !animation) return nullptr;
-    spTrackEntry* last = static_cast<size_t>(trackIndex) < self->tracks.size() ? self->tracks[static_cast<size_t>(trackIndex)] : nullptr;
+    spTrackEntry* last = static_cast<size_t>(trackIndex) < self->tracks.size()
+                             ? self->tracks[static_cast<size_t>(trackIndex)]
+                             : nullptr;
     if (!last) return spAnimationState_setAnimation(self, trackIndex, animation, loop);
     while (last->next) last = last->next;
     spTrackEntry* entry = newEntry(self, animation, loop);
-    if (delay <= 0.f) delay += last->endTime - spAnimationStateData_getMix(self->data, last->animation, animation);
+    if (delay <= 0.f)
+        delay += last->endTime - spAnimationStateData_getMix(self->data, last->animation, animation);
     entry->delay = delay;
     last->next = entry;
     return entry;
 }
 
-spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex, const char* animationName, bool loop,
-                                                  float delay) {
+spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex,
+                                                  const char* animationName, bool loop, float delay) {
     if (!self) return nullptr;
     spAnimation* animation = spSkeletonData_findAnimation(self->data->skeletonData, animationName);
     if (!animation) {

@@ -74,11 +74,14 @@ void spAnimationState_clearTrack(spAnimationState* self, int trackIndex);
 
 // Replaces what plays on the track (its queue is dropped). Null for a negative track or a null or
 // unknown animation.
-spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop);
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* animationName, bool loop);
+spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
+                                            bool loop);
+spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex,
+                                                  const char* animationName, bool loop);
 // Queues after the track's last entry; a delay <= 0 counts from that entry's end minus the mix
 // duration. On an empty track the animation starts at once.
-spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop, float delay);
-spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex, const char* animationName, bool loop,
-                                                  float delay);
+spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
+                                            bool loop, float delay);
+spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex,
+                                                  const char* animationName, bool loop, float delay);
 spTrackEntry* spAnimationState_getCurrent(const spAnimationState* self, int trackIndex);

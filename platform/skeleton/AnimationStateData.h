@@ -15,8 +15,11 @@ struct spAnimationStateData {
 
 spAnimationStateData* spAnimationStateData_create(const spSkeletonData* skeletonData);
 void spAnimationStateData_dispose(spAnimationStateData* self);
-void spAnimationStateData_setMix(spAnimationStateData* self, const spAnimation* from, const spAnimation* to, float duration);
+void spAnimationStateData_setMix(spAnimationStateData* self, const spAnimation* from, const spAnimation* to,
+                                 float duration);
 // False when either name is not an animation of the skeleton data.
-bool spAnimationStateData_setMixByName(spAnimationStateData* self, const char* fromName, const char* toName, float duration);
+bool spAnimationStateData_setMixByName(spAnimationStateData* self, const char* fromName, const char* toName,
+                                       float duration);
 // The pair's duration, else the default.
-float spAnimationStateData_getMix(const spAnimationStateData* self, const spAnimation* from, const spAnimation* to);
+float spAnimationStateData_getMix(const spAnimationStateData* self, const spAnimation* from,
+                                  const spAnimation* to);

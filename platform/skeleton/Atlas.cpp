@@ -18,7 +18,9 @@ struct Line {
     std::string str() const { return std::string(begin, end); }
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 Line trim(Line l) {
     while (l.begin < l.end && isSpace(*l.begin)) ++l.begin;
@@ -51,7 +53,8 @@ private:
 // "key: a, b, c" -> key and up to four trimmed values. False when the line has no colon.
 bool splitKeyValues(Line line, std::string& key, std::vector<std::string>& values) {
     line = trim(line);
-    const char* colon = static_cast<const char*>(std::memchr(line.begin, ':', static_cast<size_t>(line.end - line.begin)));
+    const char* colon =
+        static_cast<const char*>(std::memchr(line.begin, ':', static_cast<size_t>(line.end - line.begin)));
     if (!colon) return false;
     key = trim({line.begin, colon}).str();
     values.clear();
@@ -96,7 +99,8 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
 }
 
 bool parseFormat(const std::string& s, spAtlasFormat& out) {
-    static const char* const names[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};
+    static const char* const names[] = {"Alpha",    "Intensity", "LuminanceAlpha", "RGB565",
+                                        "RGBA4444", "RGB888",    "RGBA8888"};
     for (int i = 0; i < 7; ++i)
         if (equalsIgnoreCase(s, names[i])) {
             out = static_cast<spAtlasFormat>(SP_ATLAS_ALPHA + i);
@@ -106,8 +110,13 @@ bool parseFormat(const std::string& s, spAtlasFormat& out) {
 }
 
 bool parseFilter(const std::string& s, spAtlasFilter& out) {
-    static const char* const names[] = {"Nearest", "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest",
-                                        "MipMapNearestLinear", "MipMapLinearLinear"};
+    static const char* const names[] = {"Nearest",
+                                        "Linear",
+                                        "MipMap",
+                                        "MipMapNearestNearest",
+                                        "MipMapLinearNearest",
+                                        "MipMapNearestLinear",
+                                        "MipMapLinearLinear"};
     for (int i = 0; i < 7; ++i)
         if (equalsIgnoreCase(s, names[i])) {
             out = static_cast<spAtlasFilter>(SP_ATLAS_NEAREST + i);
@@ -117,11 +126,16 @@ bool parseFilter(const std::string& s, spAtlasFilter& out) {
 }
 
 bool parseRepeat(const std::string& s, spAtlasWrap& u, spAtlasWrap& v) {
-    if (s == "none") u = v = SP_ATLAS_CLAMPTOEDGE;
-    else if (s == "x") u = SP_ATLAS_REPEAT, v = SP_ATLAS_CLAMPTOEDGE;
-    else if (s == "y") u = SP_ATLAS_CLAMPTOEDGE, v = SP_ATLAS_REPEAT;
-    else if (s == "xy") u = v = SP_ATLAS_REPEAT;
-    else return false;
+    if (s == "none")
+        u = v = SP_ATLAS_CLAMPTOEDGE;
+    else if (s == "x")
+        u = SP_ATLAS_REPEAT, v = SP_ATLAS_CLAMPTOEDGE;
+    else if (s == "y")
+        u = SP_ATLAS_CLAMPTOEDGE, v = SP_ATLAS_REPEAT;
+    else if (s == "xy")
+        u = v = SP_ATLAS_REPEAT;
+    else
+        return false;
     return true;
 }
 
@@ -215,7 +229,8 @@ private:
         }
         if (key == "format") return values.size() == 1 && parseFormat(values[0], _page->format);
         if (key == "filter")
-            return values.size() == 2 && parseFilter(values[0], _page->minFilter) && parseFilter(values[1], _page->magFilter);
+            return values.size() == 2 && parseFilter(values[0], _page->minFilter) &&
+                   parseFilter(values[1], _page->magFilter);
         if (key == "repeat") return values.size() == 1 && parseRepeat(values[0], _page->uWrap, _page->vWrap);
         // Keys written by newer exporters ("pma", ...) do not change how this runtime draws.
         return true;
@@ -225,9 +240,12 @@ private:
         int v[4];
         if (key == "rotate") {
             if (values.size() != 1) return false;
-            if (values[0] == "true") r.rotate = true;
-            else if (values[0] == "false") r.rotate = false;
-            else return false;
+            if (values[0] == "true")
+                r.rotate = true;
+            else if (values[0] == "false")
+                r.rotate = false;
+            else
+                return false;
         } else if (key == "xy") {
             if (!parseNumbers(values, 2, v)) return false;
             r.x = v[0], r.y = v[1];
@@ -338,4 +356,6 @@ void spAtlas_dispose(spAtlas* atlas) {
     delete atlas;
 }
 
-const char* spAtlas_getError() { return t_atlasError.c_str(); }
+const char* spAtlas_getError() {
+    return t_atlasError.c_str();
+}

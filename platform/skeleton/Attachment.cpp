@@ -1,3 +1,5 @@
 #include "skeleton/Attachment.h"
 
-void spAttachment_dispose(spAttachment* attachment) { delete attachment; }
+void spAttachment_dispose(spAttachment* attachment) {
+    delete attachment;
+}

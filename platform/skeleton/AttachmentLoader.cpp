@@ -21,7 +21,8 @@ Mesh* makeMesh(Mesh* mesh, const spAtlasRegion* region) {
 
 }  // namespace
 
-spAttachment* spAtlasAttachmentLoader::createAttachment(spSkin*, spAttachmentType type, const char* name, const char* path) {
+spAttachment* spAtlasAttachmentLoader::createAttachment(spSkin*, spAttachmentType type, const char* name,
+                                                        const char* path) {
     error1.clear();
     error2.clear();
     if (type == SP_ATTACHMENT_BOUNDING_BOX) return spBoundingBoxAttachment_create(name);
@@ -61,9 +62,11 @@ spAtlasAttachmentLoader* spAtlasAttachmentLoader_create(spAtlas* atlas) {
     return self;
 }
 
-spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, spSkin* skin, spAttachmentType type,
-                                                  const char* name, const char* path) {
+spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, spSkin* skin,
+                                                  spAttachmentType type, const char* name, const char* path) {
     return self ? self->createAttachment(skin, type, name, path) : nullptr;
 }
 
-void spAttachmentLoader_dispose(spAttachmentLoader* self) { delete self; }
+void spAttachmentLoader_dispose(spAttachmentLoader* self) {
+    delete self;
+}

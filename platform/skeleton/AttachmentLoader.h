@@ -15,16 +15,18 @@ struct spAttachmentLoader {
     virtual ~spAttachmentLoader() = default;
     spAttachmentLoader(const spAttachmentLoader&) = delete;
     spAttachmentLoader& operator=(const spAttachmentLoader&) = delete;
-    virtual spAttachment* createAttachment(spSkin* skin, spAttachmentType type, const char* name, const char* path) = 0;
+    virtual spAttachment* createAttachment(spSkin* skin, spAttachmentType type, const char* name,
+                                           const char* path) = 0;
 };
 
 // Region and mesh attachments take the atlas region named by their path; bounding boxes need none.
 struct spAtlasAttachmentLoader : spAttachmentLoader {
     spAtlas* atlas = nullptr;
-    spAttachment* createAttachment(spSkin* skin, spAttachmentType type, const char* name, const char* path) override;
+    spAttachment* createAttachment(spSkin* skin, spAttachmentType type, const char* name,
+                                   const char* path) override;
 };
 
 spAtlasAttachmentLoader* spAtlasAttachmentLoader_create(spAtlas* atlas);
-spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, spSkin* skin, spAttachmentType type,
-                                                  const char* name, const char* path);
+spAttachment* spAttachmentLoader_createAttachment(spAttachmentLoader* self, spSkin* skin,
+                                                  spAttachmentType type, const char* name, const char* path);
 void spAttachmentLoader_dispose(spAttachmentLoader* self);

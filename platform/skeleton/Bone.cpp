@@ -14,7 +14,9 @@ spBone* spBone_create(const spBoneData* data, spSkeleton* skeleton, spBone* pare
     return bone;
 }
 
-void spBone_dispose(spBone* self) { delete self; }
+void spBone_dispose(spBone* self) {
+    delete self;
+}
 
 void spBone_setToSetupPose(spBone* self) {
     const spBoneData* d = self->data;
@@ -41,7 +43,8 @@ void spBone_updateWorldTransform(spBone* self) {
             self->worldScaleX = self->scaleX;
             self->worldScaleY = self->scaleY;
         }
-        self->worldRotation = self->data->inheritRotation ? parent->worldRotation + self->rotationIK : self->rotationIK;
+        self->worldRotation =
+            self->data->inheritRotation ? parent->worldRotation + self->rotationIK : self->rotationIK;
         self->worldFlipX = parent->worldFlipX != self->flipX;
         self->worldFlipY = parent->worldFlipY != self->flipY;
     } else {

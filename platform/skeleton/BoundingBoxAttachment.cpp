@@ -3,9 +3,12 @@
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
 
-spBoundingBoxAttachment* spBoundingBoxAttachment_create(const char* name) { return new spBoundingBoxAttachment(name); }
+spBoundingBoxAttachment* spBoundingBoxAttachment_create(const char* name) {
+    return new spBoundingBoxAttachment(name);
+}
 
-void spBoundingBoxAttachment_computeWorldVertices(const spBoundingBoxAttachment* self, const spBone* bone, float* out) {
+void spBoundingBoxAttachment_computeWorldVertices(const spBoundingBoxAttachment* self, const spBone* bone,
+                                                  float* out) {
     float x = bone->worldX + bone->skeleton->x, y = bone->worldY + bone->skeleton->y;
     const std::vector<float>& v = self->vertices;
     for (size_t i = 0; i + 1 < v.size(); i += 2) {

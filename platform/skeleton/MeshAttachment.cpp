@@ -4,7 +4,9 @@
 #include "skeleton/Skeleton.h"
 #include "skeleton/Slot.h"
 
-spMeshAttachment* spMeshAttachment_create(const char* name) { return new spMeshAttachment(name); }
+spMeshAttachment* spMeshAttachment_create(const char* name) {
+    return new spMeshAttachment(name);
+}
 
 void spMesh_mapUVs(const std::vector<float>& regionUVs, float u, float v, float u2, float v2, bool rotate,
                    std::vector<float>& out) {
@@ -24,8 +26,8 @@ void spMesh_mapUVs(const std::vector<float>& regionUVs, float u, float v, float 
 }
 
 void spMeshAttachment_updateUVs(spMeshAttachment* self) {
-    spMesh_mapUVs(self->regionUVs, self->regionU, self->regionV, self->regionU2, self->regionV2, self->regionRotate,
-                  self->uvs);
+    spMesh_mapUVs(self->regionUVs, self->regionU, self->regionV, self->regionU2, self->regionV2,
+                  self->regionRotate, self->uvs);
 }
 
 void spMeshAttachment_computeWorldVertices(const spMeshAttachment* self, const spSlot* slot, float* out) {

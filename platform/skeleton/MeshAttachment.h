@@ -28,7 +28,8 @@ spMeshAttachment* spMeshAttachment_create(const char* name);
 // Maps regionUVs into the page through the region's texture box.
 void spMeshAttachment_updateUVs(spMeshAttachment* self);
 // vertices.size() floats in skeleton space; the slot's deform vertices replace the setup ones.
-void spMeshAttachment_computeWorldVertices(const spMeshAttachment* self, const spSlot* slot, float* worldVertices);
+void spMeshAttachment_computeWorldVertices(const spMeshAttachment* self, const spSlot* slot,
+                                           float* worldVertices);
 
 // Shared by both mesh kinds: region UVs into page UVs.
 void spMesh_mapUVs(const std::vector<float>& regionUVs, float u, float v, float u2, float v2, bool rotate,

@@ -13,7 +13,9 @@
 
 namespace {
 
-engine::TextureCache* engineTextureCache() { return engine::Director::getInstance()->getTextureCache(); }
+engine::TextureCache* engineTextureCache() {
+    return engine::Director::getInstance()->getTextureCache();
+}
 
 // Retains the texture as the page's and takes the page size from it.
 void adopt(spAtlasPage* page, engine::Texture2D* texture) {

@@ -8,10 +8,13 @@ spPolygon* spPolygon_create(int capacity) {
     return p;
 }
 
-void spPolygon_dispose(spPolygon* self) { delete self; }
+void spPolygon_dispose(spPolygon* self) {
+    delete self;
+}
 
 bool spPolygon_containsPoint(const spPolygon* self, float x, float y) {
-    return self && spPolygon_containsPoint(self->vertices.data(), static_cast<int>(self->vertices.size()), x, y);
+    return self &&
+           spPolygon_containsPoint(self->vertices.data(), static_cast<int>(self->vertices.size()), x, y);
 }
 
 bool spPolygon_containsPoint(const float* v, int count, float x, float y) {

@@ -5,7 +5,9 @@
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
 
-spRegionAttachment* spRegionAttachment_create(const char* name) { return new spRegionAttachment(name); }
+spRegionAttachment* spRegionAttachment_create(const char* name) {
+    return new spRegionAttachment(name);
+}
 
 void spRegionAttachment_setUVs(spRegionAttachment* self, float u, float v, float u2, float v2, bool rotate) {
     float* t = self->uvs;

@@ -6,7 +6,16 @@ struct spBone;
 
 // Corner order of the quad, in `offset` and in world vertices: bottom-left, top-left, top-right,
 // bottom-right, as (x, y) pairs.
-enum { SP_VERTEX_X1 = 0, SP_VERTEX_Y1, SP_VERTEX_X2, SP_VERTEX_Y2, SP_VERTEX_X3, SP_VERTEX_Y3, SP_VERTEX_X4, SP_VERTEX_Y4 };
+enum {
+    SP_VERTEX_X1 = 0,
+    SP_VERTEX_Y1,
+    SP_VERTEX_X2,
+    SP_VERTEX_Y2,
+    SP_VERTEX_X3,
+    SP_VERTEX_Y3,
+    SP_VERTEX_X4,
+    SP_VERTEX_Y4
+};
 
 struct spRegionAttachment : spAttachment {
     std::string path;
@@ -29,4 +38,5 @@ void spRegionAttachment_setUVs(spRegionAttachment* self, float u, float v, float
 // Recomputes the local corners from placement, size and the region's packing.
 void spRegionAttachment_updateOffset(spRegionAttachment* self);
 // Eight floats: the corners in skeleton space (the skeleton's x and y included).
-void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, const spBone* bone, float* worldVertices);
+void spRegionAttachment_computeWorldVertices(const spRegionAttachment* self, const spBone* bone,
+                                             float* worldVertices);

@@ -16,6 +16,6 @@
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
-#include "skeleton/SkinnedMeshAttachment.h"
 #include "skeleton/Skin.h"
+#include "skeleton/SkinnedMeshAttachment.h"
 #include "skeleton/Slot.h"

@@ -113,15 +113,20 @@ bool spSkeleton_setSkinByName(spSkeleton* self, const char* skinName) {
     return true;
 }
 
-spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const char* slotName, const char* attachmentName) {
-    return spSkeleton_getAttachmentForSlotIndex(self, spSkeleton_findSlotIndex(self, slotName), attachmentName);
+spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const char* slotName,
+                                                  const char* attachmentName) {
+    return spSkeleton_getAttachmentForSlotIndex(self, spSkeleton_findSlotIndex(self, slotName),
+                                                attachmentName);
 }
 
-spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex, const char* attachmentName) {
+spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex,
+                                                   const char* attachmentName) {
     if (!self || slotIndex < 0 || !attachmentName) return nullptr;
     if (self->skin)
-        if (spAttachment* attachment = spSkin_getAttachment(self->skin, slotIndex, attachmentName)) return attachment;
-    return self->data->defaultSkin ? spSkin_getAttachment(self->data->defaultSkin, slotIndex, attachmentName) : nullptr;
+        if (spAttachment* attachment = spSkin_getAttachment(self->skin, slotIndex, attachmentName))
+            return attachment;
+    return self->data->defaultSkin ? spSkin_getAttachment(self->data->defaultSkin, slotIndex, attachmentName)
+                                   : nullptr;
 }
 
 bool spSkeleton_setAttachment(spSkeleton* self, const char* slotName, const char* attachmentName) {
@@ -138,4 +143,6 @@ bool spSkeleton_setAttachment(spSkeleton* self, const char* slotName, const char
     return true;
 }
 
-void spSkeleton_update(spSkeleton* self, float deltaTime) { self->time += deltaTime; }
+void spSkeleton_update(spSkeleton* self, float deltaTime) {
+    self->time += deltaTime;
+}

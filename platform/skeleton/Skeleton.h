@@ -43,8 +43,10 @@ void spSkeleton_setSkin(spSkeleton* self, const spSkin* skin);
 bool spSkeleton_setSkinByName(spSkeleton* self, const char* skinName);
 
 // The skin's attachment, else the default skin's; null when neither has it.
-spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const char* slotName, const char* attachmentName);
-spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex, const char* attachmentName);
+spAttachment* spSkeleton_getAttachmentForSlotName(const spSkeleton* self, const char* slotName,
+                                                  const char* attachmentName);
+spAttachment* spSkeleton_getAttachmentForSlotIndex(const spSkeleton* self, int slotIndex,
+                                                   const char* attachmentName);
 // Null attachment name empties the slot. False when the slot or the attachment is unknown.
 bool spSkeleton_setAttachment(spSkeleton* self, const char* slotName, const char* attachmentName);
 

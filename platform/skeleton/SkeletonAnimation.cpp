@@ -41,7 +41,8 @@ spSkeletonData* readData(const std::string& file, spAtlas* atlas, float scale) {
 
 }  // namespace
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, spAtlas* atlas,
+                                                     float scale) {
     if (!atlas) return nullptr;
     spSkeletonData* data = readData(skeletonDataFile, atlas, scale);
     if (!data) return nullptr;
@@ -54,8 +55,8 @@ SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeleton
     return nullptr;
 }
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
-                                                     float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile,
+                                                     const std::string& atlasFile, float scale) {
     spAtlas* atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (!atlas) return nullptr;
     spSkeletonData* data = readData(skeletonDataFile, atlas, scale);
@@ -171,14 +172,17 @@ engine::V3F_C4B_T2F vertex(const float* world, const float* uvs, size_t i, const
     return v;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::min(1.f, std::max(0.f, v)) * 255.f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::min(1.f, std::max(0.f, v)) * 255.f);
+}
 
 }  // namespace
 
 void SkeletonAnimation::flushQuads(engine::Renderer* renderer, const engine::Mat4& transform) {
     if (_quads.empty()) return;
     // The renderer copies the quads, so the buffer can take the next batch at once.
-    _quadCommand.init(_globalZOrder, _batchTexture, nullptr, _batchBlend, _quads.data(), _quads.size(), transform);
+    _quadCommand.init(_globalZOrder, _batchTexture, nullptr, _batchBlend, _quads.data(), _quads.size(),
+                      transform);
     renderer->addCommand(&_quadCommand);
     _quads.clear();
 }
@@ -199,8 +203,11 @@ void SkeletonAnimation::draw(engine::Renderer* renderer, const engine::Mat4& tra
         float g = _skeleton->g * slot->g * d.g * nodeG * a;
         float b = _skeleton->b * slot->b * d.b * nodeB * a;
         engine::Color4B color(toByte(r), toByte(g), toByte(b), toByte(a));
-        engine::BlendFunc blend = slot->data->additiveBlending ? engine::BlendFunc{engine::blend::ONE, engine::blend::ONE} : _blendFunc;
-        if (!_quads.empty() && (texture->getName() != _batchTexture || blend != _batchBlend)) flushQuads(renderer, transform);
+        engine::BlendFunc blend = slot->data->additiveBlending
+                                      ? engine::BlendFunc{engine::blend::ONE, engine::blend::ONE}
+                                      : _blendFunc;
+        if (!_quads.empty() && (texture->getName() != _batchTexture || blend != _batchBlend))
+            flushQuads(renderer, transform);
         _batchTexture = texture->getName();
         _batchBlend = blend;
         const float* w = _worldVertices.data();
@@ -245,42 +252,65 @@ engine::Rect SkeletonAnimation::getBoundingBox() const {
 
 // --- skeleton
 
-void SkeletonAnimation::updateWorldTransform() { spSkeleton_updateWorldTransform(_skeleton); }
-void SkeletonAnimation::setToSetupPose() { spSkeleton_setToSetupPose(_skeleton); }
-void SkeletonAnimation::setBonesToSetupPose() { spSkeleton_setBonesToSetupPose(_skeleton); }
-void SkeletonAnimation::setSlotsToSetupPose() { spSkeleton_setSlotsToSetupPose(_skeleton); }
-spBone* SkeletonAnimation::findBone(const std::string& boneName) const { return spSkeleton_findBone(_skeleton, boneName.c_str()); }
-spSlot* SkeletonAnimation::findSlot(const std::string& slotName) const { return spSkeleton_findSlot(_skeleton, slotName.c_str()); }
+void SkeletonAnimation::updateWorldTransform() {
+    spSkeleton_updateWorldTransform(_skeleton);
+}
+void SkeletonAnimation::setToSetupPose() {
+    spSkeleton_setToSetupPose(_skeleton);
+}
+void SkeletonAnimation::setBonesToSetupPose() {
+    spSkeleton_setBonesToSetupPose(_skeleton);
+}
+void SkeletonAnimation::setSlotsToSetupPose() {
+    spSkeleton_setSlotsToSetupPose(_skeleton);
+}
+spBone* SkeletonAnimation::findBone(const std::string& boneName) const {
+    return spSkeleton_findBone(_skeleton, boneName.c_str());
+}
+spSlot* SkeletonAnimation::findSlot(const std::string& slotName) const {
+    return spSkeleton_findSlot(_skeleton, slotName.c_str());
+}
 
 bool SkeletonAnimation::setSkin(const std::string& skinName) {
     return spSkeleton_setSkinByName(_skeleton, skinName.empty() ? nullptr : skinName.c_str());
 }
 
-spAttachment* SkeletonAnimation::getAttachment(const std::string& slotName, const std::string& attachmentName) const {
+spAttachment* SkeletonAnimation::getAttachment(const std::string& slotName,
+                                               const std::string& attachmentName) const {
     return spSkeleton_getAttachmentForSlotName(_skeleton, slotName.c_str(), attachmentName.c_str());
 }
 
 bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::string& attachmentName) {
-    return spSkeleton_setAttachment(_skeleton, slotName.c_str(), attachmentName.empty() ? nullptr : attachmentName.c_str());
+    return spSkeleton_setAttachment(_skeleton, slotName.c_str(),
+                                    attachmentName.empty() ? nullptr : attachmentName.c_str());
 }
 
 // --- animation state
 
-bool SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration) {
-    return spAnimationStateData_setMixByName(_stateData, fromAnimation.c_str(), toAnimation.c_str(), duration);
+bool SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation,
+                               float duration) {
+    return spAnimationStateData_setMixByName(_stateData, fromAnimation.c_str(), toAnimation.c_str(),
+                                             duration);
 }
 
 spTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     return spAnimationState_setAnimationByName(_state, trackIndex, name.c_str(), loop);
 }
 
-spTrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
+spTrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop,
+                                              float delay) {
     return spAnimationState_addAnimationByName(_state, trackIndex, name.c_str(), loop, delay);
 }
 
-spTrackEntry* SkeletonAnimation::getCurrent(int trackIndex) const { return spAnimationState_getCurrent(_state, trackIndex); }
-void SkeletonAnimation::clearTracks() { spAnimationState_clearTracks(_state); }
-void SkeletonAnimation::clearTrack(int trackIndex) { spAnimationState_clearTrack(_state, trackIndex); }
+spTrackEntry* SkeletonAnimation::getCurrent(int trackIndex) const {
+    return spAnimationState_getCurrent(_state, trackIndex);
+}
+void SkeletonAnimation::clearTracks() {
+    spAnimationState_clearTracks(_state);
+}
+void SkeletonAnimation::clearTrack(int trackIndex) {
+    spAnimationState_clearTrack(_state, trackIndex);
+}
 
 SkeletonAnimation::EntryListeners* SkeletonAnimation::entryListeners(spTrackEntry* entry) {
     if (!entry) return nullptr;
@@ -301,7 +331,8 @@ void SkeletonAnimation::setTrackEventListener(spTrackEntry* entry, const EventLi
     if (EntryListeners* l = entryListeners(entry)) l->event = listener;
 }
 
-void SkeletonAnimation::onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event, int loopCount) {
+void SkeletonAnimation::onAnimationStateEvent(int trackIndex, spEventType type, spEvent* event,
+                                              int loopCount) {
     switch (type) {
         case SP_ANIMATION_START:
             if (_startListener) _startListener(trackIndex);
@@ -339,11 +370,13 @@ void SkeletonAnimation::onTrackEntryEvent(int trackIndex, spEventType type, spEv
     }
 }
 
-void SkeletonAnimation::stateListener(spAnimationState* state, int track, spEventType type, spEvent* event, int loops) {
+void SkeletonAnimation::stateListener(spAnimationState* state, int track, spEventType type, spEvent* event,
+                                      int loops) {
     static_cast<SkeletonAnimation*>(state->rendererObject)->onAnimationStateEvent(track, type, event, loops);
 }
 
-void SkeletonAnimation::entryListener(spAnimationState* state, int track, spEventType type, spEvent* event, int loops) {
+void SkeletonAnimation::entryListener(spAnimationState* state, int track, spEventType type, spEvent* event,
+                                      int loops) {
     static_cast<SkeletonAnimation*>(state->rendererObject)->onTrackEntryEvent(track, type, event, loops);
 }
 

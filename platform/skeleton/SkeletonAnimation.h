@@ -32,10 +32,11 @@ public:
     // Shares data the caller keeps alive.
     static SkeletonAnimation* createWithData(spSkeletonData* skeletonData);
     // Parses the JSON file with an atlas the caller keeps alive; the node owns the parsed data.
-    static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1.f);
-    // Parses the atlas and the JSON file; the node owns both.
-    static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
+    static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas,
                                              float scale = 1.f);
+    // Parses the atlas and the JSON file; the node owns both.
+    static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile,
+                                             const std::string& atlasFile, float scale = 1.f);
 
     ~SkeletonAnimation() override;
 

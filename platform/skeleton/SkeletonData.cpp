@@ -12,9 +12,13 @@ spSkeletonData::~spSkeletonData() {
     for (auto* ik : ikConstraints) delete ik;
 }
 
-spSkeletonData* spSkeletonData_create() { return new spSkeletonData(); }
+spSkeletonData* spSkeletonData_create() {
+    return new spSkeletonData();
+}
 
-void spSkeletonData_dispose(spSkeletonData* self) { delete self; }
+void spSkeletonData_dispose(spSkeletonData* self) {
+    delete self;
+}
 
 namespace {
 
@@ -34,11 +38,27 @@ T* findByName(const std::vector<T*>& items, const char* name) {
 
 }  // namespace
 
-spBoneData* spSkeletonData_findBone(const spSkeletonData* self, const char* name) { return self ? findByName(self->bones, name) : nullptr; }
-int spSkeletonData_findBoneIndex(const spSkeletonData* self, const char* name) { return self ? indexByName(self->bones, name) : -1; }
-spSlotData* spSkeletonData_findSlot(const spSkeletonData* self, const char* name) { return self ? findByName(self->slots, name) : nullptr; }
-int spSkeletonData_findSlotIndex(const spSkeletonData* self, const char* name) { return self ? indexByName(self->slots, name) : -1; }
-spSkin* spSkeletonData_findSkin(const spSkeletonData* self, const char* name) { return self ? findByName(self->skins, name) : nullptr; }
-spEventData* spSkeletonData_findEvent(const spSkeletonData* self, const char* name) { return self ? findByName(self->events, name) : nullptr; }
-spAnimation* spSkeletonData_findAnimation(const spSkeletonData* self, const char* name) { return self ? findByName(self->animations, name) : nullptr; }
-spIkConstraintData* spSkeletonData_findIkConstraint(const spSkeletonData* self, const char* name) { return self ? findByName(self->ikConstraints, name) : nullptr; }
+spBoneData* spSkeletonData_findBone(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->bones, name) : nullptr;
+}
+int spSkeletonData_findBoneIndex(const spSkeletonData* self, const char* name) {
+    return self ? indexByName(self->bones, name) : -1;
+}
+spSlotData* spSkeletonData_findSlot(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->slots, name) : nullptr;
+}
+int spSkeletonData_findSlotIndex(const spSkeletonData* self, const char* name) {
+    return self ? indexByName(self->slots, name) : -1;
+}
+spSkin* spSkeletonData_findSkin(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->skins, name) : nullptr;
+}
+spEventData* spSkeletonData_findEvent(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->events, name) : nullptr;
+}
+spAnimation* spSkeletonData_findAnimation(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->animations, name) : nullptr;
+}
+spIkConstraintData* spSkeletonData_findIkConstraint(const spSkeletonData* self, const char* name) {
+    return self ? findByName(self->ikConstraints, name) : nullptr;
+}

@@ -16,7 +16,7 @@ struct spSkeletonData {
     std::vector<spBoneData*> bones;  // parents before children; bones[0] is "root"
     std::vector<spSlotData*> slots;  // setup draw order
     std::vector<spSkin*> skins;
-    spSkin* defaultSkin = nullptr;   // also in skins
+    spSkin* defaultSkin = nullptr;  // also in skins
     std::vector<spEventData*> events;
     std::vector<spAnimation*> animations;
     std::vector<spIkConstraintData*> ikConstraints;

@@ -15,8 +15,8 @@
 #include "skeleton/PageTexture.h"
 #include "skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonData.h"
-#include "skeleton/SkinnedMeshAttachment.h"
 #include "skeleton/Skin.h"
+#include "skeleton/SkinnedMeshAttachment.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ struct JsonDeleter {
     void operator()(Json* j) const { Json_dispose(j); }
 };
 
-Json* child(Json* object, const char* key) { return object ? Json_getItem(object, key) : nullptr; }
+Json* child(Json* object, const char* key) {
+    return object ? Json_getItem(object, key) : nullptr;
+}
 
 // The reader proper. Every check that fails records why and unwinds; nothing is logged here.
 class Reader {
@@ -35,12 +37,13 @@ public:
         _data.reset(spSkeletonData_create());
         if (root->type != Json_Object) return fail("the document is not an object");
         if (Json* skeleton = child(root, "skeleton")) {
-            if (!number(skeleton, "width", 0.f, _data->width) || !number(skeleton, "height", 0.f, _data->height))
+            if (!number(skeleton, "width", 0.f, _data->width) ||
+                !number(skeleton, "height", 0.f, _data->height))
                 return nullptr;
         }
-        if (!readBones(child(root, "bones")) || !readIk(child(root, "ik")) || !readSlots(child(root, "slots")) ||
-            !readSkins(child(root, "skins")) || !readEvents(child(root, "events")) ||
-            !readAnimations(child(root, "animations")))
+        if (!readBones(child(root, "bones")) || !readIk(child(root, "ik")) ||
+            !readSlots(child(root, "slots")) || !readSkins(child(root, "skins")) ||
+            !readEvents(child(root, "events")) || !readAnimations(child(root, "animations")))
             return nullptr;
         return _data.release();
     }
@@ -139,7 +142,10 @@ private:
             int v = 0;
             for (int k = 0; k < 2; ++k) {
                 char c = item->valueString[i * 2 + k];
-                int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+                int d = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
                 if (d < 0) {
                     fail(std::string("bad colour for \"") + key + "\"");
                     return false;
@@ -189,17 +195,19 @@ private:
             if (!isObject(b, "bone")) return false;
             auto bone = std::make_unique<spBoneData>();
             if (!requiredText(b, "name", "bone", bone->name)) return false;
-            if (spSkeletonData_findBone(_data.get(), bone->name.c_str())) return bad("duplicate bone: " + bone->name);
+            if (spSkeletonData_findBone(_data.get(), bone->name.c_str()))
+                return bad("duplicate bone: " + bone->name);
             std::string parent;
             if (!text(b, "parent", "", parent)) return false;
             if (!parent.empty()) {
                 bone->parent = spSkeletonData_findBone(_data.get(), parent.c_str());
                 if (!bone->parent) return bad("parent bone not found: " + parent);
             }
-            if (!number(b, "length", 0.f, bone->length) || !number(b, "x", 0.f, bone->x) || !number(b, "y", 0.f, bone->y) ||
-                !number(b, "rotation", 0.f, bone->rotation) || !number(b, "scaleX", 1.f, bone->scaleX) ||
-                !number(b, "scaleY", 1.f, bone->scaleY) || !boolean(b, "flipX", false, bone->flipX) ||
-                !boolean(b, "flipY", false, bone->flipY) || !boolean(b, "inheritScale", true, bone->inheritScale) ||
+            if (!number(b, "length", 0.f, bone->length) || !number(b, "x", 0.f, bone->x) ||
+                !number(b, "y", 0.f, bone->y) || !number(b, "rotation", 0.f, bone->rotation) ||
+                !number(b, "scaleX", 1.f, bone->scaleX) || !number(b, "scaleY", 1.f, bone->scaleY) ||
+                !boolean(b, "flipX", false, bone->flipX) || !boolean(b, "flipY", false, bone->flipY) ||
+                !boolean(b, "inheritScale", true, bone->inheritScale) ||
                 !boolean(b, "inheritRotation", true, bone->inheritRotation))
                 return false;
             bone->length *= _scale;
@@ -208,7 +216,8 @@ private:
             _data->bones.push_back(bone.release());
         }
         if (!spSkeletonData_findBone(_data.get(), "root")) return bad("skeleton has no \"root\" bone");
-        if (_data->bones[0]->name != "root" || _data->bones[0]->parent) return bad("the first bone is not \"root\"");
+        if (_data->bones[0]->name != "root" || _data->bones[0]->parent)
+            return bad("the first bone is not \"root\"");
         return true;
     }
 
@@ -222,7 +231,8 @@ private:
             Json* bones = child(c, "bones");
             if (!isArray(bones, "bones")) return false;
             for (Json* b = bones->child; b; b = b->next) {
-                const spBoneData* bone = b->type == Json_String ? spSkeletonData_findBone(_data.get(), b->valueString) : nullptr;
+                const spBoneData* bone =
+                    b->type == Json_String ? spSkeletonData_findBone(_data.get(), b->valueString) : nullptr;
                 if (!bone) return bad("ik bone not found in " + data->name);
                 data->bones.push_back(bone);
             }
@@ -231,7 +241,8 @@ private:
             data->target = spSkeletonData_findBone(_data.get(), target.c_str());
             if (!data->target) return bad("ik target bone not found: " + target);
             bool bendPositive = true;
-            if (!boolean(c, "bendPositive", true, bendPositive) || !number(c, "mix", 1.f, data->mix)) return false;
+            if (!boolean(c, "bendPositive", true, bendPositive) || !number(c, "mix", 1.f, data->mix))
+                return false;
             data->bendDirection = bendPositive ? 1 : -1;
             _data->ikConstraints.push_back(data.release());
         }
@@ -245,7 +256,8 @@ private:
             if (!isObject(s, "slot")) return false;
             auto slot = std::make_unique<spSlotData>();
             if (!requiredText(s, "name", "slot", slot->name)) return false;
-            if (spSkeletonData_findSlot(_data.get(), slot->name.c_str())) return bad("duplicate slot: " + slot->name);
+            if (spSkeletonData_findSlot(_data.get(), slot->name.c_str()))
+                return bad("duplicate slot: " + slot->name);
             std::string bone;
             if (!requiredText(s, "bone", ("slot " + slot->name).c_str(), bone)) return false;
             slot->boneData = spSkeletonData_findBone(_data.get(), bone.c_str());
@@ -288,15 +300,21 @@ private:
         if (!text(map, "type", "region", typeName)) return nullptr;
         if (!text(map, "name", name.c_str(), path) || !text(map, "path", path.c_str(), path)) return nullptr;
         spAttachmentType type;
-        if (typeName == "region") type = SP_ATTACHMENT_REGION;
-        else if (typeName == "mesh") type = SP_ATTACHMENT_MESH;
-        else if (typeName == "skinnedmesh") type = SP_ATTACHMENT_SKINNED_MESH;
-        else if (typeName == "boundingbox") type = SP_ATTACHMENT_BOUNDING_BOX;
-        else return fail("unknown attachment type \"" + typeName + "\" of " + name);
-        spAttachment* made =
-            spAttachmentLoader_createAttachment(_json.attachmentLoader, skin, type, name.c_str(), path.c_str());
+        if (typeName == "region")
+            type = SP_ATTACHMENT_REGION;
+        else if (typeName == "mesh")
+            type = SP_ATTACHMENT_MESH;
+        else if (typeName == "skinnedmesh")
+            type = SP_ATTACHMENT_SKINNED_MESH;
+        else if (typeName == "boundingbox")
+            type = SP_ATTACHMENT_BOUNDING_BOX;
+        else
+            return fail("unknown attachment type \"" + typeName + "\" of " + name);
+        spAttachment* made = spAttachmentLoader_createAttachment(_json.attachmentLoader, skin, type,
+                                                                 name.c_str(), path.c_str());
         if (!made) {
-            if (_json.attachmentLoader) return fail(_json.attachmentLoader->error1 + _json.attachmentLoader->error2);
+            if (_json.attachmentLoader)
+                return fail(_json.attachmentLoader->error1 + _json.attachmentLoader->error2);
             return fail("no attachment loader");
         }
         std::unique_ptr<spAttachment> attachment(made);
@@ -305,9 +323,10 @@ private:
             case SP_ATTACHMENT_REGION: {
                 auto* a = static_cast<spRegionAttachment*>(made);
                 a->path = path;
-                if (!number(map, "x", 0.f, a->x) || !number(map, "y", 0.f, a->y) || !number(map, "scaleX", 1.f, a->scaleX) ||
-                    !number(map, "scaleY", 1.f, a->scaleY) || !number(map, "rotation", 0.f, a->rotation) ||
-                    !number(map, "width", 32.f, a->width) || !number(map, "height", 32.f, a->height) || !color(map, "color", rgba))
+                if (!number(map, "x", 0.f, a->x) || !number(map, "y", 0.f, a->y) ||
+                    !number(map, "scaleX", 1.f, a->scaleX) || !number(map, "scaleY", 1.f, a->scaleY) ||
+                    !number(map, "rotation", 0.f, a->rotation) || !number(map, "width", 32.f, a->width) ||
+                    !number(map, "height", 32.f, a->height) || !color(map, "color", rgba))
                     return nullptr;
                 a->x *= _scale, a->y *= _scale, a->width *= _scale, a->height *= _scale;
                 a->r = rgba[0], a->g = rgba[1], a->b = rgba[2], a->a = rgba[3];
@@ -322,8 +341,8 @@ private:
                     return nullptr;
                 if (a->vertices.size() % 2 || a->regionUVs.size() != a->vertices.size())
                     return fail("mesh " + name + ": vertices and uvs do not match");
-                if (!readMeshCommon(map, name, static_cast<int>(a->vertices.size() / 2), a->triangles, a->edges, a->hullLength,
-                                    a->width, a->height, rgba))
+                if (!readMeshCommon(map, name, static_cast<int>(a->vertices.size() / 2), a->triangles,
+                                    a->edges, a->hullLength, a->width, a->height, rgba))
                     return nullptr;
                 a->r = rgba[0], a->g = rgba[1], a->b = rgba[2], a->a = rgba[3];
                 spMeshAttachment_updateUVs(a);
@@ -332,9 +351,10 @@ private:
             case SP_ATTACHMENT_SKINNED_MESH: {
                 auto* a = static_cast<spSkinnedMeshAttachment*>(made);
                 a->path = path;
-                if (!floats(child(map, "uvs"), "uvs", a->regionUVs) || !readWeights(map, name, *a)) return nullptr;
-                if (!readMeshCommon(map, name, a->vertexCount(), a->triangles, a->edges, a->hullLength, a->width, a->height,
-                                    rgba))
+                if (!floats(child(map, "uvs"), "uvs", a->regionUVs) || !readWeights(map, name, *a))
+                    return nullptr;
+                if (!readMeshCommon(map, name, a->vertexCount(), a->triangles, a->edges, a->hullLength,
+                                    a->width, a->height, rgba))
                     return nullptr;
                 a->r = rgba[0], a->g = rgba[1], a->b = rgba[2], a->a = rgba[3];
                 spSkinnedMeshAttachment_updateUVs(a);
@@ -376,8 +396,9 @@ private:
         return true;
     }
 
-    bool readMeshCommon(Json* map, const std::string& name, int vertexCount, std::vector<unsigned short>& triangles,
-                        std::vector<int>& edges, int& hull, float& width, float& height, float rgba[4]) {
+    bool readMeshCommon(Json* map, const std::string& name, int vertexCount,
+                        std::vector<unsigned short>& triangles, std::vector<int>& edges, int& hull,
+                        float& width, float& height, float rgba[4]) {
         std::vector<float> t;
         if (!floats(child(map, "triangles"), "triangles", t)) return false;
         if (t.size() % 3) return bad("mesh " + name + ": triangle list is not in threes");
@@ -397,8 +418,8 @@ private:
                 edges.push_back(static_cast<int>(i));
             }
         }
-        if (!integer(map, "hull", 0, hull) || !number(map, "width", 0.f, width) || !number(map, "height", 0.f, height) ||
-            !color(map, "color", rgba))
+        if (!integer(map, "hull", 0, hull) || !number(map, "width", 0.f, width) ||
+            !number(map, "height", 0.f, height) || !color(map, "color", rgba))
             return false;
         width *= _scale;
         height *= _scale;
@@ -507,7 +528,8 @@ private:
             tl->boneIndex = boneIndex;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, angle;
-                if (!isObject(k, "key") || !keyTime(k, frame, time) || !number(k, "angle", 0.f, angle) || !readCurve(k, *tl, frame))
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !number(k, "angle", 0.f, angle) ||
+                    !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, angle);
             }
@@ -521,8 +543,9 @@ private:
             float factor = scale ? 1.f : _scale;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, x, y;
-                if (!isObject(k, "key") || !keyTime(k, frame, time) || !number(k, "x", scale ? 1.f : 0.f, x) ||
-                    !number(k, "y", scale ? 1.f : 0.f, y) || !readCurve(k, *tl, frame))
+                if (!isObject(k, "key") || !keyTime(k, frame, time) ||
+                    !number(k, "x", scale ? 1.f : 0.f, x) || !number(k, "y", scale ? 1.f : 0.f, y) ||
+                    !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, x * factor, y * factor);
             }
@@ -536,7 +559,9 @@ private:
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time;
                 bool flip;
-                if (!isObject(k, "key") || !keyTime(k, frame, time) || !boolean(k, x ? "x" : "y", false, flip)) return false;
+                if (!isObject(k, "key") || !keyTime(k, frame, time) ||
+                    !boolean(k, x ? "x" : "y", false, flip))
+                    return false;
                 tl->setFrame(frame, time, flip);
             }
             return true;
@@ -555,7 +580,8 @@ private:
             tl->slotIndex = slotIndex;
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time, rgba[4] = {1.f, 1.f, 1.f, 1.f};
-                if (!isObject(k, "key") || !keyTime(k, frame, time) || !color(k, "color", rgba) || !readCurve(k, *tl, frame))
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !color(k, "color", rgba) ||
+                    !readCurve(k, *tl, frame))
                     return false;
                 tl->setFrame(frame, time, rgba[0], rgba[1], rgba[2], rgba[3]);
             }
@@ -568,7 +594,8 @@ private:
             for (Json* k = keys->child; k; k = k->next, ++frame) {
                 float time;
                 std::string name;
-                if (!isObject(k, "key") || !keyTime(k, frame, time) || !text(k, "name", "", name)) return false;
+                if (!isObject(k, "key") || !keyTime(k, frame, time) || !text(k, "name", "", name))
+                    return false;
                 tl->setFrame(frame, time, name.c_str());
             }
             return true;
@@ -595,7 +622,8 @@ private:
                         setup = &static_cast<spMeshAttachment*>(attachment)->vertices;
                         vertexCount = setup->size();
                     } else if (attachment->type == SP_ATTACHMENT_SKINNED_MESH) {
-                        vertexCount = static_cast<spSkinnedMeshAttachment*>(attachment)->weights.size() / 3 * 2;
+                        vertexCount =
+                            static_cast<spSkinnedMeshAttachment*>(attachment)->weights.size() / 3 * 2;
                     } else {
                         return bad(std::string("ffd of an attachment that is not a mesh: ") + m->name);
                     }
@@ -608,7 +636,8 @@ private:
                     for (Json* k = m->child; k; k = k->next, ++frame) {
                         float time;
                         int offset = 0;
-                        if (!isObject(k, "key") || !keyTime(k, frame, time) || !integer(k, "offset", 0, offset) || !readCurve(k, *tl, frame))
+                        if (!isObject(k, "key") || !keyTime(k, frame, time) ||
+                            !integer(k, "offset", 0, offset) || !readCurve(k, *tl, frame))
                             return false;
                         // Keys store changes from the setup shape (a mesh) or offsets per weight (a
                         // skinned mesh); the timeline keeps whole vertex arrays.
@@ -618,7 +647,8 @@ private:
                             if (!floats(v, "vertices", delta, _scale)) return false;
                             if (offset < 0 || static_cast<size_t>(offset) + delta.size() > vertexCount)
                                 return bad(std::string("ffd vertices out of range for ") + m->name);
-                            for (size_t i = 0; i < delta.size(); ++i) vertices[static_cast<size_t>(offset) + i] += delta[i];
+                            for (size_t i = 0; i < delta.size(); ++i)
+                                vertices[static_cast<size_t>(offset) + i] += delta[i];
                         }
                         tl->setFrame(frame, time, std::move(vertices));
                     }
@@ -636,13 +666,16 @@ private:
         for (Json* k = keys->child; k; k = k->next, ++frame) {
             float time;
             std::string name;
-            if (!isObject(k, "event key") || !keyTime(k, frame, time) || !requiredText(k, "name", "event key", name)) return false;
+            if (!isObject(k, "event key") || !keyTime(k, frame, time) ||
+                !requiredText(k, "name", "event key", name))
+                return false;
             const spEventData* data = spSkeletonData_findEvent(_data.get(), name.c_str());
             if (!data) return bad("event not found: " + name);
             auto* event = new spEvent();
             tl->setFrame(frame, time, event);
             event->data = data;
-            if (!integer(k, "int", data->intValue, event->intValue) || !number(k, "float", data->floatValue, event->floatValue) ||
+            if (!integer(k, "int", data->intValue, event->intValue) ||
+                !number(k, "float", data->floatValue, event->floatValue) ||
                 !text(k, "string", data->stringValue.c_str(), event->stringValue))
                 return false;
         }
@@ -724,7 +757,8 @@ void spSkeletonJson_dispose(spSkeletonJson* self) {
     delete self;
 }
 
-spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json, int length) {
+spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json,
+                                                          int length) {
     if (!self) return nullptr;
     self->error.clear();
     if (!json || length < 0) {
@@ -748,7 +782,8 @@ spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, 
 }
 
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json) {
-    return spSkeletonJson_readSkeletonDataWithLength(self, json, json ? static_cast<int>(std::strlen(json)) : -1);
+    return spSkeletonJson_readSkeletonDataWithLength(self, json,
+                                                     json ? static_cast<int>(std::strlen(json)) : -1);
 }
 
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path) {

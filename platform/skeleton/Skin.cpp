@@ -14,7 +14,9 @@ spSkin* spSkin_create(const char* name) {
     return skin;
 }
 
-void spSkin_dispose(spSkin* self) { delete self; }
+void spSkin_dispose(spSkin* self) {
+    delete self;
+}
 
 void spSkin_addAttachment(spSkin* self, int slotIndex, const char* name, spAttachment* attachment) {
     spAttachment*& slot = self->attachments[{slotIndex, name ? name : ""}];

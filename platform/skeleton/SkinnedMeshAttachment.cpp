@@ -5,11 +5,13 @@
 #include "skeleton/Skeleton.h"
 #include "skeleton/Slot.h"
 
-spSkinnedMeshAttachment* spSkinnedMeshAttachment_create(const char* name) { return new spSkinnedMeshAttachment(name); }
+spSkinnedMeshAttachment* spSkinnedMeshAttachment_create(const char* name) {
+    return new spSkinnedMeshAttachment(name);
+}
 
 void spSkinnedMeshAttachment_updateUVs(spSkinnedMeshAttachment* self) {
-    spMesh_mapUVs(self->regionUVs, self->regionU, self->regionV, self->regionU2, self->regionV2, self->regionRotate,
-                  self->uvs);
+    spMesh_mapUVs(self->regionUVs, self->regionU, self->regionV, self->regionU2, self->regionV2,
+                  self->regionRotate, self->uvs);
 }
 
 void spSkinnedMeshAttachment_computeWorldVertices(const spSkinnedMeshAttachment* self, const spSlot* slot,

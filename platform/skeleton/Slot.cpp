@@ -13,7 +13,9 @@ spSlot* spSlot_create(const spSlotData* data, spBone* bone) {
     return slot;
 }
 
-void spSlot_dispose(spSlot* self) { delete self; }
+void spSlot_dispose(spSlot* self) {
+    delete self;
+}
 
 void spSlot_setAttachment(spSlot* self, spAttachment* attachment) {
     self->attachment = attachment;
@@ -21,9 +23,13 @@ void spSlot_setAttachment(spSlot* self, spAttachment* attachment) {
     self->attachmentTime = self->bone->skeleton->time;
 }
 
-void spSlot_setAttachmentTime(spSlot* self, float time) { self->attachmentTime = self->bone->skeleton->time - time; }
+void spSlot_setAttachmentTime(spSlot* self, float time) {
+    self->attachmentTime = self->bone->skeleton->time - time;
+}
 
-float spSlot_getAttachmentTime(const spSlot* self) { return self->bone->skeleton->time - self->attachmentTime; }
+float spSlot_getAttachmentTime(const spSlot* self) {
+    return self->bone->skeleton->time - self->attachmentTime;
+}
 
 void spSlot_setToSetupPose(spSlot* self) {
     const spSlotData* d = self->data;

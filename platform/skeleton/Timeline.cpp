@@ -22,8 +22,10 @@ int findNextKey(const std::vector<float>& frames, float time, int stride) {
     int low = 0, high = count;
     while (low < high) {
         int mid = (low + high) / 2;
-        if (frames[static_cast<size_t>(mid * stride)] > time) high = mid;
-        else low = mid + 1;
+        if (frames[static_cast<size_t>(mid * stride)] > time)
+            high = mid;
+        else
+            low = mid + 1;
     }
     return low;
 }
@@ -31,8 +33,10 @@ int findNextKey(const std::vector<float>& frames, float time, int stride) {
 // Shortest way round, in (-180, 180].
 float wrapDegrees(float degrees) {
     degrees = std::fmod(degrees, 360.f);
-    if (degrees > 180.f) degrees -= 360.f;
-    else if (degrees <= -180.f) degrees += 360.f;
+    if (degrees > 180.f)
+        degrees -= 360.f;
+    else if (degrees <= -180.f)
+        degrees += 360.f;
     return degrees;
 }
 
@@ -55,9 +59,13 @@ float keyPercent(const std::vector<float>& frames, int next, int stride, float t
 spCurveTimeline::spCurveTimeline(spTimelineType t, int frameCount)
     : spTimeline(t), _curves(static_cast<size_t>(std::max(0, frameCount) * kCurveStride), 0.f) {}
 
-void spCurveTimeline::setLinear(int frameIndex) { _curves[static_cast<size_t>(frameIndex * kCurveStride)] = CURVE_LINEAR; }
+void spCurveTimeline::setLinear(int frameIndex) {
+    _curves[static_cast<size_t>(frameIndex * kCurveStride)] = CURVE_LINEAR;
+}
 
-void spCurveTimeline::setStepped(int frameIndex) { _curves[static_cast<size_t>(frameIndex * kCurveStride)] = CURVE_STEPPED; }
+void spCurveTimeline::setStepped(int frameIndex) {
+    _curves[static_cast<size_t>(frameIndex * kCurveStride)] = CURVE_STEPPED;
+}
 
 void spCurveTimeline::setCurve(int frameIndex, float cx1, float cy1, float cx2, float cy2) {
     float* c = &_curves[static_cast<size_t>(frameIndex * kCurveStride)];
@@ -81,8 +89,10 @@ float spCurveTimeline::getCurvePercent(int frameIndex, float percent) const {
             float lo = 0.f, hi = 1.f, t = percent;
             for (int k = 0; k < 24; ++k) {
                 t = (lo + hi) * 0.5f;
-                if (bezier(c[1], c[3], t) < percent) lo = t;
-                else hi = t;
+                if (bezier(c[1], c[3], t) < percent)
+                    lo = t;
+                else
+                    hi = t;
             }
             return bezier(c[2], c[4], (lo + hi) * 0.5f);
         }
@@ -101,7 +111,8 @@ void spRotateTimeline::setFrame(int frameIndex, float time, float angle) {
     frames[static_cast<size_t>(frameIndex * 2 + 1)] = angle;
 }
 
-void spRotateTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float alpha) const {
+void spRotateTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                             float alpha) const {
     if (frames.empty() || time < frames[0]) return;
     spBone* bone = skeleton->bones[static_cast<size_t>(boneIndex)];
     float angle;
@@ -148,7 +159,8 @@ bool sampleXY(const T& tl, float time, float& x, float& y) {
 
 }  // namespace
 
-void spTranslateTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float alpha) const {
+void spTranslateTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                                float alpha) const {
     float x, y;
     if (!sampleXY(*this, time, x, y)) return;
     spBone* bone = skeleton->bones[static_cast<size_t>(boneIndex)];
@@ -156,7 +168,8 @@ void spTranslateTimeline::apply(spSkeleton* skeleton, float, float time, std::ve
     bone->y += (bone->data->y + y - bone->y) * alpha;
 }
 
-void spScaleTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float alpha) const {
+void spScaleTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                            float alpha) const {
     float x, y;
     if (!sampleXY(*this, time, x, y)) return;
     spBone* bone = skeleton->bones[static_cast<size_t>(boneIndex)];
@@ -174,7 +187,8 @@ void spColorTimeline::setFrame(int frameIndex, float time, float r, float g, flo
     f[0] = time, f[1] = r, f[2] = g, f[3] = b, f[4] = a;
 }
 
-void spColorTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float alpha) const {
+void spColorTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                            float alpha) const {
     if (frames.empty() || time < frames[0]) return;
     float c[4];
     int next = findNextKey(frames, time, 5);
@@ -196,7 +210,8 @@ void spColorTimeline::apply(spSkeleton* skeleton, float, float time, std::vector
 // --- attachment
 
 spAttachmentTimeline::spAttachmentTimeline(int frameCount)
-    : spTimeline(SP_TIMELINE_ATTACHMENT), frames(static_cast<size_t>(frameCount), 0.f),
+    : spTimeline(SP_TIMELINE_ATTACHMENT),
+      frames(static_cast<size_t>(frameCount), 0.f),
       attachmentNames(static_cast<size_t>(frameCount)) {}
 
 void spAttachmentTimeline::setFrame(int frameIndex, float time, const char* attachmentName) {
@@ -204,7 +219,8 @@ void spAttachmentTimeline::setFrame(int frameIndex, float time, const char* atta
     attachmentNames[static_cast<size_t>(frameIndex)] = attachmentName ? attachmentName : "";
 }
 
-void spAttachmentTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float) const {
+void spAttachmentTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                                 float) const {
     if (frames.empty() || time < frames[0]) return;
     int key = findNextKey(frames, time, 1) - 1;
     const std::string& name = attachmentNames[static_cast<size_t>(key)];
@@ -218,7 +234,8 @@ void spAttachmentTimeline::apply(spSkeleton* skeleton, float, float time, std::v
 // --- events
 
 spEventTimeline::spEventTimeline(int frameCount)
-    : spTimeline(SP_TIMELINE_EVENT), frames(static_cast<size_t>(frameCount), 0.f),
+    : spTimeline(SP_TIMELINE_EVENT),
+      frames(static_cast<size_t>(frameCount), 0.f),
       events(static_cast<size_t>(frameCount), nullptr) {}
 
 spEventTimeline::~spEventTimeline() {
@@ -244,13 +261,15 @@ void spEventTimeline::apply(spSkeleton* skeleton, float lastTime, float time, st
     if (time < frames[0]) return;
     int key = lastTime < frames[0] ? 0 : findNextKey(frames, lastTime, 1);
     int count = getFrameCount();
-    for (; key < count && time >= frames[static_cast<size_t>(key)]; ++key) fired->push_back(events[static_cast<size_t>(key)]);
+    for (; key < count && time >= frames[static_cast<size_t>(key)]; ++key)
+        fired->push_back(events[static_cast<size_t>(key)]);
 }
 
 // --- draw order
 
 spDrawOrderTimeline::spDrawOrderTimeline(int frameCount)
-    : spTimeline(SP_TIMELINE_DRAWORDER), frames(static_cast<size_t>(frameCount), 0.f),
+    : spTimeline(SP_TIMELINE_DRAWORDER),
+      frames(static_cast<size_t>(frameCount), 0.f),
       drawOrders(static_cast<size_t>(frameCount)) {}
 
 void spDrawOrderTimeline::setFrame(int frameIndex, float time, std::vector<int> drawOrder) {
@@ -258,7 +277,8 @@ void spDrawOrderTimeline::setFrame(int frameIndex, float time, std::vector<int> 
     drawOrders[static_cast<size_t>(frameIndex)] = std::move(drawOrder);
 }
 
-void spDrawOrderTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float) const {
+void spDrawOrderTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                                float) const {
     if (frames.empty() || time < frames[0]) return;
     int key = findNextKey(frames, time, 1) - 1;
     const std::vector<int>& order = drawOrders[static_cast<size_t>(key)];
@@ -267,13 +287,15 @@ void spDrawOrderTimeline::apply(spSkeleton* skeleton, float, float time, std::ve
         return;
     }
     skeleton->drawOrder.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i) skeleton->drawOrder[i] = skeleton->slots[static_cast<size_t>(order[i])];
+    for (size_t i = 0; i < order.size(); ++i)
+        skeleton->drawOrder[i] = skeleton->slots[static_cast<size_t>(order[i])];
 }
 
 // --- free-form deformation
 
 spFFDTimeline::spFFDTimeline(int frameCount)
-    : spCurveTimeline(SP_TIMELINE_FFD, frameCount), frames(static_cast<size_t>(frameCount), 0.f),
+    : spCurveTimeline(SP_TIMELINE_FFD, frameCount),
+      frames(static_cast<size_t>(frameCount), 0.f),
       frameVertices(static_cast<size_t>(frameCount)) {}
 
 void spFFDTimeline::setFrame(int frameIndex, float time, std::vector<float> vertices) {
@@ -281,7 +303,8 @@ void spFFDTimeline::setFrame(int frameIndex, float time, std::vector<float> vert
     frameVertices[static_cast<size_t>(frameIndex)] = std::move(vertices);
 }
 
-void spFFDTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*, float alpha) const {
+void spFFDTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<spEvent*>*,
+                          float alpha) const {
     spSlot* slot = skeleton->slots[static_cast<size_t>(slotIndex)];
     if (slot->attachment != attachment || frames.empty() || time < frames[0]) return;
     size_t count = frameVertices[0].size();
@@ -309,7 +332,8 @@ void spFFDTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<s
 // --- flips
 
 spFlipTimeline::spFlipTimeline(int frameCount, bool x)
-    : spTimeline(x ? SP_TIMELINE_FLIPX : SP_TIMELINE_FLIPY), frames(static_cast<size_t>(frameCount * 2), 0.f) {}
+    : spTimeline(x ? SP_TIMELINE_FLIPX : SP_TIMELINE_FLIPY),
+      frames(static_cast<size_t>(frameCount * 2), 0.f) {}
 
 void spFlipTimeline::setFrame(int frameIndex, float time, bool flip) {
     frames[static_cast<size_t>(frameIndex * 2)] = time;
@@ -321,6 +345,8 @@ void spFlipTimeline::apply(spSkeleton* skeleton, float, float time, std::vector<
     int key = findNextKey(frames, time, 2) - 1;
     bool flip = frames[static_cast<size_t>(key * 2 + 1)] != 0.f;
     spBone* bone = skeleton->bones[static_cast<size_t>(boneIndex)];
-    if (type == SP_TIMELINE_FLIPX) bone->flipX = flip;
-    else bone->flipY = flip;
+    if (type == SP_TIMELINE_FLIPX)
+        bone->flipX = flip;
+    else
+        bone->flipY = flip;
 }

@@ -18,7 +18,9 @@ namespace {
 constexpr double kFrameSlack = 1e-4;
 }  // namespace
 
-bool ActionTimeline::init() { return true; }
+bool ActionTimeline::init() {
+    return true;
+}
 
 ActionTimeline::~ActionTimeline() {
     for (Timeline* timeline : _timelines) {
@@ -61,7 +63,8 @@ const std::vector<Timeline*>& ActionTimeline::getTimelinesByActionTag(int action
 
 void ActionTimeline::addAnimationInfo(const AnimationInfo& info) {
     if (!_animationInfos.emplace(info.name, info).second) {
-        engine::log("ActionTimeline: animation \"%s\" already exists; the first range is kept", info.name.c_str());
+        engine::log("ActionTimeline: animation \"%s\" already exists; the first range is kept",
+                    info.name.c_str());
     }
 }
 
@@ -122,7 +125,9 @@ bool ActionTimeline::play(const std::string& animationName, bool loop) {
     return gotoFrameAndPlay(info->startIndex, info->endIndex, info->startIndex, loop);
 }
 
-void ActionTimeline::pause() { _playing = false; }
+void ActionTimeline::pause() {
+    _playing = false;
+}
 
 void ActionTimeline::resume() {
     if (!_finished) _playing = true;
@@ -130,7 +135,8 @@ void ActionTimeline::resume() {
 
 bool ActionTimeline::setCurrentFrame(int frameIndex) {
     if (frameIndex < _startFrame || frameIndex > _endFrame) {
-        engine::log("ActionTimeline: frame %d is outside the range %d to %d", frameIndex, _startFrame, _endFrame);
+        engine::log("ActionTimeline: frame %d is outside the range %d to %d", frameIndex, _startFrame,
+                    _endFrame);
         return false;
     }
     _currentFrame = frameIndex;
@@ -147,12 +153,15 @@ void ActionTimeline::emitFrameEvent(Frame* frame) {
     callback(frame);
 }
 
-void ActionTimeline::startWithTarget(engine::Node* target) { Action::startWithTarget(target); }
+void ActionTimeline::startWithTarget(engine::Node* target) {
+    Action::startWithTarget(target);
+}
 
 int ActionTimeline::frameAtTime(double time) const {
     const double frame = std::floor(time / static_cast<double>(_frameInterval) + kFrameSlack);
     // A huge speed from a file puts the time beyond every frame number; it is past the end.
-    if (!(frame < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (!(frame < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
     if (frame <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return static_cast<int>(frame);
 }
@@ -216,7 +225,9 @@ void ActionTimeline::stepToFrame(int frameIndex) {
     }
 }
 
-bool ActionTimeline::isDone() const { return !_loop && _finished; }
+bool ActionTimeline::isDone() const {
+    return !_loop && _finished;
+}
 
 ActionTimeline* ActionTimeline::clone() const {
     ActionTimeline* copy = ActionTimeline::create();

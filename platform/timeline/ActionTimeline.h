@@ -84,7 +84,9 @@ public:
     void setLastFrameCallFunc(std::function<void()> callback) { _lastFrameCallback = std::move(callback); }
     void clearLastFrameCallFunc() { _lastFrameCallback = nullptr; }
     // Runs for every frame-event key frame the play head enters.
-    void setFrameEventCallFunc(std::function<void(Frame*)> callback) { _frameEventCallback = std::move(callback); }
+    void setFrameEventCallFunc(std::function<void(Frame*)> callback) {
+        _frameEventCallback = std::move(callback);
+    }
     void clearFrameEventCallFunc() { _frameEventCallback = nullptr; }
     // Called by event frames.
     void emitFrameEvent(Frame* frame);

@@ -11,7 +11,8 @@ void Frame::onEnter(Frame*, int) {}
 void Frame::apply(float) {}
 
 float Frame::tweenPercent(float percent) const {
-    return engine::tweenfunc::tweenTo(percent, _tweenType, _easingParams.data(), static_cast<int>(_easingParams.size()));
+    return engine::tweenfunc::tweenTo(percent, _tweenType, _easingParams.data(),
+                                      static_cast<int>(_easingParams.size()));
 }
 
 void Frame::copyFrameProperties(const Frame& source) {

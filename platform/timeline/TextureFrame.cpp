@@ -15,7 +15,8 @@ void TextureFrame::setNode(engine::Node* node) {
 
 void TextureFrame::onEnter(Frame*, int) {
     if (!_sprite || _textureName.empty()) return;
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(_textureName)) {
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(_textureName)) {
         _sprite->setSpriteFrame(frame);
         return;
     }

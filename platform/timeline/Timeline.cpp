@@ -17,7 +17,9 @@ Timeline::~Timeline() {
     engine::releaseAndNull(_node);
 }
 
-void Timeline::addFrame(Frame* frame) { insertFrame(frame, static_cast<int>(_frames.size())); }
+void Timeline::addFrame(Frame* frame) {
+    insertFrame(frame, static_cast<int>(_frames.size()));
+}
 
 void Timeline::insertFrame(Frame* frame, int index) {
     if (!frame) return;

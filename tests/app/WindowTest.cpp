@@ -12,7 +12,9 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool haveXvfb() { return run("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool haveXvfb() {
+    return run("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
 }  // namespace
 
@@ -22,13 +24,14 @@ TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = testsupport::freshTempDir("desktop_window");
     const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 75";
-    ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " + dir +
-                  "/headless.png > " + dir + "/headless.log 2>&1"),
+    ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " +
+                  dir + "/headless.png > " + dir + "/headless.log 2>&1"),
               0);
     // A screen larger than the window, so the window keeps its requested size.
-    ASSERT_EQ(run(std::string("env -u EGL_PLATFORM xvfb-run -a -s '-screen 0 1600x900x24' ") + MIREL_GAME_EXE +
-                  common + " --fixed-step --screenshot " + dir + "/window.png > " + dir + "/window.log 2>&1"),
-              0)
+    ASSERT_EQ(
+        run(std::string("env -u EGL_PLATFORM xvfb-run -a -s '-screen 0 1600x900x24' ") + MIREL_GAME_EXE +
+            common + " --fixed-step --screenshot " + dir + "/window.png > " + dir + "/window.log 2>&1"),
+        0)
         << "see " << dir << "/window.log";
 
     const testsupport::Pixels headless = testsupport::loadPng(dir + "/headless.png");
@@ -51,10 +54,11 @@ TEST(HeadlessRun, OpensLayoutScreensOfBothGenerations) {
     const std::string dir = testsupport::freshTempDir("headless_layouts");
     for (const char* layout : {"game/json/demo_1x.json", "game/json/demo_2x.json"}) {
         const std::string log = dir + "/run.log";
-        ASSERT_EQ(run(std::string("cd " MIREL_PACK_DIR "/.. && EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE +
-                      " --resources pack --writable " + dir + "/w --frames 10 --layout " + layout +
-                      " --screenshot " + dir + "/shot.png > " + log + " 2>&1"),
-                  0);
+        ASSERT_EQ(
+            run(std::string("cd " MIREL_PACK_DIR "/.. && EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE +
+                " --resources pack --writable " + dir + "/w --frames 10 --layout " + layout +
+                " --screenshot " + dir + "/shot.png > " + log + " 2>&1"),
+            0);
         EXPECT_NE(run("grep -q 'did not open' " + log), 0) << layout << " did not open, see " << log;
         const testsupport::Pixels shot = testsupport::loadPng(dir + "/shot.png");
         ASSERT_EQ(shot.width, 1363);

@@ -24,7 +24,7 @@ struct ProbeRow {
         ++builds;
         const int base = languageName == "Chinese" ? 100 : 0;
         return {
-            {"a:1", base + 2}, {"b", base + 6},     {"a", base + 1},  {"a:12:x", base + 4},
+            {"a:1", base + 2},  {"b", base + 6},     {"a", base + 1},   {"a:12:x", base + 4},
             {"a:10", base + 5}, {"a:1:x", base + 3}, {"A:z", base + 8}, {"a:1", base + 7},  // repeated key
             {":", base + 0},
         };
@@ -150,7 +150,8 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
     const Text messages[] = {
         {"vimsy:new", "准备开始新的一天么？", "Ready for a new day?"},
         {"popup:more", "你想玩更多我们的游戏吗？", "Wanna play more our games?"},
-        {"p041_finish:word_005", "没有维姆西，就没\n有这么完美的演\n唱会！", "Thanks to Vimsy, \nthe concert was \namazing!"},
+        {"p041_finish:word_005", "没有维姆西，就没\n有这么完美的演\n唱会！",
+         "Thanks to Vimsy, \nthe concert was \namazing!"},
         {"p041_finish:word_003", "冰淇淋，卖的，非常好！谢谢！维姆西！", "picture"},
         {"p041_finish:word_013", nullptr, nullptr},
         {"vimsy:New", nullptr, nullptr},
@@ -158,7 +159,8 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
     const Text store[] = {
         {"Brisel:EMAIL_FEEDBACK", "feedback@mirel.example|关于 普林索斯 的一些反馈！V",
          "feedback@mirel.example|Feedback about Plimsoth!(Android) V"},
-        {"Brisel:THIS_APP_STORE_URL", "market://details?id=com.mirel.vimsy.korvan", "market://details?id=com.mirel.vimsy"},
+        {"Brisel:THIS_APP_STORE_URL", "market://details?id=com.mirel.vimsy.korvan",
+         "market://details?id=com.mirel.vimsy"},
         {"iOS:THIS_APP_ID", "", ""},
         {"Brisel:NOTHING", nullptr, nullptr},
     };
@@ -188,7 +190,8 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
 
         // Tables without texts answer alike in every language.
         ASSERT_NE(ConfigDataTemplate<SoundTemplate>::Tem("Common:button2"), nullptr);
-        EXPECT_EQ(ConfigDataTemplate<SoundTemplate>::Tem("Common:button2")->files, "sound/Common_button2.mp3");
+        EXPECT_EQ(ConfigDataTemplate<SoundTemplate>::Tem("Common:button2")->files,
+                  "sound/Common_button2.mp3");
         EXPECT_EQ(ConfigDataTemplate<SoundTemplate>::Tem("general:sfx_02"), nullptr);
         EXPECT_EQ(ConfigDataTemplate<BuildingTemplate>::Tem("8")->modelIds, "5");
         EXPECT_EQ(ConfigDataTemplate<BuildingTemplate>::Tem("13"), nullptr);
@@ -219,7 +222,8 @@ TEST_F(TableHolder, BuiltInTablesInBothLanguages) {
         };
         for (const DressPart& p : parts) {
             std::vector<std::string> slots;
-            for (const DressUpTemplate* r : ConfigDataTemplate<DressUpTemplate>::Lis(p.prefix)) slots.push_back(r->slot);
+            for (const DressUpTemplate* r : ConfigDataTemplate<DressUpTemplate>::Lis(p.prefix))
+                slots.push_back(r->slot);
             EXPECT_EQ(slots, p.slots) << p.prefix;
         }
         EXPECT_EQ(ConfigDataTemplate<DressUpTemplate>::Lis("Vimsy:F").size(), 97u);

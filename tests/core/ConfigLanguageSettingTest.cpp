@@ -12,14 +12,10 @@ TEST_F(ConfigLanguage, StoredValueOrDeviceLanguageGivesTheName) {
         int expected;
         const char* name;
     } cases[] = {
-        {false, 0, 0, 0, "English"},   // nothing stored: the device's
-        {false, 0, 9, 9, "Japanese"},
-        {true, -1, 4, 4, "German"},    // -1 stored also means the device's
-        {true, 1, 0, 1, "Chinese"},
-        {true, 6, 0, 6, "Default"},
-        {true, 12, 0, 12, "Arabic"},
-        {true, 13, 0, 13, "Default"},
-        {true, -7, 0, -7, "Default"},
+        {false, 0, 0, 0, "English"},                               // nothing stored: the device's
+        {false, 0, 9, 9, "Japanese"}, {true, -1, 4, 4, "German"},  // -1 stored also means the device's
+        {true, 1, 0, 1, "Chinese"},   {true, 6, 0, 6, "Default"},   {true, 12, 0, 12, "Arabic"},
+        {true, 13, 0, 13, "Default"}, {true, -7, 0, -7, "Default"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -33,8 +29,8 @@ TEST_F(ConfigLanguage, StoredValueOrDeviceLanguageGivesTheName) {
 }
 
 TEST_F(ConfigLanguage, NamesOfEveryValue) {
-    const char* names[] = {"English", "Chinese", "French", "Italian", "German", "Spanish", "Default",
-                           "Russian", "Korean", "Japanese", "Hungarian", "Portuguese", "Arabic"};
+    const char* names[] = {"English", "Chinese", "French",   "Italian",   "German",     "Spanish", "Default",
+                           "Russian", "Korean",  "Japanese", "Hungarian", "Portuguese", "Arabic"};
     for (int v = 0; v < 13; ++v) EXPECT_EQ(ConfigLanguageSetting::calcLanguageName(v), names[v]) << v;
 }
 

@@ -18,7 +18,9 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-std::string marker() { return std::string("\xAF\x54\x51", 3); }
+std::string marker() {
+    return std::string("\xAF\x54\x51", 3);
+}
 
 ResourceCipher::Table tableFor(const std::string& key) {
     ResourceCipher::Table table;
@@ -27,7 +29,8 @@ ResourceCipher::Table tableFor(const std::string& key) {
 }
 
 std::string decipher(const ResourceCipher::Table& table, std::string bytes) {
-    const size_t n = ResourceCipher::decipher(table, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
+    const size_t n =
+        ResourceCipher::decipher(table, reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
     bytes.resize(n);
     return bytes;
 }
@@ -52,7 +55,7 @@ TEST(ResourceCipher, PinnedVectorOfTheShippedConstants) {
     struct Case {
         size_t at;
         unsigned char byte;
-    } cases[] = {{0, 0x65}, {1, 0xd7}, {3, 0x65}, {130, 0x15}, {131, 0x6a}, {132, 0xe2},
+    } cases[] = {{0, 0x65},   {1, 0xd7},   {3, 0x65},   {130, 0x15}, {131, 0x6a}, {132, 0xe2},
                  {255, 0xdc}, {256, 0xdd}, {300, 0x06}, {511, 0x73}, {4095, 0xc9}};
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<unsigned char>(stream[c.at]), c.byte) << "at " << c.at;
@@ -95,8 +98,10 @@ TEST(ResourceCipher, KeysMustBeNonEmptyPrintableAscii) {
         std::string key;
         bool valid;
     } cases[] = {
-        {"", false},           {"k", true},       {" ~", true},      {std::string("a\0b", 3), false},
-        {"tab\there", false},  {"caf\xC3\xA9", false}, {"\x7F", false}, {"Hq3Tr7Vx1Nc5Bz9Lm2Wd6Ks8Pf4Gy0Ju", true},
+        {"", false},          {"k", true},
+        {" ~", true},         {std::string("a\0b", 3), false},
+        {"tab\there", false}, {"caf\xC3\xA9", false},
+        {"\x7F", false},      {"Hq3Tr7Vx1Nc5Bz9Lm2Wd6Ks8Pf4Gy0Ju", true},
     };
     for (const Case& c : cases) {
         ResourceCipher::Table table;

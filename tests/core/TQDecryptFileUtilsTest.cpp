@@ -74,18 +74,16 @@ class DecryptFilesThreads : public DecryptFiles {};
 
 TEST_F(DecryptFiles, DataReadsDecipherOnlyFilesWithTheMarker) {
     const std::string storedEnciphered = dataOf("enciphered.json");
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
     EXPECT_EQ(engine::FileUtils::getInstance(), TQDecryptFileUtils::getInstance()->getFileUtilsInstance());
 
     struct Case {
         const char* file;
         std::string expected;
     } cases[] = {
-        {"enciphered.json", kPlain},
-        {"marker_only.bin", ""},
-        {"wrong_marker.bin", "abc\xAF\x54\x52"},
-        {"two_bytes.bin", "\x54\x51"},
-        {"plain.txt", kPlain},
+        {"enciphered.json", kPlain},   {"marker_only.bin", ""}, {"wrong_marker.bin", "abc\xAF\x54\x52"},
+        {"two_bytes.bin", "\x54\x51"}, {"plain.txt", kPlain},
     };
     for (const Case& c : cases) EXPECT_EQ(dataOf(c.file), c.expected) << c.file;
 
@@ -109,7 +107,8 @@ TEST_F(DecryptFiles, DataReadsDecipherOnlyFilesWithTheMarker) {
 TEST_F(DecryptFiles, ThePlainDataBufferIsShrunkNotCopied) {
     ResourceCipher::Table table;
     ASSERT_TRUE(ResourceCipher::buildTable(ResourceKeySetting::defaultKey(), table));
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
     engine::Data data;
     data.copy(reinterpret_cast<const unsigned char*>(ResourceCipher::encipher(table, "abc").data()), 6);
     const unsigned char* bytes = data.getBytes();
@@ -126,7 +125,8 @@ TEST_F(DecryptFiles, UnusableKeysAreRefusedWithoutInstallingAnything) {
     struct Case {
         const char* name;
         const char* key;
-    } cases[] = {{"null", nullptr}, {"empty", ""}, {"not ascii", "k\xC3\xA9y-secret"}, {"control", "key\x01secret"}};
+    } cases[] = {
+        {"null", nullptr}, {"empty", ""}, {"not ascii", "k\xC3\xA9y-secret"}, {"control", "key\x01secret"}};
     for (const Case& c : cases) {
         engine::LogSink::setCapture(true);
         EXPECT_FALSE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, c.key)) << c.name;
@@ -135,13 +135,15 @@ TEST_F(DecryptFiles, UnusableKeysAreRefusedWithoutInstallingAnything) {
         ASSERT_EQ(records.size(), 1u) << c.name;
         EXPECT_NE(records[0].message.find("refused"), std::string::npos) << records[0].message;
         EXPECT_EQ(records[0].message.find("secret"), std::string::npos) << records[0].message;
-        EXPECT_NE(engine::FileUtils::getInstance(), TQDecryptFileUtils::getInstance()->getFileUtilsInstance()) << c.name;
+        EXPECT_NE(engine::FileUtils::getInstance(), TQDecryptFileUtils::getInstance()->getFileUtilsInstance())
+            << c.name;
     }
 }
 
 TEST_F(DecryptFiles, EnablingNeverLogsTheKey) {
     engine::LogSink::setCapture(true);
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
     EXPECT_EQ(dataOf("enciphered.json"), kPlain);
     EXPECT_EQ(engine::LogSink::countContaining(ResourceKeySetting::defaultKey()), 0u);
     engine::LogSink::takeRecords();
@@ -150,7 +152,8 @@ TEST_F(DecryptFiles, EnablingNeverLogsTheKey) {
 
 // Preloader workers and the texture loader read through the layer at once.
 TEST_F(DecryptFilesThreads, ReadersOnSeveralThreadsAtOnce) {
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {

@@ -72,8 +72,8 @@ Driver::~Driver() {
         std::vector<Vec2> points;
         for (const Finger& finger : _fingersDown) ids.push_back(finger.id), points.push_back(finger.point);
         _fingersDown.clear();
-        Director::getInstance()->getEventDispatcher()->handleTouches(TouchCode::CANCELLED, static_cast<int>(ids.size()),
-                                                                     ids.data(), points.data());
+        Director::getInstance()->getEventDispatcher()->handleTouches(
+            TouchCode::CANCELLED, static_cast<int>(ids.size()), ids.data(), points.data());
     }
     for (auto& hook : _onReset) hook();
     engine::AudioEngine::end();
@@ -93,13 +93,17 @@ void Driver::run(engine::Scene* scene) {
     step(1);
 }
 
-engine::Scene* Driver::scene() const { return Director::getInstance()->getRunningScene(); }
+engine::Scene* Driver::scene() const {
+    return Director::getInstance()->getRunningScene();
+}
 
 void Driver::step(int frames) {
     if (_host && frames > 0) _host->stepFrames(frames);
 }
 
-Node* Driver::find(const std::string& path) const { return find(scene(), path); }
+Node* Driver::find(const std::string& path) const {
+    return find(scene(), path);
+}
 
 Node* Driver::find(Node* from, const std::string& path) {
     if (!from) {
@@ -145,7 +149,9 @@ Driver::Input Driver::touches(TouchCode code, std::vector<int> ids, std::vector<
     return input;
 }
 
-bool Driver::tap(const Node* node) { return usable(node, "tap") && tap(pointOf(node)); }
+bool Driver::tap(const Node* node) {
+    return usable(node, "tap") && tap(pointOf(node));
+}
 
 bool Driver::tap(Vec2 point) {
     if (!_host) return false;
@@ -248,7 +254,9 @@ bool Driver::pressKey(KeyCode code) {
     return true;
 }
 
-void Driver::touch(TouchCode code, int id, Vec2 point) { queue(0, touches(code, {id}, {point})); }
+void Driver::touch(TouchCode code, int id, Vec2 point) {
+    queue(0, touches(code, {id}, {point}));
+}
 
 void Driver::key(KeyCode code, bool pressed) {
     Input input;
@@ -263,7 +271,8 @@ void Driver::flush() {
 }
 
 bool Driver::isFingerDown(int id) const {
-    return std::any_of(_fingersDown.begin(), _fingersDown.end(), [id](const Finger& f) { return f.id == id; });
+    return std::any_of(_fingersDown.begin(), _fingersDown.end(),
+                       [id](const Finger& f) { return f.id == id; });
 }
 
 void Driver::queue(size_t frameOffset, Input input) {
@@ -288,31 +297,40 @@ void Driver::deliver(const Input& input) {
     }
     for (size_t i = 0; i < input.ids.size(); ++i) {
         const int id = input.ids[i];
-        auto it = std::find_if(_fingersDown.begin(), _fingersDown.end(), [id](const Finger& f) { return f.id == id; });
+        auto it = std::find_if(_fingersDown.begin(), _fingersDown.end(),
+                               [id](const Finger& f) { return f.id == id; });
         if (input.code == TouchCode::BEGAN && it == _fingersDown.end())
             _fingersDown.push_back({id, input.points[i]});
         else if (input.code == TouchCode::MOVED && it != _fingersDown.end())
             it->point = input.points[i];
-        else if ((input.code == TouchCode::ENDED || input.code == TouchCode::CANCELLED) && it != _fingersDown.end())
+        else if ((input.code == TouchCode::ENDED || input.code == TouchCode::CANCELLED) &&
+                 it != _fingersDown.end())
             _fingersDown.erase(it);
     }
-    dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(), input.points.data());
+    dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(),
+                              input.points.data());
 }
 
 engine::RecordingAudioBackend* Driver::audio() const {
     return _host ? dynamic_cast<engine::RecordingAudioBackend*>(engine::AudioEngine::getBackend()) : nullptr;
 }
 
-engine::KeyValueStore* Driver::store() const { return _host ? engine::KeyValueStore::getInstance() : nullptr; }
+engine::KeyValueStore* Driver::store() const {
+    return _host ? engine::KeyValueStore::getInstance() : nullptr;
+}
 
-Pixels Driver::screenshot() const { return _host ? readScreen() : Pixels{}; }
+Pixels Driver::screenshot() const {
+    return _host ? readScreen() : Pixels{};
+}
 
 engine::Color4B Driver::pixelAt(Vec2 point) const {
     if (!_host) return {};
     return screenPixelAt(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));
 }
 
-bool Driver::saveScreenshot(const std::string& path) const { return _host && savePng(readScreen(), path); }
+bool Driver::saveScreenshot(const std::string& path) const {
+    return _host && savePng(readScreen(), path);
+}
 
 Pixels Driver::capture(const engine::Rect& region) const {
     if (!_host) return {};

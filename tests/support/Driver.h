@@ -82,7 +82,8 @@ public:
     // frame after the first; their distance goes from `startDistance` to `endDistance` over the
     // moves, both fingers moving in each move event; both come up together.
     bool pinch(engine::Vec2 centre, float startDistance, float endDistance, int moves = 10, int frames = 0);
-    bool pinch(const engine::Node* node, float startDistance, float endDistance, int moves = 10, int frames = 0);
+    bool pinch(const engine::Node* node, float startDistance, float endDistance, int moves = 10,
+               int frames = 0);
     // Two fingers opposite each other on a circle of `radius` round `centre`, starting on the
     // horizontal, turning by `degrees` clockwise (the way the engine's rotation turns).
     bool rotate(engine::Vec2 centre, float radius, float degrees, int moves = 10, int frames = 0);
@@ -117,8 +118,9 @@ public:
     // folder, not the writable folder's); null without GL.
     engine::KeyValueStore* store() const;
 
-    // Later layers' test backends (the bridge transport's queued answers) attach here: `beforeInput` runs every frame at the start of the input pump, ahead of
-    // touches and keys; `onReset` runs when the driver goes, before the director is reset.
+    // Later layers' test backends (the bridge transport's queued answers) attach here: `beforeInput` runs
+    // every frame at the start of the input pump, ahead of touches and keys; `onReset` runs when the driver
+    // goes, before the director is reset.
     void addBeforeInput(std::function<void()> stage) { _beforeInput.push_back(std::move(stage)); }
     void addOnReset(std::function<void()> hook) { _onReset.push_back(std::move(hook)); }
 

@@ -189,8 +189,8 @@ private:
 
 }  // namespace testsupport
 
-#define SKIP_WITHOUT_JVM()                                                                         \
-    do {                                                                                           \
-        if (!testsupport::EmbeddedJvm::shared().ready())                                           \
-            GTEST_SKIP() << "no Java VM: " << testsupport::EmbeddedJvm::shared().failure;          \
+#define SKIP_WITHOUT_JVM()                                                                \
+    do {                                                                                  \
+        if (!testsupport::EmbeddedJvm::shared().ready())                                  \
+            GTEST_SKIP() << "no Java VM: " << testsupport::EmbeddedJvm::shared().failure; \
     } while (0)

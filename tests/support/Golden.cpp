@@ -14,11 +14,14 @@ namespace testsupport {
 bool savePng(const Pixels& pixels, const std::string& path) {
     if (pixels.width <= 0 || pixels.height <= 0) return false;
     engine::Image image;
-    if (!image.initWithRawData(pixels.rgba.data(), pixels.rgba.size(), pixels.width, pixels.height)) return false;
+    if (!image.initWithRawData(pixels.rgba.data(), pixels.rgba.size(), pixels.width, pixels.height))
+        return false;
     return image.saveToFile(path, false);
 }
 
-bool saveScreenshot(const std::string& path) { return savePng(readScreen(), path); }
+bool saveScreenshot(const std::string& path) {
+    return savePng(readScreen(), path);
+}
 
 Pixels loadPng(const std::string& path) {
     Pixels px;
@@ -46,12 +49,14 @@ Pixels loadPng(const std::string& path) {
     Pixels golden = loadPng(goldenPath);
     if (golden.width == 0) {
         savePng(actual, actualPath);
-        return ::testing::AssertionFailure() << "no golden " << goldenPath << "; actual written to " << actualPath;
+        return ::testing::AssertionFailure()
+               << "no golden " << goldenPath << "; actual written to " << actualPath;
     }
     if (golden.width != actual.width || golden.height != actual.height) {
         savePng(actual, actualPath);
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", golden "
-                                             << golden.width << "x" << golden.height << "; actual in " << actualPath;
+        return ::testing::AssertionFailure()
+               << "size " << actual.width << "x" << actual.height << ", golden " << golden.width << "x"
+               << golden.height << "; actual in " << actualPath;
     }
     size_t bad = 0;
     int firstX = -1, firstY = -1;
@@ -65,10 +70,10 @@ Pixels loadPng(const std::string& path) {
         return ::testing::AssertionSuccess();
     }
     savePng(actual, actualPath);
-    return ::testing::AssertionFailure() << bad << " pixels differ by more than " << tolerance << ", first at ("
-                                         << firstX << ", " << firstY << "): " << describe(actual.at(firstX, firstY))
-                                         << " vs golden " << describe(golden.at(firstX, firstY)) << "; actual in "
-                                         << actualPath;
+    return ::testing::AssertionFailure()
+           << bad << " pixels differ by more than " << tolerance << ", first at (" << firstX << ", " << firstY
+           << "): " << describe(actual.at(firstX, firstY)) << " vs golden "
+           << describe(golden.at(firstX, firstY)) << "; actual in " << actualPath;
 }
 
 std::string freshTempDir(const std::string& name) {

@@ -20,8 +20,7 @@ engine::HeadlessHost* host() {
         if (h->init()) {
             instance = std::move(h);
             instance->attachDirector();
-        }
-        else
+        } else
             std::fprintf(stderr, "headless host did not start\n");
     }
     return instance.get();
@@ -42,7 +41,8 @@ void stepFrames(int frames) {
 
 engine::Color4B Pixels::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -57,9 +57,10 @@ Pixels Pixels::crop(int x, int y, int w, int h) const {
     out.height = h;
     out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int row = 0; row < h; ++row)
-        std::memcpy(&out.rgba[static_cast<size_t>(row) * static_cast<size_t>(w) * 4],
-                    &rgba[(static_cast<size_t>(y + row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4],
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(
+            &out.rgba[static_cast<size_t>(row) * static_cast<size_t>(w) * 4],
+            &rgba[(static_cast<size_t>(y + row) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4],
+            static_cast<size_t>(w) * 4);
     return out;
 }
 

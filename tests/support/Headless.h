@@ -29,7 +29,7 @@ struct Pixels {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    engine::Color4B at(int x, int y) const;  // y counted from the top
+    engine::Color4B at(int x, int y) const;                  // y counted from the top
     Pixels crop(int x, int y, int width, int height) const;  // clipped to the picture
 };
 Pixels readScreen();

@@ -29,7 +29,8 @@ size_t distinctKeys(const std::vector<T>& rows) {
 }
 
 std::string defaultSoundFile(std::string key) {
-    for (char& c : key) if (c == ':') c = '_';
+    for (char& c : key)
+        if (c == ':') c = '_';
     return "sound/" + key + ".mp3";
 }
 
@@ -85,12 +86,12 @@ TEST(TableRows, SoundColumnsFollowTheirDefaultsExceptTheListedRows) {
     EXPECT_EQ(blocking, 3u + 17u + 2u + 13u);
 
     const std::map<std::string, size_t> groups = {
-        {"BGM", 5},     {"Homepage", 7}, {"Common", 28}, {"Effect", 17}, {"Vimsy", 18}, {"Alien", 3},
-        {"Boy", 3},     {"Vampire", 4},  {"Primitive", 3}, {"Dragon", 2}, {"Wolf", 3},  {"Zombie", 6},
-        {"Quenna", 1},  {"Pelko", 2},    {"Bird", 1},    {"Skull", 1},   {"P000", 18}, {"P001", 16},
-        {"P002", 7},    {"P003", 11},    {"P004", 18},   {"P005", 16},   {"P006", 23}, {"P007", 15},
-        {"P008", 7},    {"P009", 20},    {"P010", 16},   {"P011", 17},   {"P012", 9},  {"P020", 2},
-        {"P030", 2},    {"P041", 4}};
+        {"BGM", 5},    {"Homepage", 7}, {"Common", 28},   {"Effect", 17}, {"Vimsy", 18}, {"Alien", 3},
+        {"Boy", 3},    {"Vampire", 4},  {"Primitive", 3}, {"Dragon", 2},  {"Wolf", 3},   {"Zombie", 6},
+        {"Quenna", 1}, {"Pelko", 2},    {"Bird", 1},      {"Skull", 1},   {"P000", 18},  {"P001", 16},
+        {"P002", 7},   {"P003", 11},    {"P004", 18},     {"P005", 16},   {"P006", 23},  {"P007", 15},
+        {"P008", 7},   {"P009", 20},    {"P010", 16},     {"P011", 17},   {"P012", 9},   {"P020", 2},
+        {"P030", 2},   {"P041", 4}};
     EXPECT_EQ(perGroup, groups);
 }
 
@@ -110,8 +111,8 @@ TEST(TableRows, SoundSpotRows) {
     } cases[] = {
         {"BGM:Vimsys_family", "sound/Vimsy's_family.mp3", 1.0f, 0.0f, true, ""},
         {"Vimsy:tone",
-         "sound/Vimsy_tone01.mp3:sound/Vimsy_tone02.mp3:sound/Vimsy_tone03.mp3:sound/Vimsy_tone04.mp3",
-         1.0f, 0.0f, false, ""},
+         "sound/Vimsy_tone01.mp3:sound/Vimsy_tone02.mp3:sound/Vimsy_tone03.mp3:sound/Vimsy_tone04.mp3", 1.0f,
+         0.0f, false, ""},
         {"Vimsy:yummy02", "sound/vimsy_yummy02.mp3", 1.0f, 5.0f, false, voices + "Bird"},
         {"Primitive:end", "sound/primitive_end.mp3", 1.0f, 7.0f, false, voices + "Vamp"},
         {"Vimsy:happy", "sound/Vimsy_happy.mp3", 1.0f, 0.0f, false, voices + "Vamp"},
@@ -227,9 +228,10 @@ TEST(TableRows, LanguageChoosesTheTextSets) {
                   c.chinese ? "冰淇淋，卖的，非常好！谢谢！维姆西！" : "picture")
             << c.language;
         EXPECT_EQ(store.at("Brisel:EMAIL_SHARE").value,
-                  c.chinese ? "|普林索斯！|找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！\n\n这是下载地址： %s|"
-                            : "|Plimsoth!|Look at the best app for you!\n\nIt's the most fun Kids game.\n\n"
-                              "Here is a link to Plimsoth in the App Store: %s|")
+                  c.chinese
+                      ? "|普林索斯！|找到一个很好玩的儿童游戏，赶快下载下来玩玩吧！\n\n这是下载地址： %s|"
+                      : "|Plimsoth!|Look at the best app for you!\n\nIt's the most fun Kids game.\n\n"
+                        "Here is a link to Plimsoth in the App Store: %s|")
             << c.language;
     }
 

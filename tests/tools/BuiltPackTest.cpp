@@ -49,11 +49,13 @@ std::string readRaw(const std::string& path) {
 // Through the game's file layer, so enciphered files come back plain while the decryptor is on.
 std::string readThroughEngine(const std::string& name) {
     engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(name);
-    return data.isNull() ? std::string() : std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+    return data.isNull() ? std::string()
+                         : std::string(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
 }
 
 struct JsonDoc {
-    explicit JsonDoc(const std::string& text) : root(Json_createWithLength(text.data(), static_cast<int>(text.size()))) {}
+    explicit JsonDoc(const std::string& text)
+        : root(Json_createWithLength(text.data(), static_cast<int>(text.size()))) {}
     ~JsonDoc() { Json_dispose(root); }
     JsonDoc(const JsonDoc&) = delete;
     JsonDoc& operator=(const JsonDoc&) = delete;
@@ -68,7 +70,9 @@ std::vector<std::string> strings(Json* list) {
     return out;
 }
 
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -82,7 +86,8 @@ protected:
         manifestText = readRaw(kSource + "manifest.json");
         manifest = Json_create(manifestText.c_str());
         ASSERT_NE(manifest, nullptr) << Json_getError();
-        ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
+        ASSERT_TRUE(
+            TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
     }
     void TearDown() override {
         TQDecryptFileUtils::getInstance()->setDecryptEnabled(false, nullptr);
@@ -108,8 +113,10 @@ protected:
             bool afterEmpty = false;
             while (std::getline(in, line)) {
                 int w = 0, h = 0;
-                if (afterEmpty && !line.empty()) page = folderOf(atlas) + line;
-                else if (!page.empty() && std::sscanf(line.c_str(), "size: %d,%d", &w, &h) == 2) pages[page] = {w, h}, page.clear();
+                if (afterEmpty && !line.empty())
+                    page = folderOf(atlas) + line;
+                else if (!page.empty() && std::sscanf(line.c_str(), "size: %d,%d", &w, &h) == 2)
+                    pages[page] = {w, h}, page.clear();
                 afterEmpty = line.empty();
             }
         }
@@ -118,13 +125,14 @@ protected:
             const engine::ValueMap& meta = map["metadata"].asValueMap();
             const engine::Size size = engine::SizeFromString(meta.at("size").asString());
             pages[folderOf(sheet) + meta.at("textureFileName").asString()] = {static_cast<int>(size.width),
-                                                                                static_cast<int>(size.height)};
+                                                                              static_cast<int>(size.height)};
         }
         for (const std::string& fnt : listed("bitmapFonts")) {
             engine::BMFontConfiguration config;
             std::string error;
             EXPECT_TRUE(config.parse(readRaw(kSource + fnt), &error)) << error;
-            for (const auto& page : config.pageFiles) pages[folderOf(fnt) + page.second] = {config.scaleW, config.scaleH};
+            for (const auto& page : config.pageFiles)
+                pages[folderOf(fnt) + page.second] = {config.scaleW, config.scaleH};
         }
         return pages;
     }
@@ -155,7 +163,9 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     const std::vector<std::string> enciphered = listed("encipher");
     for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
         const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (!expected.count(rel) || rel == ".mirel_pack" || std::count(enciphered.begin(), enciphered.end(), rel)) continue;
+        if (!expected.count(rel) || rel == ".mirel_pack" ||
+            std::count(enciphered.begin(), enciphered.end(), rel))
+            continue;
         EXPECT_EQ(readRaw(kPack + rel), readRaw(kSource + rel)) << rel;
     }
 }
@@ -168,7 +178,7 @@ TEST_F(BuiltPack, PicturesDecodeAtTheirSizesWithNoZeroChannelWhereDrawn) {
     std::map<std::string, Want> wanted;
     for (Json* p = Json_getItem(manifest, "pictures")->child; p; p = p->next) {
         wanted[Json_getString(p, "file", "")] = {Json_getInt(p, "width", 0), Json_getInt(p, "height", 0),
-                                                  std::string(Json_getString(p, "shape", "")) == "rect"};
+                                                 std::string(Json_getString(p, "shape", "")) == "rect"};
     }
     const auto pages = pagesWithSizes();
     ASSERT_FALSE(pages.empty());
@@ -199,10 +209,10 @@ TEST_F(BuiltPack, PicturesDecodeAtTheirSizesWithNoZeroChannelWhereDrawn) {
 // Every reference a layout makes, by generation, so a missing or misnamed file shows up here
 // rather than as an empty screen.
 struct LayoutWalk {
-    std::set<std::string> kinds;     // classname or ctype of every node item
-    std::set<std::string> files;     // file references
-    std::set<std::string> frames;    // first generation: sprite-frame names
-    std::set<int> actionTags;        // second generation: tags held by nodes
+    std::set<std::string> kinds;   // classname or ctype of every node item
+    std::set<std::string> files;   // file references
+    std::set<std::string> frames;  // first generation: sprite-frame names
+    std::set<int> actionTags;      // second generation: tags held by nodes
     std::map<int, std::string> nestedByTag;
 
     void walk1x(Json* node) {
@@ -214,7 +224,8 @@ struct LayoutWalk {
                 if (Json* ref = Json_getItem(options, key)) frames.insert(Json_getString(ref, "path", ""));
             }
         }
-        if (kind == "LabelBMFont") files.insert(Json_getString(Json_getItem(options, "fileNameData"), "path", ""));
+        if (kind == "LabelBMFont")
+            files.insert(Json_getString(Json_getItem(options, "fileNameData"), "path", ""));
         if (const char* font = Json_getString(options, "fontName", nullptr)) files.insert(font);
         if (kind == "TQSpineView") {
             JsonDoc property(Json_getString(options, "customProperty", ""));
@@ -223,8 +234,8 @@ struct LayoutWalk {
             const char* atlas = property.root ? Json_getString(property.root, "AtlasFile", nullptr) : nullptr;
             if (json && atlas) files.insert(json), files.insert(atlas);
         }
-        for (Json* child = Json_getItem(node, "children") ? Json_getItem(node, "children")->child : nullptr; child;
-             child = child->next)
+        for (Json* child = Json_getItem(node, "children") ? Json_getItem(node, "children")->child : nullptr;
+             child; child = child->next)
             walk1x(child);
     }
 
@@ -237,35 +248,38 @@ struct LayoutWalk {
             if (item->type == Json_Object && Json_getItem(item, "Path")) {
                 const std::string path = Json_getString(item, "Path", "");
                 if (!path.empty()) files.insert(path);
-                if (kind == "ProjectNodeObjectData" && std::string(item->name) == "FileData") nestedByTag[tag] = path;
+                if (kind == "ProjectNodeObjectData" && std::string(item->name) == "FileData")
+                    nestedByTag[tag] = path;
             }
         }
         if (kind == "TQSpineObjectData") {
             std::string json = Json_getString(Json_getItem(node, "JsonFile"), "Path", "");
             files.insert(json.replace(json.find(".json"), 5, ".atlas"));
         }
-        for (Json* child = Json_getItem(node, "Children") ? Json_getItem(node, "Children")->child : nullptr; child;
-             child = child->next)
+        for (Json* child = Json_getItem(node, "Children") ? Json_getItem(node, "Children")->child : nullptr;
+             child; child = child->next)
             walk2x(child);
     }
 };
 
 std::set<std::string> animationNames(Json* content) {
     std::set<std::string> names;
-    for (Json* a = Json_getItem(content, "AnimationList") ? Json_getItem(content, "AnimationList")->child : nullptr; a;
-         a = a->next)
+    for (Json* a = Json_getItem(content, "AnimationList") ? Json_getItem(content, "AnimationList")->child
+                                                          : nullptr;
+         a; a = a->next)
         names.insert(Json_getString(a, "Name", ""));
     return names;
 }
 
 TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
-    const std::set<std::string> firstGenerationKinds{"ImageView", "Panel", "Button", "Label", "TQSpineView",
-                                                     "LabelBMFont", "ScrollView", "ListView", "PageView"};
+    const std::set<std::string> firstGenerationKinds{"ImageView",  "Panel",       "Button",
+                                                     "Label",      "TQSpineView", "LabelBMFont",
+                                                     "ScrollView", "ListView",    "PageView"};
     const std::set<std::string> secondGenerationKinds{
-        "SpriteObjectData", "TQSpriteObjectData", "ImageViewObjectData", "PanelObjectData", "LayerObjectData",
-        "SingleNodeObjectData", "TQSpineObjectData", "ButtonObjectData", "TextObjectData", "TextBMFontObjectData",
-        "ListViewObjectData", "ScrollViewObjectData", "PageViewObjectData", "ParticleObjectData",
-        "ProjectNodeObjectData", "GameMapObjectData"};
+        "SpriteObjectData",   "TQSpriteObjectData",   "ImageViewObjectData",   "PanelObjectData",
+        "LayerObjectData",    "SingleNodeObjectData", "TQSpineObjectData",     "ButtonObjectData",
+        "TextObjectData",     "TextBMFontObjectData", "ListViewObjectData",    "ScrollViewObjectData",
+        "PageViewObjectData", "ParticleObjectData",   "ProjectNodeObjectData", "GameMapObjectData"};
     std::set<std::string> seen1x, seen2x;
     int screens1x = 0, screens2x = 0;
     for (const auto& entry : fs::directory_iterator(kPack + "game/json")) {
@@ -285,10 +299,12 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
             std::set<std::string> frameNames;
             for (size_t i = 0; i < sheets.size(); ++i) {
                 EXPECT_TRUE(fs::exists(kPack + folderOf(name) + pictures[i])) << pictures[i];
-                engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile(folderOf(name) + sheets[i]);
+                engine::ValueMap sheet =
+                    engine::FileUtils::getInstance()->getValueMapFromFile(folderOf(name) + sheets[i]);
                 for (const auto& frame : sheet["frames"].asValueMap()) frameNames.insert(frame.first);
             }
-            for (const std::string& frame : walk.frames) EXPECT_TRUE(frameNames.count(frame)) << "frame " << frame;
+            for (const std::string& frame : walk.frames)
+                EXPECT_TRUE(frameNames.count(frame)) << "frame " << frame;
             Json* actions = Json_getItem(Json_getItem(doc.root, "animation"), "actionlist");
             EXPECT_TRUE(actions && actions->size > 0);
         } else {
@@ -310,12 +326,16 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
                     EXPECT_LE(Json_getInt(f, "FrameIndex", 0), duration);
                     // A texture key frame names a picture; an inner action names an animation
                     // of the nested layout its node shows.
-                    if (Json* texture = Json_getItem(f, "TextureFile")) walk.files.insert(Json_getString(texture, "Path", ""));
+                    if (Json* texture = Json_getItem(f, "TextureFile"))
+                        walk.files.insert(Json_getString(texture, "Path", ""));
                     if (const char* inner = Json_getString(f, "CurrentAniamtionName", nullptr)) {
-                        ASSERT_TRUE(walk.nestedByTag.count(tag)) << "inner action on a node that is not a nested layout";
+                        ASSERT_TRUE(walk.nestedByTag.count(tag))
+                            << "inner action on a node that is not a nested layout";
                         JsonDoc nested(readThroughEngine(walk.nestedByTag[tag]));
                         ASSERT_NE(nested.root, nullptr);
-                        EXPECT_TRUE(animationNames(Json_getItem(Json_getItem(nested.root, "Content"), "Content")).count(inner));
+                        EXPECT_TRUE(
+                            animationNames(Json_getItem(Json_getItem(nested.root, "Content"), "Content"))
+                                .count(inner));
                     }
                 }
             }
@@ -324,7 +344,8 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
                 EXPECT_LE(Json_getInt(a, "EndIndex", 0), duration);
             }
         }
-        for (const std::string& file : walk.files) EXPECT_TRUE(fs::exists(kPack + file)) << "missing " << file;
+        for (const std::string& file : walk.files)
+            EXPECT_TRUE(fs::exists(kPack + file)) << "missing " << file;
     }
     EXPECT_GE(screens1x, 1);
     EXPECT_GE(screens2x, 2);  // a screen and the layout nested in it
@@ -368,8 +389,10 @@ TEST_F(BuiltPack, SkeletonAndAtlasReadWithTheSkeletonRuntime) {
     EXPECT_EQ(data->bones[0]->name, "root");
     ASSERT_NE(spSkeletonData_findAnimation(data, "aniIdle"), nullptr);
     EXPECT_FLOAT_EQ(spSkeletonData_findAnimation(data, "aniIdle")->duration, 2.f);
-    for (const char* name : {"aniHelp", "a", "b", "c"}) EXPECT_NE(spSkeletonData_findAnimation(data, name), nullptr) << name;
-    for (const char* name : {"default", "zw"}) EXPECT_NE(spSkeletonData_findSkin(data, name), nullptr) << name;
+    for (const char* name : {"aniHelp", "a", "b", "c"})
+        EXPECT_NE(spSkeletonData_findAnimation(data, name), nullptr) << name;
+    for (const char* name : {"default", "zw"})
+        EXPECT_NE(spSkeletonData_findSkin(data, name), nullptr) << name;
     ASSERT_NE(spSkeletonData_findEvent(data, "step"), nullptr);
     EXPECT_EQ(spSkeletonData_findEvent(data, "step")->stringValue, "left");
     EXPECT_NE(spSkeletonData_findSlot(data, "box"), nullptr);
@@ -383,8 +406,10 @@ TEST_F(BuiltPack, TheEngineReadersTakeTheSheetParticlesAndFonts) {
     SKIP_WITHOUT_GL();
     engine::Director::getInstance();
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    ASSERT_TRUE(frames->addSpriteFramesWithFile("game/json/demo_1x_sheet.plist", "game/json/demo_1x_sheet.png"));
-    engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile("game/json/demo_1x_sheet.plist");
+    ASSERT_TRUE(
+        frames->addSpriteFramesWithFile("game/json/demo_1x_sheet.plist", "game/json/demo_1x_sheet.png"));
+    engine::ValueMap sheet =
+        engine::FileUtils::getInstance()->getValueMapFromFile("game/json/demo_1x_sheet.plist");
     for (const auto& frame : sheet["frames"].asValueMap()) {
         EXPECT_NE(frames->getSpriteFrameByName(frame.first), nullptr) << frame.first;
     }
@@ -417,7 +442,8 @@ TEST_F(BuiltPack, EncipheredFilesAreStoredEncipheredAndReadPlainThroughTheFileLa
         SCOPED_TRACE(file);
         const std::string stored = readRaw(kPack + file);
         ASSERT_GT(stored.size(), ResourceCipher::kMarkerSize);
-        EXPECT_TRUE(ResourceCipher::endsWithMarker(reinterpret_cast<const unsigned char*>(stored.data()), stored.size()));
+        EXPECT_TRUE(ResourceCipher::endsWithMarker(reinterpret_cast<const unsigned char*>(stored.data()),
+                                                   stored.size()));
         plain[file] = readThroughEngine(file);
         EXPECT_EQ(plain[file].size(), stored.size() - ResourceCipher::kMarkerSize);
         if (fs::exists(kSource + file)) {
@@ -442,20 +468,22 @@ TEST_F(BuiltPack, SoundsAreTonesOfTheirListedLength) {
         const std::string bytes = readThroughEngine(file);
         ASSERT_GT(bytes.size(), 44u);
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-        EXPECT_NEAR(engine::AudioDuration::ofWav(b, bytes.size()), Json_getInt(s, "milliseconds", 0) / 1000.0, 0.001);
+        EXPECT_NEAR(engine::AudioDuration::ofWav(b, bytes.size()), Json_getInt(s, "milliseconds", 0) / 1000.0,
+                    0.001);
         EXPECT_EQ(b[22] | b[23] << 8, 1);   // mono
         EXPECT_EQ(b[34] | b[35] << 8, 16);  // bits per sample
         int peak = 0;
         for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
             peak = std::max(peak, std::abs(static_cast<int16_t>(b[i] | b[i + 1] << 8)));
         }
-        EXPECT_GT(peak, 8000);  // audible, not silence
+        EXPECT_GT(peak, 8000);   // audible, not silence
         EXPECT_LT(peak, 32767);  // and not clipped
     }
 }
 
 TEST_F(BuiltPack, FontsOpenWithTheEngineFontCode) {
-    std::unique_ptr<engine::FontFreeType> face = engine::FontFreeType::open("fonts/DejaVuSans.ttf", 0, 24.f, 0);
+    std::unique_ptr<engine::FontFreeType> face =
+        engine::FontFreeType::open("fonts/DejaVuSans.ttf", 0, 24.f, 0);
     ASSERT_NE(face, nullptr);
     engine::FontFreeType::Glyph glyph;
     EXPECT_TRUE(face->renderGlyph(U'V', &glyph));

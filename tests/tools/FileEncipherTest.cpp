@@ -65,7 +65,8 @@ TEST_F(EncipherTool, EncipheredFilesOpenThroughTheNormalFileCalls) {
     EXPECT_EQ(readStored(_dir + "particle.plist").size(), std::string(kPlist).size() + 3);
     EXPECT_EQ(readStored(_dir + "particle.plist").find("maxParticles"), std::string::npos);
 
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const engine::ValueMap particle = files->getValueMapFromFile("particle.plist");
     ASSERT_EQ(particle.count("maxParticles"), 1u);
@@ -80,12 +81,14 @@ TEST_F(EncipherTool, TheKeySettingIsSharedWithTheGame) {
     ASSERT_EQ(FileEncipher::run({write("src.plist", kPlist), _dir + "particle.plist"}), 0);
 
     // Deciphered with the built-in key the file is garbage; with the configured one it reads.
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
     EXPECT_NE(engine::FileUtils::getInstance()->getStringFromFile("particle.plist"), kPlist);
     engine::Data wrong = engine::FileUtils::getInstance()->getDataFromFile("particle.plist");
     EXPECT_NE(std::string(reinterpret_cast<const char*>(wrong.getBytes()), wrong.getSize()), kPlist);
 
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::read().c_str()));
     engine::Data right = engine::FileUtils::getInstance()->getDataFromFile("particle.plist");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(right.getBytes()), right.getSize()), kPlist);
     EXPECT_EQ(engine::LogSink::countContaining("Another-Studio-Key"), 0u);

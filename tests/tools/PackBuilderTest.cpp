@@ -39,10 +39,11 @@ protected:
         _out = _root / "out" / "pack";
         fs::create_directories(_source / "notes");
         write("notes/readme.txt", "plain text\n");
-        write("art/hero.atlas", "\nhero.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                                "a\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n"
-                                "  index: -1\nb\n  rotate: true\n  xy: 32, 0\n  size: 32, 16\n  orig: 32, 16\n"
-                                "  offset: 0, 0\n  index: -1\n");
+        write("art/hero.atlas",
+              "\nhero.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+              "a\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n"
+              "  index: -1\nb\n  rotate: true\n  xy: 32, 0\n  size: 32, 16\n  orig: 32, 16\n"
+              "  offset: 0, 0\n  index: -1\n");
         engine::LogSink::setCapture(true);
     }
     void TearDown() override {
@@ -60,20 +61,28 @@ protected:
 
     // The manifest with `extra` spliced into its object (e.g. "\"sounds\": [...],").
     void writeManifest(const std::string& pictures, const std::string& extra = "") {
-        write("manifest.json", "{" + extra +
-                                   "\"labelFont\": \"fonts/f.ttf\","
-                                   "\"systemFiles\": [{\"file\": \"fonts/f.ttf\", \"from\": \"" + kFont + "\"}],"
-                                   "\"pictures\": [" + pictures + "],"
-                                   "\"atlases\": [\"art/hero.atlas\"],"
-                                   "\"sounds\": [{\"file\": \"sfx/beep.wav\", \"frequency\": 660, \"milliseconds\": 50}]}");
+        write("manifest.json",
+              "{" + extra +
+                  "\"labelFont\": \"fonts/f.ttf\","
+                  "\"systemFiles\": [{\"file\": \"fonts/f.ttf\", \"from\": \"" +
+                  kFont +
+                  "\"}],"
+                  "\"pictures\": [" +
+                  pictures +
+                  "],"
+                  "\"atlases\": [\"art/hero.atlas\"],"
+                  "\"sounds\": [{\"file\": \"sfx/beep.wav\", \"frequency\": 660, \"milliseconds\": 50}]}");
     }
 
-    bool build() { return PackBuilder::build(_source.string(), _out.string(), ResourceKeySetting::defaultKey()); }
+    bool build() {
+        return PackBuilder::build(_source.string(), _out.string(), ResourceKeySetting::defaultKey());
+    }
 
     static std::string picture(const std::string& file, const std::string& color = "[200, 100, 50]",
                                const std::string& shape = "ellipse", int w = 40, int h = 30) {
-        return "{\"file\": \"" + file + "\", \"width\": " + std::to_string(w) + ", \"height\": " + std::to_string(h) +
-               ", \"shape\": \"" + shape + "\", \"color\": " + color + "}";
+        return "{\"file\": \"" + file + "\", \"width\": " + std::to_string(w) +
+               ", \"height\": " + std::to_string(h) + ", \"shape\": \"" + shape + "\", \"color\": " + color +
+               "}";
     }
 
     fs::path _root, _source, _out;
@@ -82,16 +91,19 @@ protected:
 TEST_F(PackBuilderRun, MakesEveryListedFileAndEnciphersTheMarkedOnes) {
     writeManifest(picture("art/ball.png"), "\"encipher\": [\"art/ball.png\", \"notes/readme.txt\"],");
     ASSERT_TRUE(build());
-    for (const char* file : {"notes/readme.txt", "art/hero.atlas", "art/hero.png", "art/ball.png", "fonts/f.ttf",
-                             "sfx/beep.wav", ".mirel_pack"})
+    for (const char* file : {"notes/readme.txt", "art/hero.atlas", "art/hero.png", "art/ball.png",
+                             "fonts/f.ttf", "sfx/beep.wav", ".mirel_pack"})
         EXPECT_TRUE(fs::is_regular_file(_out / file)) << file;
     EXPECT_FALSE(fs::exists(_out / "manifest.json"));
     EXPECT_FALSE(fs::exists(_out.string() + ".part"));
 
     const std::string stored = readRaw(_out / "notes/readme.txt");
-    EXPECT_TRUE(ResourceCipher::endsWithMarker(reinterpret_cast<const unsigned char*>(stored.data()), stored.size()));
-    ASSERT_TRUE(TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
-    engine::Data text = engine::FileUtils::getInstance()->getDataFromFile((_out / "notes/readme.txt").string());
+    EXPECT_TRUE(
+        ResourceCipher::endsWithMarker(reinterpret_cast<const unsigned char*>(stored.data()), stored.size()));
+    ASSERT_TRUE(
+        TQDecryptFileUtils::getInstance()->setDecryptEnabled(true, ResourceKeySetting::defaultKey().c_str()));
+    engine::Data text =
+        engine::FileUtils::getInstance()->getDataFromFile((_out / "notes/readme.txt").string());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.getBytes()), text.getSize()), "plain text\n");
 
     auto* ball = new engine::Image();
@@ -144,7 +156,8 @@ TEST_F(PackBuilderRun, RefusesFaultyManifestsAndLeavesNoPack) {
         {"a picture over an atlas page", picture("art/hero.png"), ""},
         {"enciphering a file not in the pack", ok, "\"encipher\": [\"art/none.png\"],"},
         {"enciphering a file twice", ok, "\"encipher\": [\"art/ball.png\", \"art/ball.png\"],"},
-        {"a missing system file", ok, "\"systemFiles\": [{\"file\": \"x.ttf\", \"from\": \"/nonexistent/x.ttf\"}],"},
+        {"a missing system file", ok,
+         "\"systemFiles\": [{\"file\": \"x.ttf\", \"from\": \"/nonexistent/x.ttf\"}],"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +167,8 @@ TEST_F(PackBuilderRun, RefusesFaultyManifestsAndLeavesNoPack) {
         EXPECT_FALSE(fs::exists(_out));
         EXPECT_FALSE(fs::exists(_out.string() + ".part"));
     }
-    write("art/hero.atlas", "\nhero.png\nsize: 16,16\nformat: RGBA8888\na\n  rotate: false\n  xy: 8, 8\n  size: 16, 16\n");
+    write("art/hero.atlas",
+          "\nhero.png\nsize: 16,16\nformat: RGBA8888\na\n  rotate: false\n  xy: 8, 8\n  size: 16, 16\n");
     writeManifest(ok);
     EXPECT_FALSE(build()) << "a region outside its page";
     write("manifest.json", "{ not json");
@@ -202,7 +216,8 @@ TEST_F(PackBuilderRun, LeavesFoldersBesideAndAboveThePackAlone) {
     fs::rename(stagedSources, _source);
 
     // A pack inside its sources.
-    EXPECT_FALSE(PackBuilder::build(_source.string(), (_source / "pack").string(), ResourceKeySetting::defaultKey()));
+    EXPECT_FALSE(
+        PackBuilder::build(_source.string(), (_source / "pack").string(), ResourceKeySetting::defaultKey()));
     EXPECT_FALSE(fs::exists(_source / "pack"));
     EXPECT_FALSE(fs::exists(_source / "pack.part"));
 

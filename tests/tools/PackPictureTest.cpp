@@ -9,7 +9,9 @@ namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-const uint8_t* at(const PackPicture& p, int x, int y) { return &p.rgba()[(static_cast<size_t>(y) * p.width() + x) * 4]; }
+const uint8_t* at(const PackPicture& p, int x, int y) {
+    return &p.rgba()[(static_cast<size_t>(y) * p.width() + x) * 4];
+}
 
 size_t drawnPixels(const PackPicture& p) {
     size_t n = 0;
@@ -22,7 +24,9 @@ TEST(PackPicture, ShapesCoverTheirAreaInsideTheBox) {
         const char* name;
         double area;  // share of the box
         bool cornerDrawn;
-    } cases[] = {{"rect", 1.0, true}, {"ellipse", M_PI / 4, false}, {"diamond", 0.5, false},
+    } cases[] = {{"rect", 1.0, true},
+                 {"ellipse", M_PI / 4, false},
+                 {"diamond", 0.5, false},
                  {"roundrect", 1.0 - (4.0 - M_PI) / 16.0 * (60.0 / 120.0), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,8 +51,8 @@ TEST(PackPicture, ColoursWithAZeroChannelAreNotDrawn) {
     const struct {
         PackPicture::Color color;
         bool ok;
-    } cases[] = {{{1, 1, 1}, true}, {{255, 255, 255}, true}, {{0, 10, 10}, false}, {{10, 0, 10}, false},
-                 {{10, 10, 0}, false}, {{256, 10, 10}, false}, {{-5, 10, 10}, false}};
+    } cases[] = {{{1, 1, 1}, true},    {{255, 255, 255}, true}, {{0, 10, 10}, false}, {{10, 0, 10}, false},
+                 {{10, 10, 0}, false}, {{256, 10, 10}, false},  {{-5, 10, 10}, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(PackPicture::isDrawableColor(c.color), c.ok);
         PackPicture p(4, 4);
@@ -75,7 +79,8 @@ TEST(PackPicture, LabelsStayInsideTheShapeAndKeepEveryChannelAboveZero) {
                 EXPECT_EQ(p.rgba()[i + 3], 0) << "label drawn outside the shape";
                 continue;
             }
-            changed += p.rgba()[i] != before[i] || p.rgba()[i + 1] != before[i + 1] || p.rgba()[i + 2] != before[i + 2];
+            changed += p.rgba()[i] != before[i] || p.rgba()[i + 1] != before[i + 1] ||
+                       p.rgba()[i + 2] != before[i + 2];
             ASSERT_TRUE(p.rgba()[i] && p.rgba()[i + 1] && p.rgba()[i + 2]) << "pixel " << i / 4;
         }
         EXPECT_GT(changed, 50u);
@@ -87,8 +92,10 @@ TEST(PackPicture, LabelsThatCannotFitAreLeftOut) {
         const char* text;
         int w, h;
         const char* font;
-    } cases[] = {{"a very long label for a tiny box", 40, 20, kFont}, {"A", 6, 6, kFont},
-                 {"A", 40, 40, "/nonexistent/font.ttf"}, {"", 40, 40, kFont}};
+    } cases[] = {{"a very long label for a tiny box", 40, 20, kFont},
+                 {"A", 6, 6, kFont},
+                 {"A", 40, 40, "/nonexistent/font.ttf"},
+                 {"", 40, 40, kFont}};
     for (const auto& c : cases) {
         PackPicture p(c.w, c.h);
         p.fillShape(0, 0, c.w, c.h, PackPicture::Shape::Rect, {90, 90, 90});

@@ -13,10 +13,16 @@ std::nullptr_t Action::unsupported(const char* operation) {
     return nullptr;
 }
 
-Action* Action::clone() const { return unsupported("clone"); }
-Action* Action::reverse() const { return unsupported("reverse"); }
+Action* Action::clone() const {
+    return unsupported("clone");
+}
+Action* Action::reverse() const {
+    return unsupported("reverse");
+}
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 void Action::startWithTarget(Node* target) {
     _originalTarget = _target = target;

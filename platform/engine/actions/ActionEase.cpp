@@ -17,8 +17,12 @@ bool ActionEase::initWithAction(ActionInterval* action) {
     return initWithDuration(action->getDuration());
 }
 
-ActionEase* ActionEase::clone() const { return unsupported("clone"); }
-ActionEase* ActionEase::reverse() const { return unsupported("reverse"); }
+ActionEase* ActionEase::clone() const {
+    return unsupported("clone");
+}
+ActionEase* ActionEase::reverse() const {
+    return unsupported("reverse");
+}
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -30,6 +34,8 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { _inner->update(t); }
+void ActionEase::update(float t) {
+    _inner->update(t);
+}
 
 }  // namespace engine

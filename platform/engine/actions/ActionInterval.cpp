@@ -17,10 +17,16 @@ bool ActionInterval::initWithDuration(float duration) {
     return true;
 }
 
-ActionInterval* ActionInterval::clone() const { return unsupported("clone"); }
-ActionInterval* ActionInterval::reverse() const { return unsupported("reverse"); }
+ActionInterval* ActionInterval::clone() const {
+    return unsupported("clone");
+}
+ActionInterval* ActionInterval::reverse() const {
+    return unsupported("reverse");
+}
 
-bool ActionInterval::isDone() const { return _elapsed + kTimeEpsilon >= _duration; }
+bool ActionInterval::isDone() const {
+    return _elapsed + kTimeEpsilon >= _duration;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

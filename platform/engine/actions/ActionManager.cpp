@@ -10,7 +10,9 @@ namespace engine {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = _byTarget.find(target);
@@ -34,7 +36,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         element->target = target;
         element->paused = paused;
         element->dead = false;
-    } else if (std::find(element->actions.begin(), element->actions.end(), action) != element->actions.end()) {
+    } else if (std::find(element->actions.begin(), element->actions.end(), action) !=
+               element->actions.end()) {
         log("ActionManager::addAction: action %p already runs on this target", static_cast<void*>(action));
         return;
     }
@@ -143,7 +146,8 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         Element* element = find(target);
         if (!element || element->dead) return;
         size_t i = 0;
-        while (i < element->actions.size() && !(element->actions[i] && element->actions[i]->getTag() == tag)) ++i;
+        while (i < element->actions.size() && !(element->actions[i] && element->actions[i]->getTag() == tag))
+            ++i;
         if (i == element->actions.size()) return;
         detach(element, i);
     }
@@ -185,7 +189,8 @@ void ActionManager::stepOne(Element* element, size_t index, float dt) {
     action->retain();
     if (!_added.empty()) markStepped(action);
     action->step(dt);
-    if (index < element->actions.size() && element->actions[index] == action && action->isDone()) detach(element, index);
+    if (index < element->actions.size() && element->actions[index] == action && action->isDone())
+        detach(element, index);
     action->release();
 }
 

@@ -12,7 +12,9 @@
 namespace engine {
 
 namespace {
-unsigned loopsOf(const Animation* animation) { return std::max(1u, animation->getLoops()); }
+unsigned loopsOf(const Animation* animation) {
+    return std::max(1u, animation->getLoops());
+}
 }  // namespace
 
 Animate* Animate::create(Animation* animation) {
@@ -42,7 +44,9 @@ Animate::~Animate() {
     if (_animation) _animation->release();
 }
 
-Animate* Animate::clone() const { return create(_animation->clone()); }
+Animate* Animate::clone() const {
+    return create(_animation->clone());
+}
 
 Animate* Animate::reverse() const {
     std::vector<AnimationFrame*> frames;

@@ -42,7 +42,7 @@ private:
     Animation* _animation = nullptr;  // retained
     // Start of each frame as a fraction of one loop.
     std::vector<float> _splitTimes;
-    Sprite* _sprite = nullptr;  // the target as a sprite, while running
+    Sprite* _sprite = nullptr;              // the target as a sprite, while running
     SpriteFrame* _originalFrame = nullptr;  // retained while running, with restore on
     size_t _nextFrame = 0;
     unsigned _executedLoops = 0;

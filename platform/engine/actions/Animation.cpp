@@ -31,7 +31,9 @@ Animation::~Animation() {
     for (AnimationFrame* frame : _frames) frame->release();
 }
 
-void Animation::addSpriteFrame(SpriteFrame* frame) { addFrame(AnimationFrame::create(frame, 1.f)); }
+void Animation::addSpriteFrame(SpriteFrame* frame) {
+    addFrame(AnimationFrame::create(frame, 1.f));
+}
 
 void Animation::addFrame(AnimationFrame* frame) {
     if (!frame) return;

@@ -16,9 +16,10 @@ class Animation : public Ref {
 public:
     static Animation* create();
     // One delay unit per frame; null frames are left out.
-    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0.f,
-                                             unsigned loops = 1);
-    static Animation* create(const std::vector<AnimationFrame*>& frames, float delayPerUnit, unsigned loops = 1);
+    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnit = 0.f, unsigned loops = 1);
+    static Animation* create(const std::vector<AnimationFrame*>& frames, float delayPerUnit,
+                             unsigned loops = 1);
     ~Animation() override;
 
     // Appends a frame of one delay unit.

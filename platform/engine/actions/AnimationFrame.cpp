@@ -24,6 +24,8 @@ void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame) {
     _spriteFrame = spriteFrame;
 }
 
-AnimationFrame* AnimationFrame::clone() const { return create(_spriteFrame, _delayUnits); }
+AnimationFrame* AnimationFrame::clone() const {
+    return create(_spriteFrame, _delayUnits);
+}
 
 }  // namespace engine

@@ -9,8 +9,12 @@ CallFunc* CallFunc::create(const std::function<void()>& function) {
     return action;
 }
 
-CallFunc* CallFunc::clone() const { return create(_function); }
-CallFunc* CallFunc::reverse() const { return create(_function); }
+CallFunc* CallFunc::clone() const {
+    return create(_function);
+}
+CallFunc* CallFunc::reverse() const {
+    return create(_function);
+}
 
 void CallFunc::update(float) {
     if (!_function) return;

@@ -5,15 +5,33 @@
 namespace engine {
 
 enum class EaseCurve {
-    SineIn, SineOut, SineInOut,
-    QuadIn, QuadOut, QuadInOut,
-    CubicIn, CubicOut, CubicInOut,
-    QuartIn, QuartOut, QuartInOut,
-    QuintIn, QuintOut, QuintInOut,
-    ExpoIn, ExpoOut, ExpoInOut,
-    CircIn, CircOut, CircInOut,
-    BackIn, BackOut, BackInOut,
-    BounceIn, BounceOut, BounceInOut,
+    SineIn,
+    SineOut,
+    SineInOut,
+    QuadIn,
+    QuadOut,
+    QuadInOut,
+    CubicIn,
+    CubicOut,
+    CubicInOut,
+    QuartIn,
+    QuartOut,
+    QuartInOut,
+    QuintIn,
+    QuintOut,
+    QuintInOut,
+    ExpoIn,
+    ExpoOut,
+    ExpoInOut,
+    CircIn,
+    CircOut,
+    CircInOut,
+    BackIn,
+    BackOut,
+    BackInOut,
+    BounceIn,
+    BounceOut,
+    BounceInOut,
 };
 
 // The curve's progress at t (engine/actions/TweenFunction.h has the formulas).
@@ -23,25 +41,44 @@ float easeCurveValue(EaseCurve curve, float t);
 // curves are their own mirror, so the reverse of an eased action retraces it exactly.
 constexpr EaseCurve reversedEaseCurve(EaseCurve curve) {
     switch (curve) {
-        case EaseCurve::SineIn: return EaseCurve::SineOut;
-        case EaseCurve::SineOut: return EaseCurve::SineIn;
-        case EaseCurve::QuadIn: return EaseCurve::QuadOut;
-        case EaseCurve::QuadOut: return EaseCurve::QuadIn;
-        case EaseCurve::CubicIn: return EaseCurve::CubicOut;
-        case EaseCurve::CubicOut: return EaseCurve::CubicIn;
-        case EaseCurve::QuartIn: return EaseCurve::QuartOut;
-        case EaseCurve::QuartOut: return EaseCurve::QuartIn;
-        case EaseCurve::QuintIn: return EaseCurve::QuintOut;
-        case EaseCurve::QuintOut: return EaseCurve::QuintIn;
-        case EaseCurve::ExpoIn: return EaseCurve::ExpoOut;
-        case EaseCurve::ExpoOut: return EaseCurve::ExpoIn;
-        case EaseCurve::CircIn: return EaseCurve::CircOut;
-        case EaseCurve::CircOut: return EaseCurve::CircIn;
-        case EaseCurve::BackIn: return EaseCurve::BackOut;
-        case EaseCurve::BackOut: return EaseCurve::BackIn;
-        case EaseCurve::BounceIn: return EaseCurve::BounceOut;
-        case EaseCurve::BounceOut: return EaseCurve::BounceIn;
-        default: return curve;
+        case EaseCurve::SineIn:
+            return EaseCurve::SineOut;
+        case EaseCurve::SineOut:
+            return EaseCurve::SineIn;
+        case EaseCurve::QuadIn:
+            return EaseCurve::QuadOut;
+        case EaseCurve::QuadOut:
+            return EaseCurve::QuadIn;
+        case EaseCurve::CubicIn:
+            return EaseCurve::CubicOut;
+        case EaseCurve::CubicOut:
+            return EaseCurve::CubicIn;
+        case EaseCurve::QuartIn:
+            return EaseCurve::QuartOut;
+        case EaseCurve::QuartOut:
+            return EaseCurve::QuartIn;
+        case EaseCurve::QuintIn:
+            return EaseCurve::QuintOut;
+        case EaseCurve::QuintOut:
+            return EaseCurve::QuintIn;
+        case EaseCurve::ExpoIn:
+            return EaseCurve::ExpoOut;
+        case EaseCurve::ExpoOut:
+            return EaseCurve::ExpoIn;
+        case EaseCurve::CircIn:
+            return EaseCurve::CircOut;
+        case EaseCurve::CircOut:
+            return EaseCurve::CircIn;
+        case EaseCurve::BackIn:
+            return EaseCurve::BackOut;
+        case EaseCurve::BackOut:
+            return EaseCurve::BackIn;
+        case EaseCurve::BounceIn:
+            return EaseCurve::BounceOut;
+        case EaseCurve::BounceOut:
+            return EaseCurve::BounceIn;
+        default:
+            return curve;
     }
 }
 

@@ -41,9 +41,15 @@ public:
 
     void update(float t) override {
         switch (Curve) {
-            case ElasticCurve::In: _inner->update(tweenfunc::elasticEaseIn(t, _period)); break;
-            case ElasticCurve::Out: _inner->update(tweenfunc::elasticEaseOut(t, _period)); break;
-            case ElasticCurve::InOut: _inner->update(tweenfunc::elasticEaseInOut(t, _period)); break;
+            case ElasticCurve::In:
+                _inner->update(tweenfunc::elasticEaseIn(t, _period));
+                break;
+            case ElasticCurve::Out:
+                _inner->update(tweenfunc::elasticEaseOut(t, _period));
+                break;
+            case ElasticCurve::InOut:
+                _inner->update(tweenfunc::elasticEaseInOut(t, _period));
+                break;
         }
     }
 

@@ -42,9 +42,15 @@ public:
 
     void update(float t) override {
         switch (Curve) {
-            case RateCurve::In: _inner->update(tweenfunc::easeIn(t, _rate)); break;
-            case RateCurve::Out: _inner->update(tweenfunc::easeOut(t, _rate)); break;
-            case RateCurve::InOut: _inner->update(tweenfunc::easeInOut(t, _rate)); break;
+            case RateCurve::In:
+                _inner->update(tweenfunc::easeIn(t, _rate));
+                break;
+            case RateCurve::Out:
+                _inner->update(tweenfunc::easeOut(t, _rate));
+                break;
+            case RateCurve::InOut:
+                _inner->update(tweenfunc::easeInOut(t, _rate));
+                break;
         }
     }
 

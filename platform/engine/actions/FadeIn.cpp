@@ -11,7 +11,11 @@ FadeIn* FadeIn::create(float duration) {
     return action;
 }
 
-FadeIn* FadeIn::clone() const { return create(_duration); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(_duration); }
+FadeIn* FadeIn::clone() const {
+    return create(_duration);
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(_duration);
+}
 
 }  // namespace engine

@@ -11,7 +11,11 @@ FadeOut* FadeOut::create(float duration) {
     return action;
 }
 
-FadeOut* FadeOut::clone() const { return create(_duration); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(_duration); }
+FadeOut* FadeOut::clone() const {
+    return create(_duration);
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(_duration);
+}
 
 }  // namespace engine

@@ -19,7 +19,9 @@ bool FadeTo::initWithOpacity(float duration, uint8_t opacity) {
     return initWithDuration(duration);
 }
 
-FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+FadeTo* FadeTo::clone() const {
+    return create(_duration, _to);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -2,7 +2,11 @@
 
 namespace engine {
 
-FiniteTimeAction* FiniteTimeAction::clone() const { return unsupported("clone"); }
-FiniteTimeAction* FiniteTimeAction::reverse() const { return unsupported("reverse"); }
+FiniteTimeAction* FiniteTimeAction::clone() const {
+    return unsupported("clone");
+}
+FiniteTimeAction* FiniteTimeAction::reverse() const {
+    return unsupported("reverse");
+}
 
 }  // namespace engine

@@ -11,8 +11,12 @@ Hide* Hide::create() {
     return action;
 }
 
-Hide* Hide::clone() const { return create(); }
-ActionInstant* Hide::reverse() const { return Show::create(); }
+Hide* Hide::clone() const {
+    return create();
+}
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
 
 void Hide::update(float) {
     if (_target) _target->setVisible(false);

@@ -12,8 +12,12 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return action;
 }
 
-MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
-MoveBy* MoveBy::reverse() const { return create(_duration, -_delta); }
+MoveBy* MoveBy::clone() const {
+    return create(_duration, _delta);
+}
+MoveBy* MoveBy::reverse() const {
+    return create(_duration, -_delta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -22,7 +26,9 @@ void MoveBy::startWithTarget(Node* target) {
     _carried = Vec2::ZERO;
 }
 
-Vec2 MoveBy::pathAt(float t) const { return _start + _delta * t; }
+Vec2 MoveBy::pathAt(float t) const {
+    return _start + _delta * t;
+}
 
 void MoveBy::update(float t) {
     if (!_target) return;

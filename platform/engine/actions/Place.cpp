@@ -11,7 +11,9 @@ Place* Place::create(const Vec2& position) {
     return action;
 }
 
-Place* Place::clone() const { return create(_position); }
+Place* Place::clone() const {
+    return create(_position);
+}
 
 void Place::update(float) {
     if (_target) _target->setPosition(_position);

@@ -11,7 +11,9 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
     return action;
 }
 
-RemoveSelf* RemoveSelf::clone() const { return create(_cleanup); }
+RemoveSelf* RemoveSelf::clone() const {
+    return create(_cleanup);
+}
 
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParentAndCleanup(_cleanup);

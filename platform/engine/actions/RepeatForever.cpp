@@ -31,7 +31,9 @@ RepeatForever* RepeatForever::reverse() const {
     return back ? create(back) : nullptr;
 }
 
-bool RepeatForever::isDone() const { return false; }
+bool RepeatForever::isDone() const {
+    return false;
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -57,6 +59,8 @@ void RepeatForever::step(float dt) {
     if (over > kTimeEpsilon) _inner->step(static_cast<float>(over));
 }
 
-void RepeatForever::update(float t) { _inner->update(t); }
+void RepeatForever::update(float t) {
+    _inner->update(t);
+}
 
 }  // namespace engine

@@ -12,8 +12,12 @@ RotateBy* RotateBy::create(float duration, float deltaAngle) {
     return action;
 }
 
-RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
-RotateBy* RotateBy::reverse() const { return create(_duration, -_delta); }
+RotateBy* RotateBy::clone() const {
+    return create(_duration, _delta);
+}
+RotateBy* RotateBy::reverse() const {
+    return create(_duration, -_delta);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -14,7 +14,9 @@ RotateTo* RotateTo::create(float duration, float angle) {
     return action;
 }
 
-RotateTo* RotateTo::clone() const { return create(_duration, _angle); }
+RotateTo* RotateTo::clone() const {
+    return create(_duration, _angle);
+}
 
 float RotateTo::shortestTurn(float from, float to) {
     float turn = std::fmod(to - from, 360.f);

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-ScaleBy* ScaleBy::create(float duration, float factor) { return create(duration, factor, factor); }
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return create(duration, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     auto* action = new ScaleBy();
@@ -13,8 +15,12 @@ ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     return action;
 }
 
-ScaleBy* ScaleBy::clone() const { return create(_duration, _factorX, _factorY); }
-ScaleBy* ScaleBy::reverse() const { return create(_duration, 1.f / _factorX, 1.f / _factorY); }
+ScaleBy* ScaleBy::clone() const {
+    return create(_duration, _factorX, _factorY);
+}
+ScaleBy* ScaleBy::reverse() const {
+    return create(_duration, 1.f / _factorX, 1.f / _factorY);
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);

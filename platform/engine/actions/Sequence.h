@@ -44,7 +44,7 @@ protected:
     std::vector<FiniteTimeAction*> _actions;
     std::vector<double> _starts;  // start time of each part
     double _total = 0.0;
-    size_t _index = 0;            // the part that runs or runs next
+    size_t _index = 0;  // the part that runs or runs next
     bool _partRunning = false;
 };
 

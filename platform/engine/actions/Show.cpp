@@ -11,8 +11,12 @@ Show* Show::create() {
     return action;
 }
 
-Show* Show::clone() const { return create(); }
-ActionInstant* Show::reverse() const { return Hide::create(); }
+Show* Show::clone() const {
+    return create();
+}
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
 
 void Show::update(float) {
     if (_target) _target->setVisible(true);

@@ -13,7 +13,9 @@ SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
     return action;
 }
 
-SkewTo* SkewTo::clone() const { return create(_duration, _endX, _endY); }
+SkewTo* SkewTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 void SkewTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

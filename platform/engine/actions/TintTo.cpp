@@ -19,7 +19,9 @@ TintTo* TintTo::create(float duration, const Color3B& color) {
     return action;
 }
 
-TintTo* TintTo::clone() const { return create(_duration, _to); }
+TintTo* TintTo::clone() const {
+    return create(_duration, _to);
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -35,7 +37,8 @@ uint8_t channel(uint8_t from, uint8_t to, float t) {
 
 void TintTo::update(float t) {
     if (!_target) return;
-    _target->setColor(Color3B(channel(_from.r, _to.r, t), channel(_from.g, _to.g, t), channel(_from.b, _to.b, t)));
+    _target->setColor(
+        Color3B(channel(_from.r, _to.r, t), channel(_from.g, _to.g, t), channel(_from.b, _to.b, t)));
 }
 
 }  // namespace engine

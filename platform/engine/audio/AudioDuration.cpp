@@ -7,11 +7,17 @@ namespace engine {
 
 namespace {
 
-uint32_t le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+uint32_t le16(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+}
 
-uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
+uint32_t le32(const unsigned char* p) {
+    return le16(p) | (le16(p + 2) << 16);
+}
 
-uint64_t le64(const unsigned char* p) { return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32); }
+uint64_t le64(const unsigned char* p) {
+    return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
+}
 
 bool startsWith(const unsigned char* bytes, size_t size, const char* tag) {
     size_t n = std::strlen(tag);
@@ -84,7 +90,8 @@ double AudioDuration::ofBytes(const unsigned char* bytes, size_t size) {
     if (!bytes || size < 4) return -1.0;
     if (startsWith(bytes, size, "RIFF")) return ofWav(bytes, size);
     if (startsWith(bytes, size, "OggS")) return ofOgg(bytes, size);
-    if (startsWith(bytes, size, "ID3") || (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0)) return ofMp3(bytes, size);
+    if (startsWith(bytes, size, "ID3") || (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0))
+        return ofMp3(bytes, size);
     return -1.0;
 }
 
@@ -131,7 +138,8 @@ double AudioDuration::ofOgg(const unsigned char* bytes, size_t size) {
         if (first) {
             // The first page starts the Vorbis identification header: "\x01vorbis", version, channels,
             // rate.
-            if (bodySize < 16 || bytes[body] != 1 || std::memcmp(bytes + body + 1, "vorbis", 6) != 0) return -1.0;
+            if (bodySize < 16 || bytes[body] != 1 || std::memcmp(bytes + body + 1, "vorbis", 6) != 0)
+                return -1.0;
             rate = le32(bytes + body + 12);
             if (rate == 0) return -1.0;
             serial = pageSerial;
@@ -151,7 +159,8 @@ double AudioDuration::ofMp3(const unsigned char* bytes, size_t size) {
     size_t at = 0;
     // An ID3v2 tag: "ID3", version, flags, then a 28-bit size in four 7-bit bytes; a footer adds 10.
     if (size >= 10 && startsWith(bytes, size, "ID3")) {
-        size_t tagSize = (static_cast<size_t>(bytes[6] & 0x7F) << 21) | (static_cast<size_t>(bytes[7] & 0x7F) << 14) |
+        size_t tagSize = (static_cast<size_t>(bytes[6] & 0x7F) << 21) |
+                         (static_cast<size_t>(bytes[7] & 0x7F) << 14) |
                          (static_cast<size_t>(bytes[8] & 0x7F) << 7) | static_cast<size_t>(bytes[9] & 0x7F);
         at = 10 + tagSize + ((bytes[5] & 0x10) ? 10 : 0);
     }

@@ -55,7 +55,9 @@ Sound* find(int id) {
     return it == sounds.end() ? nullptr : &it->second;
 }
 
-void forgetFinished(int id) { state().sounds.erase(id); }
+void forgetFinished(int id) {
+    state().sounds.erase(id);
+}
 
 // Finished sounds are also collected once a frame, so their channels and records do not wait for the
 // next call. At the engine's own priority, so that clearing the game's schedules leaves it running.
@@ -146,11 +148,14 @@ void AudioEngine::setAllVolume(float volume, int exceptId) {
     pollFinished();
     volumeAll = clamp01(volume);
     for (auto& entry : s.sounds) {
-        if (entry.first != exceptId) s.backend->setVolume(entry.first, outputVolume(entry.second.volume, false));
+        if (entry.first != exceptId)
+            s.backend->setVolume(entry.first, outputVolume(entry.second.volume, false));
     }
 }
 
-void AudioEngine::setAllVolumeValue(float volume) { volumeAll = volume; }
+void AudioEngine::setAllVolumeValue(float volume) {
+    volumeAll = volume;
+}
 
 void AudioEngine::pause(int id) {
     pollFinished();
@@ -177,9 +182,13 @@ void AudioEngine::stop(int id) {
     s.backend->stop(id);
 }
 
-void AudioEngine::pauseAll() { pauseAllExcept(INVALID_AUDIO_ID); }
+void AudioEngine::pauseAll() {
+    pauseAllExcept(INVALID_AUDIO_ID);
+}
 
-void AudioEngine::resumeAll() { resumeAllExcept(INVALID_AUDIO_ID); }
+void AudioEngine::resumeAll() {
+    resumeAllExcept(INVALID_AUDIO_ID);
+}
 
 void AudioEngine::stopAll() {
     EngineState& s = state();
@@ -287,7 +296,9 @@ void AudioEngine::uncacheAll() {
     s.backend->uncacheAll();
 }
 
-bool AudioEngine::isInitialised() { return state().initialised; }
+bool AudioEngine::isInitialised() {
+    return state().initialised;
+}
 
 void AudioEngine::end() {
     EngineState& s = state();
@@ -304,6 +315,8 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     state().backend = std::move(backend);
 }
 
-AudioBackend* AudioEngine::getBackend() { return state().backend.get(); }
+AudioBackend* AudioEngine::getBackend() {
+    return state().backend.get();
+}
 
 }  // namespace engine

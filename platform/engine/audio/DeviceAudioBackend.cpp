@@ -38,11 +38,15 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::min(1.0f, std::max(0.0f, volume)) * MIX_MAX_VOLUME));
 }
 
-int64_t now() { return Clock::get()->nowMicros(); }
+int64_t now() {
+    return Clock::get()->nowMicros();
+}
 
 }  // namespace
 
-DeviceAudioBackend::~DeviceAudioBackend() { shutdown(); }
+DeviceAudioBackend::~DeviceAudioBackend() {
+    shutdown();
+}
 
 bool DeviceAudioBackend::init() {
     if (_open) return true;
@@ -54,7 +58,8 @@ bool DeviceAudioBackend::init() {
         _startedSdlAudio = true;
     }
     const int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
-    if ((Mix_Init(wanted) & wanted) != wanted) log("AudioEngine: not every decoder loaded: %s", Mix_GetError());
+    if ((Mix_Init(wanted) & wanted) != wanted)
+        log("AudioEngine: not every decoder loaded: %s", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("AudioEngine: the mixer did not open: %s", Mix_GetError());
         Mix_Quit();
@@ -110,7 +115,9 @@ Mix_Chunk* DeviceAudioBackend::load(const std::string& fullPath) {
     return chunk;
 }
 
-bool DeviceAudioBackend::preload(const std::string& fullPath) { return load(fullPath) != nullptr; }
+bool DeviceAudioBackend::preload(const std::string& fullPath) {
+    return load(fullPath) != nullptr;
+}
 
 void DeviceAudioBackend::uncache(const std::string& fullPath) {
     auto it = _chunks.find(fullPath);
@@ -282,7 +289,8 @@ void DeviceAudioBackend::poll(const FinishHandler& finished) {
         if (channel < 0 || static_cast<size_t>(channel) >= _channels.size()) continue;
         Channel& c = _channels[static_cast<size_t>(channel)];
         if (c.state == ChannelState::Playing) {
-            if (c.loop && c.chunk && start(channel, true)) continue;  // looping was asked for after it started
+            if (c.loop && c.chunk && start(channel, true))
+                continue;  // looping was asked for after it started
             int id = c.id;
             _channelOfId.erase(id);
             c = Channel{};

@@ -50,7 +50,7 @@ private:
         bool loop = false;        // what was asked
         bool mixerLoops = false;  // started with endless loops
         bool paused = false;
-        bool expiring = false;     // set to halt at the end of the current pass
+        bool expiring = false;  // set to halt at the end of the current pass
         bool unloopOnResume = false;
         int64_t playedBefore = 0;  // microseconds played up to `since`
         int64_t since = 0;

@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-int64_t now() { return Clock::get()->nowMicros(); }
+int64_t now() {
+    return Clock::get()->nowMicros();
+}
 
 }  // namespace
 
@@ -42,11 +44,17 @@ int64_t RecordingAudioBackend::measure(const std::string& fullPath) {
     return micros;
 }
 
-bool RecordingAudioBackend::preload(const std::string& fullPath) { return measure(fullPath) >= 0; }
+bool RecordingAudioBackend::preload(const std::string& fullPath) {
+    return measure(fullPath) >= 0;
+}
 
-void RecordingAudioBackend::uncache(const std::string& fullPath) { _durations.erase(fullPath); }
+void RecordingAudioBackend::uncache(const std::string& fullPath) {
+    _durations.erase(fullPath);
+}
 
-void RecordingAudioBackend::uncacheAll() { _durations.clear(); }
+void RecordingAudioBackend::uncacheAll() {
+    _durations.clear();
+}
 
 bool RecordingAudioBackend::play(int id, const std::string& fullPath, bool loop, float volume) {
     int64_t duration = measure(fullPath);
@@ -100,8 +108,9 @@ void RecordingAudioBackend::setLoop(int id, bool loop) {
         } else {
             // The pass under way plays out.
             int64_t played = playedMicros(sound);
-            sound.endsAtPlayed =
-                sound.durationMicros > 0 ? (played / sound.durationMicros + 1) * sound.durationMicros : played;
+            sound.endsAtPlayed = sound.durationMicros > 0
+                                     ? (played / sound.durationMicros + 1) * sound.durationMicros
+                                     : played;
         }
         sound.loop = loop;
     }
@@ -118,7 +127,8 @@ void RecordingAudioBackend::poll(const FinishHandler& finished) {
     _finished.clear();
     for (const auto& entry : _sounds) {
         const Sound& sound = entry.second;
-        if (sound.endsAtPlayed >= 0 && playedMicros(sound) >= sound.endsAtPlayed) _finished.push_back(entry.first);
+        if (sound.endsAtPlayed >= 0 && playedMicros(sound) >= sound.endsAtPlayed)
+            _finished.push_back(entry.first);
     }
     for (int id : _finished) {
         _sounds.erase(id);

@@ -56,15 +56,16 @@ private:
         float volume = 0.0f;
         bool loop = false;
         bool paused = false;
-        int64_t playedBefore = 0;      // up to `since`
-        int64_t since = 0;             // host clock when last started or resumed
-        int64_t endsAtPlayed = -1;     // played time at which it ends, -1 while looping
+        int64_t playedBefore = 0;   // up to `since`
+        int64_t since = 0;          // host clock when last started or resumed
+        int64_t endsAtPlayed = -1;  // played time at which it ends, -1 while looping
     };
 
     // Host-clock microseconds of the file's play time, or -1 when it cannot be read or measured.
     int64_t measure(const std::string& fullPath);
     int64_t playedMicros(const Sound& sound) const;
-    void record(Op op, int id, const std::string& file = std::string(), float volume = 0.0f, bool loop = false);
+    void record(Op op, int id, const std::string& file = std::string(), float volume = 0.0f,
+                bool loop = false);
 
     bool _open = false;
     std::unordered_map<std::string, int64_t> _durations;

@@ -13,7 +13,9 @@ Clock* Clock::get() {
     return c ? c : SystemClock::instance();
 }
 
-void Clock::install(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void Clock::install(Clock* clock) {
+    g_clock.store(clock, std::memory_order_release);
+}
 
 int64_t SystemClock::nowMicros() const {
     using namespace std::chrono;

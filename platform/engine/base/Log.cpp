@@ -26,12 +26,18 @@ SinkState& sink() {
 
 char priorityLetter(LogPriority p) {
     switch (p) {
-        case LogPriority::Verbose: return 'V';
-        case LogPriority::Debug: return 'D';
-        case LogPriority::Info: return 'I';
-        case LogPriority::Warn: return 'W';
-        case LogPriority::Error: return 'E';
-        case LogPriority::Fatal: return 'F';
+        case LogPriority::Verbose:
+            return 'V';
+        case LogPriority::Debug:
+            return 'D';
+        case LogPriority::Info:
+            return 'I';
+        case LogPriority::Warn:
+            return 'W';
+        case LogPriority::Error:
+            return 'E';
+        case LogPriority::Fatal:
+            return 'F';
     }
     return 'D';
 }

@@ -49,13 +49,13 @@ void releaseAndNull(T*& p) {
 
 // Two-phase construction: new, constructor, virtual init. On success the object is autoreleased and
 // returned; on failure it is deleted and null comes back.
-#define ENGINE_CREATE_FUNC(Type)          \
-    static Type* create() {               \
-        Type* object = new Type();        \
-        if (object->init()) {             \
-            object->autorelease();        \
-            return object;                \
-        }                                 \
-        delete object;                    \
-        return nullptr;                   \
+#define ENGINE_CREATE_FUNC(Type)   \
+    static Type* create() {        \
+        Type* object = new Type(); \
+        if (object->init()) {      \
+            object->autorelease(); \
+            return object;         \
+        }                          \
+        delete object;             \
+        return nullptr;            \
     }

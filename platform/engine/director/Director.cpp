@@ -55,9 +55,15 @@ void Director::setOpenGLView(GLView* view) {
     setProjection(_projection);
 }
 
-Size Director::getWinSize() const { return _openGLView->getDesignResolutionSize(); }
-Size Director::getVisibleSize() const { return _openGLView->getVisibleSize(); }
-Vec2 Director::getVisibleOrigin() const { return _openGLView->getVisibleOrigin(); }
+Size Director::getWinSize() const {
+    return _openGLView->getDesignResolutionSize();
+}
+Size Director::getVisibleSize() const {
+    return _openGLView->getVisibleSize();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView->getVisibleOrigin();
+}
 
 void Director::setProjection(Projection projection) {
     _projection = projection;
@@ -121,14 +127,18 @@ void Director::applyNextScene() {
     next->onEnterTransitionDidFinish();
 }
 
-void Director::stopAnimation() { _animationStopped = true; }
+void Director::stopAnimation() {
+    _animationStopped = true;
+}
 
 void Director::startAnimation() {
     _animationStopped = false;
     _nextDeltaTimeZero = true;
 }
 
-void Director::pause() { _paused = true; }
+void Director::pause() {
+    _paused = true;
+}
 
 void Director::resume() {
     if (!_paused) return;
@@ -136,7 +146,9 @@ void Director::resume() {
     _nextDeltaTimeZero = true;
 }
 
-void Director::end() { _endRequested = true; }
+void Director::end() {
+    _endRequested = true;
+}
 
 void Director::purgeCachedData() {
     // Frames first: they hold their sheets' textures.
@@ -166,20 +178,30 @@ void Director::popMatrix(MatrixStackType type) {
     s.pop_back();
 }
 
-void Director::loadIdentityMatrix(MatrixStackType type) { stack(type).back().setIdentity(); }
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    stack(type).back().setIdentity();
+}
 
-void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) { stack(type).back() = matrix; }
+void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
+    stack(type).back() = matrix;
+}
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix) {
     Mat4& top = stack(type).back();
     top = top * matrix;
 }
 
-const Mat4& Director::getMatrix(MatrixStackType type) const { return stack(type).back(); }
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    return stack(type).back();
+}
 
-Vec2 Director::convertToGL(const Vec2& uiPoint) const { return Vec2(uiPoint.x, getWinSize().height - uiPoint.y); }
+Vec2 Director::convertToGL(const Vec2& uiPoint) const {
+    return Vec2(uiPoint.x, getWinSize().height - uiPoint.y);
+}
 
-Vec2 Director::convertToUI(const Vec2& glPoint) const { return Vec2(glPoint.x, getWinSize().height - glPoint.y); }
+Vec2 Director::convertToUI(const Vec2& glPoint) const {
+    return Vec2(glPoint.x, getWinSize().height - glPoint.y);
+}
 
 void Director::mainLoop(float dt) {
     if (_animationStopped) {

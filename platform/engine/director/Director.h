@@ -116,7 +116,7 @@ private:
     void exitRunningScene();
     // Inline: every node's visit goes through here twice.
     std::vector<Mat4>& stack(MatrixStackType type) {
-        return type == MatrixStackType::MODELVIEW ? _modelViewStack
+        return type == MatrixStackType::MODELVIEW    ? _modelViewStack
                : type == MatrixStackType::PROJECTION ? _projectionStack
                                                      : _textureStack;
     }

@@ -42,10 +42,13 @@ void GLView::updateDesignResolution() {
     _scaleX = _scaleY = scale;
     const float width = _designResolutionSize.width * scale;
     const float height = _designResolutionSize.height * scale;
-    _viewPortRect.setRect((_frameSize.width - width) / 2.f, (_frameSize.height - height) / 2.f, width, height);
+    _viewPortRect.setRect((_frameSize.width - width) / 2.f, (_frameSize.height - height) / 2.f, width,
+                          height);
 }
 
-Size GLView::getVisibleSize() const { return Size(_frameSize.width / _scaleX, _frameSize.height / _scaleY); }
+Size GLView::getVisibleSize() const {
+    return Size(_frameSize.width / _scaleX, _frameSize.height / _scaleY);
+}
 
 Vec2 GLView::getVisibleOrigin() const {
     const Size visible = getVisibleSize();

@@ -47,7 +47,8 @@ Scheduler::Timer* Scheduler::findTimer(const TargetEntry& entry, SEL_SCHEDULE se
     return nullptr;
 }
 
-Scheduler::Timer* Scheduler::addTimer(const Ref* target, TargetEntry& entry, float interval, unsigned int repeat, float delay) {
+Scheduler::Timer* Scheduler::addTimer(const Ref* target, TargetEntry& entry, float interval,
+                                      unsigned int repeat, float delay) {
     Timer* timer = new Timer();
     timer->owner = &entry;
     timer->target = target;
@@ -152,7 +153,8 @@ bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
     return entry && selector && findTimer(*entry, selector);
 }
 
-void Scheduler::scheduleUpdateFunction(const SchedulerFunc& callback, Ref* target, int priority, bool paused) {
+void Scheduler::scheduleUpdateFunction(const SchedulerFunc& callback, Ref* target, int priority,
+                                       bool paused) {
     if (!callback || !target) {
         log("Scheduler::scheduleUpdate: needs a callback and a target");
         return;

@@ -144,8 +144,8 @@ private:
     void fire(Timer& timer, double dt);
 
     std::unordered_map<const Ref*, TargetEntry> _targets;
-    std::vector<Timer*> _timers;               // in order of scheduling
-    std::vector<UpdateEntry*> _updates;        // by priority, then order of scheduling
+    std::vector<Timer*> _timers;                // in order of scheduling
+    std::vector<UpdateEntry*> _updates;         // by priority, then order of scheduling
     std::vector<UpdateEntry*> _updateSnapshot;  // reused so a tick allocates nothing
     uint64_t _tick = 0;
     bool _inTick = false;

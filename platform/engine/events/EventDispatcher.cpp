@@ -18,17 +18,20 @@ const char* const EventDispatcher::EVENT_COME_TO_FOREGROUND = "engine_come_to_fo
 
 namespace {
 
-Vec2 designToUI(const Vec2& p) { return Director::getInstance()->convertToUI(p); }
+Vec2 designToUI(const Vec2& p) {
+    return Director::getInstance()->convertToUI(p);
+}
 
-bool nodeRunning(const Node* node) { return node->isRunning(); }
+bool nodeRunning(const Node* node) {
+    return node->isRunning();
+}
 
 }  // namespace
 
 // One dispatch in progress: holds the nesting level's ordered list and the serial limit that keeps
 // listeners added meanwhile out of this event.
 struct EventDispatcher::Walk {
-    explicit Walk(EventDispatcher& dispatcher)
-        : owner(dispatcher), serialLimit(dispatcher._nextSerial) {
+    explicit Walk(EventDispatcher& dispatcher) : owner(dispatcher), serialLimit(dispatcher._nextSerial) {
         size_t level = static_cast<size_t>(owner._dispatchDepth);
         if (owner._scratch.size() <= level)
             owner._scratch.push_back(std::make_unique<std::vector<EventListener*>>());
@@ -228,7 +231,8 @@ void EventDispatcher::numberInDrawOrder(Node* node, std::uint64_t& index) {
     const std::vector<Node*>& children = node->getChildren();
     size_t p = 0, c = 0;
     for (; p < guarded.size() && guarded[p]->getLocalZOrder() < 0; ++p) numberInDrawOrder(guarded[p], index);
-    for (; c < children.size() && children[c]->getLocalZOrder() < 0; ++c) numberInDrawOrder(children[c], index);
+    for (; c < children.size() && children[c]->getLocalZOrder() < 0; ++c)
+        numberInDrawOrder(children[c], index);
     ++index;
     auto it = _nodeListeners.find(node);
     if (it != _nodeListeners.end()) {

@@ -12,7 +12,9 @@ SingleTouchListener* SingleTouchListener::create() {
     return listener;
 }
 
-SingleTouchListener::~SingleTouchListener() { releaseClaim(nullptr); }
+SingleTouchListener::~SingleTouchListener() {
+    releaseClaim(nullptr);
+}
 
 bool SingleTouchListener::hasClaimed(const Touch* touch) const {
     return std::find(_claimed.begin(), _claimed.end(), touch) != _claimed.end();

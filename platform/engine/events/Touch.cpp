@@ -6,7 +6,9 @@ namespace engine {
 
 namespace {
 
-Vec2 toDesign(const Vec2& ui) { return Director::getInstance()->convertToGL(ui); }
+Vec2 toDesign(const Vec2& ui) {
+    return Director::getInstance()->convertToGL(ui);
+}
 
 }  // namespace
 
@@ -21,9 +23,17 @@ void Touch::setTouchInfo(int id, float x, float y) {
     }
 }
 
-Vec2 Touch::getLocation() const { return toDesign(_point); }
-Vec2 Touch::getPreviousLocation() const { return toDesign(_previousPoint); }
-Vec2 Touch::getStartLocation() const { return toDesign(_startPoint); }
-Vec2 Touch::getDelta() const { return getLocation() - getPreviousLocation(); }
+Vec2 Touch::getLocation() const {
+    return toDesign(_point);
+}
+Vec2 Touch::getPreviousLocation() const {
+    return toDesign(_previousPoint);
+}
+Vec2 Touch::getStartLocation() const {
+    return toDesign(_startPoint);
+}
+Vec2 Touch::getDelta() const {
+    return getLocation() - getPreviousLocation();
+}
 
 }  // namespace engine

@@ -18,7 +18,9 @@ Data& Data::operator=(Data&& other) noexcept {
     return *this;
 }
 
-Data::~Data() { clear(); }
+Data::~Data() {
+    clear();
+}
 
 void Data::fastSet(unsigned char* bytes, size_t size) {
     if (bytes == _bytes) {

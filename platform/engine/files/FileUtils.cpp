@@ -41,7 +41,9 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
@@ -122,7 +124,8 @@ Value plistValue(const pugi::xml_node& node, int depth, bool& tooDeep) {
         }
         return Value(std::move(list));
     }
-    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 ||
+        std::strcmp(name, "data") == 0) {
         return Value(node.child_value());
     }
     if (std::strcmp(name, "integer") == 0) return Value(std::atoi(node.child_value()));
@@ -145,7 +148,9 @@ FileUtils* FileUtils::getInstance() {
     return platform;
 }
 
-void FileUtils::setDelegate(FileUtils* delegate) { s_delegate.store(delegate, std::memory_order_release); }
+void FileUtils::setDelegate(FileUtils* delegate) {
+    s_delegate.store(delegate, std::memory_order_release);
+}
 
 FileUtils::~FileUtils() {
     FileUtils* self = this;
@@ -230,7 +235,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     std::string full = isAbsolute(path) ? path : getDefaultResourceRootPath() + path;
@@ -318,7 +325,9 @@ bool FileUtils::createDirectory(const std::string& path) const {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileUtils::removeFile(const std::string& fullPath) const { return ::unlink(fullPath.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    return ::unlink(fullPath.c_str()) == 0;
+}
 
 long FileUtils::getFileSize(const std::string& filename) const {
     std::string full = fullPathForFilename(filename);

@@ -225,7 +225,9 @@ void Json_dispose(Json* root) {
     std::free(root);
 }
 
-const char* Json_getError() { return t_lastError.c_str(); }
+const char* Json_getError() {
+    return t_lastError.c_str();
+}
 
 Json* Json_getItem(Json* object, const char* key) {
     if (!object || !key) return nullptr;

@@ -20,10 +20,10 @@ struct Json {
     Json* next = nullptr;
     Json* child = nullptr;
     int type = Json_NULL;
-    int size = 0;                     // number of children of an array or object
-    const char* name = nullptr;       // key inside an object, else null
+    int size = 0;                       // number of children of an array or object
+    const char* name = nullptr;         // key inside an object, else null
     const char* valueString = nullptr;  // string items only
-    int valueInt = 0;                 // numbers (truncated) and booleans (1 / 0)
+    int valueInt = 0;                   // numbers (truncated) and booleans (1 / 0)
     float valueFloat = 0.f;
 };
 

@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // The key=value pairs of one line after its tag. A quoted value runs to the closing quote, so file
 // and face names may hold spaces.
@@ -72,41 +74,60 @@ bool BMFontConfiguration::parse(const std::string& text, std::string* error) {
         if (tag == "common") {
             sawCommon = true;
             for (const auto& kv : pairsOf(line, tagEnd)) {
-                if (kv.first == "lineHeight") lineHeight = toInt(kv.second);
-                else if (kv.first == "base") base = toInt(kv.second);
-                else if (kv.first == "scaleW") scaleW = toInt(kv.second);
-                else if (kv.first == "scaleH") scaleH = toInt(kv.second);
-                else if (kv.first == "pages") pages = toInt(kv.second);
+                if (kv.first == "lineHeight")
+                    lineHeight = toInt(kv.second);
+                else if (kv.first == "base")
+                    base = toInt(kv.second);
+                else if (kv.first == "scaleW")
+                    scaleW = toInt(kv.second);
+                else if (kv.first == "scaleH")
+                    scaleH = toInt(kv.second);
+                else if (kv.first == "pages")
+                    pages = toInt(kv.second);
             }
         } else if (tag == "page") {
             int id = 0;
             std::string file;
             for (const auto& kv : pairsOf(line, tagEnd)) {
-                if (kv.first == "id") id = toInt(kv.second);
-                else if (kv.first == "file") file = kv.second;
+                if (kv.first == "id")
+                    id = toInt(kv.second);
+                else if (kv.first == "file")
+                    file = kv.second;
             }
             pageFiles[id] = file;
         } else if (tag == "char") {
             Char c;
             for (const auto& kv : pairsOf(line, tagEnd)) {
                 const std::string& k = kv.first;
-                if (k == "id") c.id = toCodePoint(kv.second);
-                else if (k == "x") c.x = toInt(kv.second);
-                else if (k == "y") c.y = toInt(kv.second);
-                else if (k == "width") c.width = toInt(kv.second);
-                else if (k == "height") c.height = toInt(kv.second);
-                else if (k == "xoffset") c.xoffset = toInt(kv.second);
-                else if (k == "yoffset") c.yoffset = toInt(kv.second);
-                else if (k == "xadvance") c.xadvance = toInt(kv.second);
-                else if (k == "page") c.page = toInt(kv.second);
+                if (k == "id")
+                    c.id = toCodePoint(kv.second);
+                else if (k == "x")
+                    c.x = toInt(kv.second);
+                else if (k == "y")
+                    c.y = toInt(kv.second);
+                else if (k == "width")
+                    c.width = toInt(kv.second);
+                else if (k == "height")
+                    c.height = toInt(kv.second);
+                else if (k == "xoffset")
+                    c.xoffset = toInt(kv.second);
+                else if (k == "yoffset")
+                    c.yoffset = toInt(kv.second);
+                else if (k == "xadvance")
+                    c.xadvance = toInt(kv.second);
+                else if (k == "page")
+                    c.page = toInt(kv.second);
             }
             chars.push_back(c);
         } else if (tag == "kerning") {
             Kerning k;
             for (const auto& kv : pairsOf(line, tagEnd)) {
-                if (kv.first == "first") k.first = toCodePoint(kv.second);
-                else if (kv.first == "second") k.second = toCodePoint(kv.second);
-                else if (kv.first == "amount") k.amount = toInt(kv.second);
+                if (kv.first == "first")
+                    k.first = toCodePoint(kv.second);
+                else if (kv.first == "second")
+                    k.second = toCodePoint(kv.second);
+                else if (kv.first == "amount")
+                    k.amount = toInt(kv.second);
             }
             kernings.push_back(k);
         }

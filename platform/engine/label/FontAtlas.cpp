@@ -6,11 +6,11 @@
 #include <GLES2/gl2.h>
 
 #include "engine/base/Log.h"
-#include "engine/renderer/GLState.h"
-#include "engine/textures/Texture2D.h"
 #include "engine/label/FontFreeType.h"
 #include "engine/label/SystemFontLocator.h"
 #include "engine/label/TextLayout.h"
+#include "engine/renderer/GLState.h"
+#include "engine/textures/Texture2D.h"
 
 namespace engine {
 
@@ -37,7 +37,9 @@ FontAtlas::~FontAtlas() {
     for (Page& p : _pages) releaseAndNull(p.texture);
 }
 
-bool FontAtlas::wantsFallback(char32_t c) { return TextLayout::isCJK(c); }
+bool FontAtlas::wantsFallback(char32_t c) {
+    return TextLayout::isCJK(c);
+}
 
 const FontLetter* FontAtlas::getLetter(char32_t c) {
     auto found = _letters.find(c);
@@ -57,7 +59,9 @@ float FontAtlas::getKerning(char32_t left, char32_t right) const {
     return _font ? _font->getKerning(left, right) : 0.f;
 }
 
-void FontAtlas::addKerning(char32_t left, char32_t right, float amount) { _kerning[pairKey(left, right)] = amount; }
+void FontAtlas::addKerning(char32_t left, char32_t right, float amount) {
+    _kerning[pairKey(left, right)] = amount;
+}
 
 const FontLetter* FontAtlas::rasterise(char32_t c) {
     const FontFreeType* face = _font.get();
@@ -90,8 +94,9 @@ const FontLetter* FontAtlas::rasterise(char32_t c) {
             if (hasOutline) {
                 blit(page, x, y, outline.width, outline.height, outline.coverage);
                 letter.outlined = true;
-                letter.outlineRect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(outline.width),
-                                          static_cast<float>(outline.height));
+                letter.outlineRect =
+                    Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(outline.width),
+                         static_cast<float>(outline.height));
                 letter.outlineOffsetX = static_cast<float>(outline.left + s);
                 letter.outlineOffsetY = static_cast<float>(baseline - outline.top);
                 x += outline.width + PADDING;
@@ -99,8 +104,8 @@ const FontLetter* FontAtlas::rasterise(char32_t c) {
             if (hasFill) {
                 blit(page, x, y, fill.width, fill.height, fill.coverage);
                 letter.drawable = true;
-                letter.rect = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(fill.width),
-                                   static_cast<float>(fill.height));
+                letter.rect = Rect(static_cast<float>(x), static_cast<float>(y),
+                                   static_cast<float>(fill.width), static_cast<float>(fill.height));
                 letter.offsetX = static_cast<float>(fill.left + s);
                 letter.offsetY = static_cast<float>(baseline - fill.top);
             }
@@ -116,7 +121,8 @@ const FontFreeType* FontAtlas::fallbackFace() {
     if (_fallbackWanted) {
         _fallbackWanted = false;
         SystemFontLocator::Match match;
-        if (SystemFontLocator::find(SystemFontLocator::CJK_FAMILY, &match) && match.file != _font->getPath()) {
+        if (SystemFontLocator::find(SystemFontLocator::CJK_FAMILY, &match) &&
+            match.file != _font->getPath()) {
             _fallback = FontFreeType::open(match.file, match.faceIndex, _font->getPixelSize(), _outlineSize);
         }
     }

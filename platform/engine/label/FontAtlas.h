@@ -19,9 +19,9 @@ struct FontLetter {
     float advance = 0.f;
     bool drawable = false;  // false for blank letters (spaces): nothing to draw
     size_t page = 0;
-    Rect rect;              // in page pixels, origin at the page's top-left
-    float offsetX = 0.f;    // the picture's left edge right of the pen position
-    float offsetY = 0.f;    // the picture's top edge below the top of the line
+    Rect rect;            // in page pixels, origin at the page's top-left
+    float offsetX = 0.f;  // the picture's left edge right of the pen position
+    float offsetY = 0.f;  // the picture's top edge below the top of the line
     // The stroked shape drawn under the letter, for fonts with an outline.
     bool outlined = false;
     Rect outlineRect;

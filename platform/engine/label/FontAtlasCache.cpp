@@ -33,7 +33,8 @@ FontAtlas* remember(const std::string& key, FontAtlas* atlas) {
     return atlas;
 }
 
-FontAtlas* openTrueType(const std::string& key, const std::string& file, int faceIndex, float size, int outlineSize) {
+FontAtlas* openTrueType(const std::string& key, const std::string& file, int faceIndex, float size,
+                        int outlineSize) {
     auto found = atlases().find(key);
     if (found != atlases().end()) return found->second;
     std::unique_ptr<FontFreeType> face = FontFreeType::open(file, faceIndex, size, outlineSize);
@@ -56,14 +57,16 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const std::string& fontFile, float si
 FontAtlas* FontAtlasCache::getFontAtlasSystem(const std::string& family, float size, int outlineSize) {
     SystemFontLocator::Match match;
     if (!SystemFontLocator::find(family, &match)) return nullptr;
-    return openTrueType("ttf|" + match.file + "#" + std::to_string(match.faceIndex) + "|" + sizeKey(size, outlineSize),
-                        match.file, match.faceIndex, size, outlineSize);
+    return openTrueType(
+        "ttf|" + match.file + "#" + std::to_string(match.faceIndex) + "|" + sizeKey(size, outlineSize),
+        match.file, match.faceIndex, size, outlineSize);
 }
 
 std::string FontAtlasCache::pageImagePath(const std::string& fntFile, const std::string& pageFile) {
     if (!pageFile.empty()) {
         size_t slash = fntFile.find_last_of('/');
-        std::string candidate = (slash == std::string::npos ? std::string() : fntFile.substr(0, slash + 1)) + pageFile;
+        std::string candidate =
+            (slash == std::string::npos ? std::string() : fntFile.substr(0, slash + 1)) + pageFile;
         if (FileUtils::getInstance()->isFileExist(candidate)) return candidate;
     }
     std::string path = fntFile;
@@ -73,7 +76,8 @@ std::string FontAtlasCache::pageImagePath(const std::string& fntFile, const std:
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset) {
-    const std::string key = "fnt|" + fntFile + "|" + std::to_string(imageOffset.x) + "," + std::to_string(imageOffset.y);
+    const std::string key =
+        "fnt|" + fntFile + "|" + std::to_string(imageOffset.x) + "," + std::to_string(imageOffset.y);
     auto found = atlases().find(key);
     if (found != atlases().end()) return found->second;
     Data data = FileUtils::getInstance()->getDataFromFile(fntFile);
@@ -93,7 +97,9 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFile, const Vec
     for (const auto& page : config.pageFiles) {
         const std::string image = pageImagePath(fntFile, page.second);
         Texture2D* texture = textures ? textures->addImage(image) : nullptr;
-        if (!texture) log("FontAtlasCache: page %d of %s (%s) cannot be loaded", page.first, fntFile.c_str(), image.c_str());
+        if (!texture)
+            log("FontAtlasCache: page %d of %s (%s) cannot be loaded", page.first, fntFile.c_str(),
+                image.c_str());
         pageIndex[page.first] = atlas->getPageCount();
         atlas->setPageTexture(atlas->getPageCount(), texture);
     }
@@ -101,7 +107,8 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFile, const Vec
         FontLetter letter;
         letter.advance = static_cast<float>(c.xadvance);
         auto page = pageIndex.find(c.page);
-        letter.drawable = c.width > 0 && c.height > 0 && page != pageIndex.end() && atlas->getPageTexture(page->second);
+        letter.drawable =
+            c.width > 0 && c.height > 0 && page != pageIndex.end() && atlas->getPageTexture(page->second);
         letter.page = page != pageIndex.end() ? page->second : 0;
         letter.rect = Rect(static_cast<float>(c.x) + imageOffset.x, static_cast<float>(c.y) + imageOffset.y,
                            static_cast<float>(c.width), static_cast<float>(c.height));

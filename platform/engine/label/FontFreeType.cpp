@@ -31,7 +31,9 @@ FT_Library library() {
     return lib;
 }
 
-int roundedPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+int roundedPixels(FT_Pos value26_6) {
+    return static_cast<int>((value26_6 + 32) >> 6);
+}
 
 // The bytes of font files that some face still uses, by name as asked for.
 std::shared_ptr<const Data> fileBytes(const std::string& path) {
@@ -44,7 +46,8 @@ std::shared_ptr<const Data> fileBytes(const std::string& path) {
     }
     auto data = std::make_shared<Data>(FileUtils::getInstance()->getDataFromFile(path));
     if (data->isNull()) return nullptr;  // getDataFromFile has said why
-    for (auto it = files.begin(); it != files.end();) it = it->second.expired() ? files.erase(it) : std::next(it);
+    for (auto it = files.begin(); it != files.end();)
+        it = it->second.expired() ? files.erase(it) : std::next(it);
     files[path] = data;
     return data;
 }
@@ -96,7 +99,9 @@ std::unique_ptr<FontFreeType> FontFreeType::open(const std::string& path, int fa
     return font;
 }
 
-bool FontFreeType::hasGlyph(char32_t c) const { return FT_Get_Char_Index(_face, c) != 0; }
+bool FontFreeType::hasGlyph(char32_t c) const {
+    return FT_Get_Char_Index(_face, c) != 0;
+}
 
 bool FontFreeType::toBitmap(void* glyphPtr, Bitmap* out) const {
     FT_Glyph glyph = static_cast<FT_Glyph>(glyphPtr);
@@ -115,9 +120,10 @@ bool FontFreeType::toBitmap(void* glyphPtr, Bitmap* out) const {
     if (ok) {
         for (int y = 0; y < out->height; ++y) {
             // pitch is negative for bottom-up bitmaps; rows are copied top first either way.
-            const unsigned char* row = bitmap.pitch >= 0
-                                           ? bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch
-                                           : bitmap.buffer + static_cast<ptrdiff_t>(out->height - 1 - y) * -bitmap.pitch;
+            const unsigned char* row =
+                bitmap.pitch >= 0
+                    ? bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch
+                    : bitmap.buffer + static_cast<ptrdiff_t>(out->height - 1 - y) * -bitmap.pitch;
             std::memcpy(&out->coverage[static_cast<size_t>(y) * static_cast<size_t>(out->width)], row,
                         static_cast<size_t>(out->width));
         }
@@ -135,8 +141,7 @@ bool FontFreeType::renderGlyph(char32_t c, Glyph* out) const {
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(_face->glyph, &glyph) != 0) return false;
     FT_Glyph stroked = nullptr;
-    if (_stroker && glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-        FT_Glyph_Copy(glyph, &stroked) == 0) {
+    if (_stroker && glyph->format == FT_GLYPH_FORMAT_OUTLINE && FT_Glyph_Copy(glyph, &stroked) == 0) {
         // Stroke both sides; the fill drawn over it leaves the outer half visible.
         if (FT_Glyph_Stroke(&stroked, _stroker, 1) != 0) {
             FT_Done_Glyph(stroked);

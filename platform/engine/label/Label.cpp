@@ -15,7 +15,9 @@ namespace engine {
 
 namespace {
 
-uint8_t scaled(unsigned value, unsigned by) { return static_cast<uint8_t>(value * by / 255u); }
+uint8_t scaled(unsigned value, unsigned by) {
+    return static_cast<uint8_t>(value * by / 255u);
+}
 
 // `c` with its alpha multiplied by `opacity`, premultiplied for premultiplied textures.
 Color4B vertexColor(Color4B c, uint8_t opacity, bool premultiplied) {
@@ -30,7 +32,9 @@ Color4B vertexColor(Color4B c, uint8_t opacity, bool premultiplied) {
 
 }  // namespace
 
-Label::Label() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Label::Label() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
 Label::~Label() {
     for (auto& entry : _letterSprites) entry.second->release();
@@ -105,7 +109,8 @@ void Label::setAtlas(FontAtlas* atlas) {
 bool Label::setTrueTypeConfig(const TrueTypeConfig& config) {
     _ttfConfig = config;
     _outlineSize = std::max(0, config.outlineSize);
-    if (FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(config.fontFilePath, config.fontSize, _outlineSize)) {
+    if (FontAtlas* atlas =
+            FontAtlasCache::getFontAtlasTTF(config.fontFilePath, config.fontSize, _outlineSize)) {
         _fontKind = FontKind::TRUETYPE;
         setAtlas(atlas);
         return true;
@@ -267,7 +272,8 @@ void Label::updateContent() {
 
 void Label::placeLetterSprite(int index, Sprite* sprite) {
     const FontLetter* letter = nullptr;
-    if (_atlas && index < static_cast<int>(_codePoints.size()) && _layout.places[static_cast<size_t>(index)].onLine)
+    if (_atlas && index < static_cast<int>(_codePoints.size()) &&
+        _layout.places[static_cast<size_t>(index)].onLine)
         letter = _atlas->getLetter(_codePoints[static_cast<size_t>(index)]);
     Texture2D* texture = letter && letter->drawable ? _atlas->getPageTexture(letter->page) : nullptr;
     sprite->setVisible(texture != nullptr);
@@ -344,7 +350,9 @@ const Vec2& Label::getAnchorPointInPoints() const {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
-void Label::updateColor() { _quadsDirty = true; }
+void Label::updateColor() {
+    _quadsDirty = true;
+}
 
 void Label::buildQuads() {
     _quads.clear();
@@ -391,7 +399,8 @@ void Label::buildQuads() {
                 if (!letter || letter->page != p) continue;
                 const float x = place.penX + dx, top = place.lineTop + dy;
                 if (layer != FILL && letter->outlined)
-                    emit(letter->outlineRect, x + letter->outlineOffsetX, top - letter->outlineOffsetY, color, texture);
+                    emit(letter->outlineRect, x + letter->outlineOffsetX, top - letter->outlineOffsetY, color,
+                         texture);
                 if (!letter->drawable) continue;
                 if (layer == OUTLINE) continue;
                 // A letter shown by its own sprite is not drawn twice.
@@ -422,18 +431,17 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) 
     }
     if (_batches.empty()) return;
     if (!getProgramState()) {
-        setProgramState(
-            ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        setProgramState(ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     }
     if (_commands.size() < _batches.size()) _commands.resize(_batches.size());
     for (size_t k = 0; k < _batches.size(); ++k) {
         const Batch& b = _batches[k];
         Texture2D* texture = _atlas->getPageTexture(b.page);
         if (!texture) continue;
-        const BlendFunc blend =
-            texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        _commands[k].init(_globalZOrder, texture->getName(), getProgramState(), blend, &_quads[b.first], b.count,
-                          transform);
+        const BlendFunc blend = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                                 : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        _commands[k].init(_globalZOrder, texture->getName(), getProgramState(), blend, &_quads[b.first],
+                          b.count, transform);
         renderer->addCommand(&_commands[k]);
     }
 }

@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 struct Line {
     size_t begin = 0;
@@ -19,27 +21,50 @@ struct Line {
 }  // namespace
 
 bool TextLayout::isCJK(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) ||    // Hangul Jamo
-           (c >= 0x2E80 && c <= 0x9FFF) ||    // radicals, punctuation, kana, bopomofo, ideographs
-           (c >= 0xA960 && c <= 0xA97F) ||    // Hangul Jamo extended
-           (c >= 0xAC00 && c <= 0xD7AF) ||    // Hangul syllables
-           (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||    // compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width and half-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);    // supplementary ideographs
+    return (c >= 0x1100 && c <= 0x11FF) ||  // Hangul Jamo
+           (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, punctuation, kana, bopomofo, ideographs
+           (c >= 0xA960 && c <= 0xA97F) ||  // Hangul Jamo extended
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width and half-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
 bool TextLayout::isNoBreakBefore(char32_t c) {
     switch (c) {
-        case U',': case U'.': case U';': case U':': case U'?': case U'!': case U')': case U']': case U'}':
+        case U',':
+        case U'.':
+        case U';':
+        case U':':
+        case U'?':
+        case U'!':
+        case U')':
+        case U']':
+        case U'}':
         case U'%':
-        case 0x3001: case 0x3002:                                  // 、 。
-        case 0x3009: case 0x300B: case 0x300D: case 0x300F:        // 〉 》 」 』
-        case 0x3011: case 0x3015: case 0x3017:                     // 】 〕 〗
-        case 0x2026: case 0x00B7: case 0x30FC:                     // … · ー
-        case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E:        // ！ ） ， ．
-        case 0xFF1A: case 0xFF1B: case 0xFF1F: case 0xFF3D:        // ： ； ？ ］
-        case 0xFF5D: case 0xFF5E:                                  // ｝ ～
+        case 0x3001:
+        case 0x3002:  // 、 。
+        case 0x3009:
+        case 0x300B:
+        case 0x300D:
+        case 0x300F:  // 〉 》 」 』
+        case 0x3011:
+        case 0x3015:
+        case 0x3017:  // 】 〕 〗
+        case 0x2026:
+        case 0x00B7:
+        case 0x30FC:  // … · ー
+        case 0xFF01:
+        case 0xFF09:
+        case 0xFF0C:
+        case 0xFF0E:  // ！ ） ， ．
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF1F:
+        case 0xFF3D:  // ： ； ？ ］
+        case 0xFF5D:
+        case 0xFF5E:  // ｝ ～
             return true;
         default:
             return false;
@@ -100,8 +125,9 @@ TextLayout::Result TextLayout::layout(const std::u32string& text, FontAtlas& fon
     Result result;
     const size_t n = text.size();
     result.places.assign(n, Place());
-    const float wrap = options.dimensions.width > 0.f ? options.dimensions.width
-                                                      : (options.maxLineWidth > 0.f ? options.maxLineWidth : 0.f);
+    const float wrap = options.dimensions.width > 0.f
+                           ? options.dimensions.width
+                           : (options.maxLineWidth > 0.f ? options.maxLineWidth : 0.f);
     std::vector<Line> lines;
     size_t i = 0;
     while (n > 0) {
@@ -181,15 +207,19 @@ TextLayout::Result TextLayout::layout(const std::u32string& text, FontAtlas& fon
     const float width = options.dimensions.width > 0.f ? options.dimensions.width : widest;
     const float height = options.dimensions.height > 0.f ? options.dimensions.height : textHeight;
     float top = 0.f;  // from the block's top down to the first line's top
-    if (options.vAlign == TextVAlignment::CENTER) top = std::floor((height - textHeight) / 2.f);
-    else if (options.vAlign == TextVAlignment::BOTTOM) top = height - textHeight;
+    if (options.vAlign == TextVAlignment::CENTER)
+        top = std::floor((height - textHeight) / 2.f);
+    else if (options.vAlign == TextVAlignment::BOTTOM)
+        top = height - textHeight;
 
     result.lineWidths.reserve(lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
         const Line& l = lines[k];
         float left = 0.f;
-        if (options.hAlign == TextHAlignment::CENTER) left = std::floor((width - l.width) / 2.f);
-        else if (options.hAlign == TextHAlignment::RIGHT) left = width - l.width;
+        if (options.hAlign == TextHAlignment::CENTER)
+            left = std::floor((width - l.width) / 2.f);
+        else if (options.hAlign == TextHAlignment::RIGHT)
+            left = width - l.width;
         const float lineTop = height - top - lineHeight * static_cast<float>(k);
         for (size_t p = l.begin; p < l.end; ++p) {
             Place& place = result.places[p];

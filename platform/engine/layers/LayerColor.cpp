@@ -99,8 +99,7 @@ void LayerColor::updateColor() {
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
     ProgramState* state = getProgramState();
-    if (!state)
-        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_COLOR);
+    if (!state) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_COLOR);
     if (!state) return;
     _command.init(_globalZOrder, 0, state, _blendFunc, &_quad, 1, transform);
     renderer->addCommand(&_command);

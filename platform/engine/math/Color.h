@@ -65,10 +65,10 @@ struct BlendFunc {
     constexpr bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     constexpr bool operator!=(const BlendFunc& o) const { return !(*this == o); }
 
-    static const BlendFunc DISABLE;               // ONE, ZERO
-    static const BlendFunc ALPHA_PREMULTIPLIED;   // ONE, ONE_MINUS_SRC_ALPHA
+    static const BlendFunc DISABLE;                  // ONE, ZERO
+    static const BlendFunc ALPHA_PREMULTIPLIED;      // ONE, ONE_MINUS_SRC_ALPHA
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
-    static const BlendFunc ADDITIVE;              // SRC_ALPHA, ONE
+    static const BlendFunc ADDITIVE;                 // SRC_ALPHA, ONE
 };
 
 }  // namespace engine

@@ -36,7 +36,7 @@ struct Mat4 {
     // Rotation about z, counter-clockwise for positive radians.
     static Mat4 createRotationZ(float radians);
     static Mat4 createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear,
-                                           float zFar);
+                                            float zFar);
 
     static const Mat4 IDENTITY;
 };

@@ -63,16 +63,22 @@ const BlendFunc BlendFunc::ADDITIVE{blend::SRC_ALPHA, blend::ONE};
 
 const Mat4 Mat4::IDENTITY;
 
-Mat4::Mat4(const float* values) { std::memcpy(m, values, sizeof m); }
+Mat4::Mat4(const float* values) {
+    std::memcpy(m, values, sizeof m);
+}
 
 void Mat4::setIdentity() {
     std::memset(m, 0, sizeof m);
     m[0] = m[5] = m[10] = m[15] = 1.f;
 }
 
-bool Mat4::isIdentity() const { return *this == IDENTITY; }
+bool Mat4::isIdentity() const {
+    return *this == IDENTITY;
+}
 
-bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof m) == 0; }
+bool Mat4::operator==(const Mat4& o) const {
+    return std::memcmp(m, o.m, sizeof m) == 0;
+}
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
@@ -144,13 +150,18 @@ Vec2 Mat4::transformPoint(const Vec2& p) const {
 }
 
 Vec4 Mat4::transformVector(const Vec4& v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+            m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
             m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
             m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
 }
 
-void Mat4::translate(float x, float y, float z) { *this = *this * createTranslation(x, y, z); }
-void Mat4::scale(float x, float y, float z) { *this = *this * createScale(x, y, z); }
+void Mat4::translate(float x, float y, float z) {
+    *this = *this * createTranslation(x, y, z);
+}
+void Mat4::scale(float x, float y, float z) {
+    *this = *this * createScale(x, y, z);
+}
 
 Mat4 Mat4::createTranslation(float x, float y, float z) {
     Mat4 r;
@@ -184,8 +195,10 @@ Mat4 Mat4::createOrthographicOffCenter(float left, float right, float bottom, fl
 }
 
 Rect RectApplyTransform(const Rect& rect, const Mat4& t) {
-    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()}, {rect.getMaxX(), rect.getMinY()},
-                             {rect.getMinX(), rect.getMaxY()}, {rect.getMaxX(), rect.getMaxY()}};
+    const Vec2 corners[4] = {{rect.getMinX(), rect.getMinY()},
+                             {rect.getMaxX(), rect.getMinY()},
+                             {rect.getMinX(), rect.getMaxY()},
+                             {rect.getMaxX(), rect.getMaxY()}};
     Vec2 p = t.transformPoint(corners[0]);
     float minX = p.x, maxX = p.x, minY = p.y, maxY = p.y;
     for (int i = 1; i < 4; ++i) {

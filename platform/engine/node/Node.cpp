@@ -97,7 +97,9 @@ Node::~Node() {
     _actionManager->removeAllActionsFromTarget(this);
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Children
@@ -181,7 +183,9 @@ void Node::setParent(Node* parent) {
     markTransformDirty();
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (!_parent) return;
@@ -235,9 +239,13 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
         log("Node::removeChildByName: no child named \"%s\"", name.c_str());
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) { removeAllFrom(_children, cleanup); }
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    removeAllFrom(_children, cleanup);
+}
 
 void Node::removeAllFrom(std::vector<Node*>& list, bool cleanup) {
     // Taken out first: exit calls that add or remove children then work on a consistent list.
@@ -314,9 +322,13 @@ void Node::removeProtectedChildByTag(int tag, bool cleanup) {
     if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
 }
 
-void Node::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+void Node::removeAllProtectedChildren() {
+    removeAllProtectedChildrenWithCleanup(true);
+}
 
-void Node::removeAllProtectedChildrenWithCleanup(bool cleanup) { removeAllFrom(_protectedChildren, cleanup); }
+void Node::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    removeAllFrom(_protectedChildren, cleanup);
+}
 
 void Node::reorderProtectedChild(Node* child, int localZOrder) {
     if (!child || child->_parent != this) return;
@@ -334,14 +346,18 @@ void Node::sortAllProtectedChildren() {
 // ---------------------------------------------------------------------------------------------------
 // Identity and geometry
 
-void Node::setUserObject(Ref* userObject) { setRetained(_userObject, userObject); }
+void Node::setUserObject(Ref* userObject) {
+    setRetained(_userObject, userObject);
+}
 
 void Node::markTransformDirty() {
     _transformDirty = true;
     _transformUpdated = true;
 }
 
-void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+void Node::setPosition(const Vec2& position) {
+    setPosition(position.x, position.y);
+}
 
 void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y) return;
@@ -354,8 +370,12 @@ void Node::getPosition(float* x, float* y) const {
     if (y) *y = _position.y;
 }
 
-void Node::setPositionX(float x) { setPosition(x, _position.y); }
-void Node::setPositionY(float y) { setPosition(_position.x, y); }
+void Node::setPositionX(float x) {
+    setPosition(x, _position.y);
+}
+void Node::setPositionY(float y) {
+    setPosition(_position.x, y);
+}
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     if (anchor == _anchorPoint) return;
@@ -378,7 +398,9 @@ void Node::setContentSize(const Size& size) {
     _contentSizeDirty = true;
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY) {
     if (_scaleX == scaleX && _scaleY == scaleY) return;
@@ -387,8 +409,12 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
-void Node::setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
+void Node::setScaleX(float scaleX) {
+    setScale(scaleX, _scaleY);
+}
+void Node::setScaleY(float scaleY) {
+    setScale(_scaleX, scaleY);
+}
 
 void Node::setRotation(float degrees) {
     if (_rotationX == degrees && _rotationY == degrees) return;
@@ -420,7 +446,9 @@ void Node::setSkewY(float degrees) {
     markTransformDirty();
 }
 
-void Node::setVisible(bool visible) { _visible = visible; }
+void Node::setVisible(bool visible) {
+    _visible = visible;
+}
 
 void Node::setLocalZOrder(int localZOrder) {
     if (localZOrder == _localZOrder) return;
@@ -488,7 +516,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-Mat4 Node::getParentToNodeTransform() const { return getNodeToParentTransform().getInversed(); }
+Mat4 Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().getInversed();
+}
 
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 t = getNodeToParentTransform();
@@ -496,7 +526,9 @@ Mat4 Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().getInversed();
+}
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
     return getWorldToNodeTransform().transformPoint(worldPoint);
@@ -681,7 +713,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     for (; c < _children.size() && _children[c]->_localZOrder < 0; ++c)
         _children[c]->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; p < _protectedChildren.size(); ++p) _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
+    for (; p < _protectedChildren.size(); ++p)
+        _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
     for (; c < _children.size(); ++c) _children[c]->visit(renderer, _modelViewTransform, flags);
 
     director->popMatrix(MatrixStackType::MODELVIEW);
@@ -696,11 +729,17 @@ void Node::visit() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
-void Node::setProgram(GLProgram* program) { setProgramState(program ? ProgramState::create(program) : nullptr); }
+void Node::setProgram(GLProgram* program) {
+    setProgramState(program ? ProgramState::create(program) : nullptr);
+}
 
-GLProgram* Node::getProgram() const { return _programState ? _programState->getProgram() : nullptr; }
+GLProgram* Node::getProgram() const {
+    return _programState ? _programState->getProgram() : nullptr;
+}
 
-void Node::setProgramState(ProgramState* programState) { setRetained(_programState, programState); }
+void Node::setProgramState(ProgramState* programState) {
+    setRetained(_programState, programState);
+}
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
@@ -714,11 +753,17 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
 
 void Node::update(float) {}
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
-void Node::scheduleUpdateWithPriority(int priority) { _scheduler->scheduleUpdate(this, priority, !_running); }
+void Node::scheduleUpdateWithPriority(int priority) {
+    _scheduler->scheduleUpdate(this, priority, !_running);
+}
 
-void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    _scheduler->unscheduleUpdate(this);
+}
 
 void Node::schedule(const SchedulerFunc& callback, const std::string& key) {
     _scheduler->schedule(callback, this, 0.f, REPEAT_FOREVER, 0.f, !_running, key);
@@ -737,25 +782,41 @@ void Node::scheduleOnce(const SchedulerFunc& callback, float delay, const std::s
     _scheduler->schedule(callback, this, 0.f, 0, delay, !_running, key);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return _scheduler->isScheduled(key, this);
+}
 
-void Node::unschedule(const std::string& key) { _scheduler->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    _scheduler->unschedule(key, this);
+}
 
-void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.f, REPEAT_FOREVER, 0.f); }
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0.f, REPEAT_FOREVER, 0.f);
+}
 
-void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, REPEAT_FOREVER, 0.f); }
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, REPEAT_FOREVER, 0.f);
+}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
     _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0.f, 0, delay);
+}
 
-bool Node::isScheduled(SEL_SCHEDULE selector) const { return _scheduler->isScheduled(selector, this); }
+bool Node::isScheduled(SEL_SCHEDULE selector) const {
+    return _scheduler->isScheduled(selector, this);
+}
 
-void Node::unschedule(SEL_SCHEDULE selector) { _scheduler->unschedule(selector, this); }
+void Node::unschedule(SEL_SCHEDULE selector) {
+    _scheduler->unschedule(selector, this);
+}
 
-void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    _scheduler->unscheduleAllForTarget(this);
+}
 
 void Node::resume() {
     _scheduler->resumeTarget(this);
@@ -781,18 +842,28 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    _actionManager->removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) {
     if (action) _actionManager->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) { _actionManager->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    _actionManager->removeActionByTag(tag, this);
+}
 
-void Node::stopAllActionsByTag(int tag) { _actionManager->removeAllActionsByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) {
+    _actionManager->removeAllActionsByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return _actionManager->getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return _actionManager->getActionByTag(tag, this);
+}
 
-int Node::getNumberOfRunningActions() const { return _actionManager->getNumberOfRunningActionsInTarget(this); }
+int Node::getNumberOfRunningActions() const {
+    return _actionManager->getNumberOfRunningActionsInTarget(this);
+}
 
 }  // namespace engine

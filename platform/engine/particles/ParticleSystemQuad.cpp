@@ -328,8 +328,7 @@ void ParticleSystemQuad::update(float dt) {
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_texture || _particles.empty()) return;
     ProgramState* state = getProgramState();
-    if (!state)
-        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!state) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!state) return;
 
     // Where each particle's birth point is now, in node space: one inverse a frame, not one a

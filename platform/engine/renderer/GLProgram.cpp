@@ -72,7 +72,8 @@ std::string withHeader(const std::string& source, const char* header) {
 }
 
 std::string oneLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
@@ -121,7 +122,8 @@ bool GLProgram::initWithSources(const std::string& vertexSource, const std::stri
         return false;
     }
     if (!compile(_vertexShader, GL_VERTEX_SHADER, withHeader(vertexSource, kVertexHeader))) return false;
-    if (!compile(_fragmentShader, GL_FRAGMENT_SHADER, withHeader(fragmentSource, kFragmentHeader))) return false;
+    if (!compile(_fragmentShader, GL_FRAGMENT_SHADER, withHeader(fragmentSource, kFragmentHeader)))
+        return false;
     glAttachShader(_program, _vertexShader);
     glAttachShader(_program, _fragmentShader);
     bindAttribLocation(ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION);
@@ -162,7 +164,9 @@ void GLProgram::updateUniforms() {
     }
 }
 
-void GLProgram::use() { GLState::useProgram(_program); }
+void GLProgram::use() {
+    GLState::useProgram(_program);
+}
 
 void GLProgram::setBuiltinUniforms(const Mat4& modelView) {
     if (_uP < 0 && _uMV < 0 && _uMVP < 0) return;

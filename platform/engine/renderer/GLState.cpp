@@ -19,7 +19,12 @@ struct Cache {
 };
 
 Cache g_cache = {{kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown},
-                 kUnknown, kUnknown, kUnknown, kUnknown, 0, false};
+                 kUnknown,
+                 kUnknown,
+                 kUnknown,
+                 kUnknown,
+                 0,
+                 false};
 
 void activeUnit(unsigned unit) {
     if (g_cache.activeUnit != unit) {
@@ -30,7 +35,9 @@ void activeUnit(unsigned unit) {
 
 }  // namespace
 
-void GLState::bindTexture2D(unsigned textureName) { bindTexture2DN(0, textureName); }
+void GLState::bindTexture2D(unsigned textureName) {
+    bindTexture2DN(0, textureName);
+}
 
 void GLState::bindTexture2DN(unsigned unit, unsigned textureName) {
     if (unit >= kUnits) return;

@@ -87,12 +87,13 @@ void ProgramCache::loadDefaults() {
         const char* fragment;
     };
     const Standard standards[] = {
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
-         kTextureColorFragment},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+         GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, kTextureColorFragment},
         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR,
          kTextureColorFragment},
         {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVertex, kPositionColorFragment},
-        {GLProgram::SHADER_NAME_GRAYSCALE, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, kGrayscaleFragment},
+        {GLProgram::SHADER_NAME_GRAYSCALE, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
+         kGrayscaleFragment},
     };
     for (const Standard& s : standards) {
         GLProgram* program = GLProgram::createWithSources(s.vertex, s.fragment);

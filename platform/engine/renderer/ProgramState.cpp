@@ -65,7 +65,9 @@ ProgramState::Uniform* ProgramState::slot(const std::string& name, Kind kind) {
     return &_uniforms.back();
 }
 
-void ProgramState::setUniformFloat(const std::string& name, float value) { slot(name, Kind::Float)->values[0] = value; }
+void ProgramState::setUniformFloat(const std::string& name, float value) {
+    slot(name, Kind::Float)->values[0] = value;
+}
 
 void ProgramState::setUniformVec2(const std::string& name, const Vec2& value) {
     Uniform* u = slot(name, Kind::Vec2);
@@ -109,11 +111,21 @@ void ProgramState::apply(const Mat4& modelView) {
     for (const Uniform& u : _uniforms) {
         if (u.location < 0) continue;
         switch (u.kind) {
-            case Kind::Float: glUniform1f(u.location, u.values[0]); break;
-            case Kind::Vec2: glUniform2fv(u.location, 1, u.values); break;
-            case Kind::Vec3: glUniform3fv(u.location, 1, u.values); break;
-            case Kind::Vec4: glUniform4fv(u.location, 1, u.values); break;
-            case Kind::Mat4: glUniformMatrix4fv(u.location, 1, GL_FALSE, u.values); break;
+            case Kind::Float:
+                glUniform1f(u.location, u.values[0]);
+                break;
+            case Kind::Vec2:
+                glUniform2fv(u.location, 1, u.values);
+                break;
+            case Kind::Vec3:
+                glUniform3fv(u.location, 1, u.values);
+                break;
+            case Kind::Vec4:
+                glUniform4fv(u.location, 1, u.values);
+                break;
+            case Kind::Mat4:
+                glUniformMatrix4fv(u.location, 1, GL_FALSE, u.values);
+                break;
             case Kind::Texture:
                 GLState::bindTexture2DN(u.unit, u.texture);
                 glUniform1i(u.location, static_cast<GLint>(u.unit));

@@ -2,8 +2,9 @@
 
 namespace engine {
 
-void QuadCommand::init(float globalOrder, unsigned textureName, ProgramState* programState, const BlendFunc& blend,
-                       const V3F_C4B_T2F_Quad* quads, size_t quadCount, const Mat4& modelView) {
+void QuadCommand::init(float globalOrder, unsigned textureName, ProgramState* programState,
+                       const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads, size_t quadCount,
+                       const Mat4& modelView) {
     _globalOrder = globalOrder;
     _textureName = textureName;
     _programState = programState;

@@ -64,7 +64,9 @@ Renderer::~Renderer() {
     if (_ibo) glDeleteBuffers(1, &_ibo);
 }
 
-void Renderer::setProjectionSource(std::function<Mat4()> source) { projectionSource() = std::move(source); }
+void Renderer::setProjectionSource(std::function<Mat4()> source) {
+    projectionSource() = std::move(source);
+}
 
 Mat4 Renderer::currentProjection() {
     if (projectionSource()) return projectionSource()();
@@ -95,8 +97,8 @@ void Renderer::addCommand(RenderCommand* command) {
             const Mat4& mv = quad->getModelView();
             const V3F_C4B_T2F_Quad* src = quad->getQuads();
             for (size_t i = 0; i < quad->getQuadCount(); ++i) {
-                q.quads.push_back({transformed(src[i].tl, mv), transformed(src[i].bl, mv), transformed(src[i].tr, mv),
-                                   transformed(src[i].br, mv)});
+                q.quads.push_back({transformed(src[i].tl, mv), transformed(src[i].bl, mv),
+                                   transformed(src[i].tr, mv), transformed(src[i].br, mv)});
             }
             if (run.state) run.state->retain();
             e.index = static_cast<uint32_t>(q.runs.size());
@@ -172,9 +174,8 @@ void Renderer::visitQueue(Queues& q, size_t queueIndex, int depth) {
     if (depth > kMaxGroupDepth || queueIndex >= q.usedQueues) return;
     std::vector<Entry>& queue = q.queues[queueIndex];
     // (z, submission) is a total order, so a plain sort is stable here and needs no buffer.
-    std::sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) {
-        return a.z < b.z || (a.z == b.z && a.seq < b.seq);
-    });
+    std::sort(queue.begin(), queue.end(),
+              [](const Entry& a, const Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); });
     for (size_t i = 0; i < queue.size(); ++i) {
         const Entry e = queue[i];
         switch (static_cast<RenderCommand::Type>(e.type)) {
@@ -251,7 +252,8 @@ void Renderer::flush() {
             size_t n = std::min(kMaxQuadsPerDraw, totalQuads - done);
             size_t bytes = n * 4 * stride;
             // Orphan the store each draw so the driver never waits on the previous batch.
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &_batchVertices[done * 4], GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &_batchVertices[done * 4],
+                         GL_STREAM_DRAW);
             _vboBytes = bytes;
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));

@@ -183,8 +183,7 @@ void NineSliceSprite::updateQuads() {
 void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_texture || _quads.empty()) return;
     ProgramState* state = getProgramState();
-    if (_state == State::GRAY)
-        state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_GRAYSCALE);
+    if (_state == State::GRAY) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_GRAYSCALE);
     _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(),
                   transform);
     renderer->addCommand(&_command);

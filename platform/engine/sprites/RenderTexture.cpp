@@ -34,7 +34,9 @@ GLuint boundFramebuffer() {
 
 }  // namespace
 
-RenderTexture::RenderTexture() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+RenderTexture::RenderTexture() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
 RenderTexture::~RenderTexture() {
     releaseAndNull(_sprite);
@@ -44,7 +46,8 @@ RenderTexture::~RenderTexture() {
     if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
 }
 
-RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format, unsigned depthStencilFormat) {
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
+                                     unsigned depthStencilFormat) {
     auto* rt = new RenderTexture();
     if (rt->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
         rt->autorelease();
@@ -115,9 +118,9 @@ void RenderTexture::begin() {
     d->pushMatrix(MatrixStackType::PROJECTION);
     d->pushMatrix(MatrixStackType::MODELVIEW);
     if (!_keepMatrix) {
-        d->loadMatrix(MatrixStackType::PROJECTION, Mat4::createOrthographicOffCenter(0.f, static_cast<float>(_width), 0.f,
-                                                                                    static_cast<float>(_height), -1024.f,
-                                                                                    1024.f));
+        d->loadMatrix(MatrixStackType::PROJECTION,
+                      Mat4::createOrthographicOffCenter(0.f, static_cast<float>(_width), 0.f,
+                                                        static_cast<float>(_height), -1024.f, 1024.f));
         d->loadIdentityMatrix(MatrixStackType::MODELVIEW);
     }
     ++_beginDepth;
@@ -174,10 +177,13 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     beginWithClear(r, g, b, a, depth, stencil, CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL);
 }
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil, unsigned flags) {
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depth, int stencil,
+                                   unsigned flags) {
     begin();
     if (_queueRenderMode) {
-        _command.init(_globalZOrder, [this, r, g, b, a, depth, stencil, flags] { onClear(r, g, b, a, depth, stencil, flags); });
+        _command.init(_globalZOrder, [this, r, g, b, a, depth, stencil, flags] {
+            onClear(r, g, b, a, depth, stencil, flags);
+        });
         Director::getInstance()->getRenderer()->addCommand(&_command);
     } else {
         onClear(r, g, b, a, depth, stencil, flags);
@@ -280,7 +286,8 @@ Image* RenderTexture::newImage(bool flipImage) {
     if (flipImage) {
         std::vector<unsigned char> flipped(pixels.size());
         for (int y = 0; y < _height; ++y)
-            std::memcpy(&flipped[row * static_cast<size_t>(y)], &pixels[row * static_cast<size_t>(_height - 1 - y)], row);
+            std::memcpy(&flipped[row * static_cast<size_t>(y)],
+                        &pixels[row * static_cast<size_t>(_height - 1 - y)], row);
         pixels.swap(flipped);
     }
     if (!image->initWithRawData(pixels.data(), pixels.size(), _width, _height, 8, true)) {
@@ -293,7 +300,8 @@ Image* RenderTexture::newImage(bool flipImage) {
 void RenderTexture::readImage(Image* image) {
     if (!_texture || !_fbo || !image) return;
     int w = image->getWidth(), h = image->getHeight();
-    if (!image->getData() || w <= 0 || h <= 0 || image->getDataLen() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+    if (!image->getData() || w <= 0 || h <= 0 ||
+        image->getDataLen() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         log("RenderTexture: readImage needs an RGBA8888 image with its pixel buffer");
         return;
     }
@@ -310,7 +318,8 @@ void RenderTexture::rz_renderTextureChanged() {
     GLuint old = boundFramebuffer();
     glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    if (_texture) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    if (_texture)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     glBindFramebuffer(GL_FRAMEBUFFER, old);
 }
 

@@ -19,7 +19,8 @@ namespace {
 Texture2D* whiteTexture() {
     static Texture2D* white = nullptr;
     if (!white) {
-        const unsigned char px[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+        const unsigned char px[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255};
         white = new Texture2D();
         if (!white->initWithData(px, Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2))) {
             white->release();
@@ -43,7 +44,9 @@ Sprite* made(Sprite* sprite, Init init) {
 
 }  // namespace
 
-Sprite::Sprite() { _anchorPoint = Vec2::ANCHOR_MIDDLE; }
+Sprite::Sprite() {
+    _anchorPoint = Vec2::ANCHOR_MIDDLE;
+}
 
 Sprite::~Sprite() {
     // Stopped here, not by the node's destructor: an animation's stop puts a picture back, which
@@ -85,7 +88,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(frame);
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect::ZERO, false);
+}
 
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) {
@@ -106,10 +111,13 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (!texture) return false;
-    return initWithTexture(texture, Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
+    return initWithTexture(texture,
+                           Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect, false);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!Node::init()) return false;
@@ -117,8 +125,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     _anchorPoint = Vec2::ANCHOR_MIDDLE;
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     if (!getProgramState())
-        setProgramState(
-            ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        setProgramState(ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     _quad = V3F_C4B_T2F_Quad();
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
@@ -153,7 +160,9 @@ void Sprite::updateBlendFunc() {
     }
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rectRotated = rotated;
@@ -181,7 +190,8 @@ void Sprite::updateVertices() {
     _offsetPosition.y = offset.y + (_untrimmedSize.height - _rect.size.height) / 2;
     float sx = _untrimmedSize.width > 0 ? _contentSize.width / _untrimmedSize.width : 1.f;
     float sy = _untrimmedSize.height > 0 ? _contentSize.height / _untrimmedSize.height : 1.f;
-    setVertexRect(Rect(_offsetPosition.x * sx, _offsetPosition.y * sy, _rect.size.width * sx, _rect.size.height * sy));
+    setVertexRect(
+        Rect(_offsetPosition.x * sx, _offsetPosition.y * sy, _rect.size.width * sx, _rect.size.height * sy));
 }
 
 void Sprite::setVertexRect(const Rect& r) {

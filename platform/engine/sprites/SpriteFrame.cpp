@@ -10,8 +10,8 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) 
     return create(filename, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
-                                 const Size& originalSize) {
+SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize) {
     auto* frame = new SpriteFrame();
     frame->_textureFilename = filename;
     frame->_rect = rect;
@@ -26,8 +26,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                            const Size& originalSize) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                            const Vec2& offset, const Size& originalSize) {
     auto* frame = new SpriteFrame();
     setRetained(frame->_texture, texture);
     frame->_rect = rect;
@@ -38,7 +38,9 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return frame;
 }
 
-SpriteFrame::~SpriteFrame() { releaseAndNull(_texture); }
+SpriteFrame::~SpriteFrame() {
+    releaseAndNull(_texture);
+}
 
 Texture2D* SpriteFrame::getTexture() {
     if (!_texture && !_textureFilename.empty())
@@ -46,7 +48,9 @@ Texture2D* SpriteFrame::getTexture() {
     return _texture;
 }
 
-void SpriteFrame::setTexture(Texture2D* texture) { setRetained(_texture, texture); }
+void SpriteFrame::setTexture(Texture2D* texture) {
+    setRetained(_texture, texture);
+}
 
 SpriteFrame* SpriteFrame::clone() const {
     auto* copy = new SpriteFrame();

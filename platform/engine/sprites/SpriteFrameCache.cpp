@@ -25,7 +25,9 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return addFrames(plist, nullptr, ""); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return addFrames(plist, nullptr, "");
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     return addFrames(plist, nullptr, textureFile);
@@ -36,7 +38,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     return addFrames(plist, texture, "");
 }
 
-bool SpriteFrameCache::addFrames(const std::string& plist, Texture2D* texture, const std::string& textureFile) {
+bool SpriteFrameCache::addFrames(const std::string& plist, Texture2D* texture,
+                                 const std::string& textureFile) {
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(plist);
     const Value& frames = field(dict, "frames");
     if (frames.getType() != Value::Type::MAP) {

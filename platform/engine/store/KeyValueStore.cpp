@@ -44,7 +44,9 @@ std::string pragmaText(sqlite3* db, const char* sql) {
     return out;
 }
 
-bool isDamage(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+bool isDamage(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
 
 // atoi's reading (leading space, sign, digits, stop at the first other character), saturated
 // instead of overflowing.
@@ -78,8 +80,12 @@ void KeyValueStore::destroyInstance() {
     s_instance = nullptr;
 }
 
-int KeyValueStore::getDeviceLanguage() { return s_deviceLanguage.load(); }
-void KeyValueStore::setDeviceLanguage(int language) { s_deviceLanguage.store(language); }
+int KeyValueStore::getDeviceLanguage() {
+    return s_deviceLanguage.load();
+}
+void KeyValueStore::setDeviceLanguage(int language) {
+    s_deviceLanguage.store(language);
+}
 
 KeyValueStore::KeyValueStore(const std::string& databasePath) : _path(databasePath) {
     if (open()) return;
@@ -94,15 +100,19 @@ KeyValueStore::KeyValueStore(const std::string& databasePath) : _path(databasePa
     openAt(":memory:");
 }
 
-KeyValueStore::~KeyValueStore() { close(); }
+KeyValueStore::~KeyValueStore() {
+    close();
+}
 
-bool KeyValueStore::open() { return openAt(_path.c_str()); }
+bool KeyValueStore::open() {
+    return openAt(_path.c_str());
+}
 
 bool KeyValueStore::openAt(const char* path) {
     close();
     _damaged = false;
-    if (sqlite3_open_v2(path, &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path, &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         log("KeyValueStore: cannot open %s: %s", path, _db ? sqlite3_errmsg(_db) : "out of memory");
         close();
         return false;
@@ -112,7 +122,8 @@ bool KeyValueStore::openAt(const char* path) {
     // middle of a game.
     std::string check = pragmaText(_db, "PRAGMA quick_check");
     if (check != "ok") {
-        log("KeyValueStore: %s failed its check: %s", path, check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        log("KeyValueStore: %s failed its check: %s", path,
+            check.empty() ? sqlite3_errmsg(_db) : check.c_str());
         // A report from the check is damage; no report at all is damage only when SQLite says so.
         _damaged = !check.empty() || isDamage(sqlite3_errcode(_db));
         close();
@@ -126,10 +137,12 @@ bool KeyValueStore::openAt(const char* path) {
         return false;
     }
     if (!execute(_db, "PRAGMA synchronous=FULL") ||
-        !execute(_db, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
-        sqlite3_prepare_v2(_db, "SELECT value FROM data WHERE key = ?1", -1, &_select, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &_upsert, nullptr) !=
-            SQLITE_OK) {
+        !execute(_db,
+                 "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
+        sqlite3_prepare_v2(_db, "SELECT value FROM data WHERE key = ?1", -1, &_select, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &_upsert,
+                           nullptr) != SQLITE_OK) {
         log("KeyValueStore: cannot prepare %s: %s", path, sqlite3_errmsg(_db));
         _damaged = isDamage(sqlite3_errcode(_db));
         close();
@@ -220,9 +233,13 @@ std::string KeyValueStore::getStringForKey(const char* key, const std::string& d
     return readText(key, text) ? text : defaultValue;
 }
 
-bool KeyValueStore::setIntegerForKey(const char* key, int value) { return writeText(key, std::to_string(value)); }
+bool KeyValueStore::setIntegerForKey(const char* key, int value) {
+    return writeText(key, std::to_string(value));
+}
 
-bool KeyValueStore::setBoolForKey(const char* key, bool value) { return writeText(key, value ? "true" : "false"); }
+bool KeyValueStore::setBoolForKey(const char* key, bool value) {
+    return writeText(key, value ? "true" : "false");
+}
 
 bool KeyValueStore::setFloatForKey(const char* key, float value) {
     char buffer[32];
@@ -230,8 +247,12 @@ bool KeyValueStore::setFloatForKey(const char* key, float value) {
     return writeText(key, std::string(buffer, r.ptr));
 }
 
-bool KeyValueStore::setStringForKey(const char* key, const std::string& value) { return writeText(key, value); }
+bool KeyValueStore::setStringForKey(const char* key, const std::string& value) {
+    return writeText(key, value);
+}
 
-bool KeyValueStore::flush() { return _db != nullptr && !_inMemory; }
+bool KeyValueStore::flush() {
+    return _db != nullptr && !_inMemory;
+}
 
 }  // namespace engine

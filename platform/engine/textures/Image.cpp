@@ -1,14 +1,14 @@
 #include "engine/textures/Image.h"
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
+#include <strings.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 
 #include "engine/base/Log.h"
@@ -122,7 +122,8 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegEmitMessage(j_common_ptr cinfo, int level) {
     // Warnings only; a file cut short is the one warning that means the picture is not all there.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(cinfo->err)->truncated = true;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegError*>(cinfo->err)->truncated = true;
 }
 
 void jpegSilent(j_common_ptr) {}
@@ -138,7 +139,9 @@ bool hasExtension(const std::string& path, const char* ext) {
 
 }  // namespace
 
-Image::~Image() { reset(); }
+Image::~Image() {
+    reset();
+}
 
 void Image::reset() {
     std::free(_data);
@@ -197,11 +200,12 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     return false;
 }
 
-bool Image::initWithRawData(const unsigned char* data, size_t length, int width, int height, int bitsPerComponent,
-                            bool premultiplied) {
+bool Image::initWithRawData(const unsigned char* data, size_t length, int width, int height,
+                            int bitsPerComponent, bool premultiplied) {
     reset();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || bitsPerComponent != 8) {
-        log("Image: raw data of %d x %d at %d bits is not an RGBA8888 picture", width, height, bitsPerComponent);
+        log("Image: raw data of %d x %d at %d bits is not an RGBA8888 picture", width, height,
+            bitsPerComponent);
         return false;
     }
     size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -273,7 +277,8 @@ bool Image::decodePNG(const unsigned char* data, size_t length) {
     _fileType = Format::PNG;
     _hasAlpha = alpha;
     if (alpha) {
-        if (!decodeStraightHere()) premultiply(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
+        if (!decodeStraightHere())
+            premultiply(_data, static_cast<size_t>(_width) * static_cast<size_t>(_height));
         _premultiplied = true;
     } else {
         _premultiplied = false;
@@ -299,8 +304,10 @@ bool Image::decodeJPEG(const unsigned char* data, size_t length) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) || cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
-        std::snprintf(err.message, sizeof err.message, "%u x %u is too large", cinfo.image_width, cinfo.image_height);
+    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) ||
+        cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+        std::snprintf(err.message, sizeof err.message, "%u x %u is too large", cinfo.image_width,
+                      cinfo.image_height);
         std::longjmp(err.jump, 1);
     }
     cinfo.out_color_space = JCS_EXT_RGBA;
@@ -357,8 +364,8 @@ bool Image::saveToFile(const std::string& path, bool toRGB) const {
         }
         png_set_write_fn(png, &w, pngWriteData, pngFlush);
         png_set_IHDR(png, info, static_cast<png_uint_32>(_width), static_cast<png_uint_32>(_height), 8,
-                     toRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+                     toRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         if (toRGB) {
             rgb = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_width) * 3));

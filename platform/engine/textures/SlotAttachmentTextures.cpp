@@ -10,9 +10,13 @@ std::map<std::string, Texture2D*>& slotTextures() {
 }
 }  // namespace
 
-void _addSlotAttachmentTexture(const std::string& name, Texture2D* texture) { slotTextures().emplace(name, texture); }
+void _addSlotAttachmentTexture(const std::string& name, Texture2D* texture) {
+    slotTextures().emplace(name, texture);
+}
 
-void _removeSlotAttachmentTexture(const std::string& name) { slotTextures().erase(name); }
+void _removeSlotAttachmentTexture(const std::string& name) {
+    slotTextures().erase(name);
+}
 
 Texture2D* _getSlotAttachmentTexture(const std::string& name) {
     auto& map = slotTextures();
@@ -20,6 +24,8 @@ Texture2D* _getSlotAttachmentTexture(const std::string& name) {
     return it == map.end() ? nullptr : it->second;
 }
 
-void _clearSlotAttachmentTexture() { slotTextures().clear(); }
+void _clearSlotAttachmentTexture() {
+    slotTextures().clear();
+}
 
 }  // namespace engine

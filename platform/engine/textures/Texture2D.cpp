@@ -64,7 +64,8 @@ bool Texture2D::upload(const unsigned char* rgba, PixelFormat format, int width,
             packed.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
             for (size_t i = 0; i < packed.size(); ++i) {
                 const unsigned char* p = rgba + i * 4;
-                packed[i] = static_cast<uint16_t>(((p[0] >> 4) << 12) | ((p[1] >> 4) << 8) | ((p[2] >> 4) << 4) | (p[3] >> 4));
+                packed[i] = static_cast<uint16_t>(((p[0] >> 4) << 12) | ((p[1] >> 4) << 8) |
+                                                  ((p[2] >> 4) << 4) | (p[3] >> 4));
             }
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
@@ -125,8 +126,8 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image->getData());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image->getData());
     _antialias = true;
 }
 

@@ -19,7 +19,8 @@ public:
     // clamped edges; the image's premultiplied flag carries over.
     bool initWithImage(Image* image, PixelFormat format = PixelFormat::RGBA8888);
     // RGBA8888 `data` (null: uninitialised storage) of width x height, stored in `format`.
-    bool initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh, const Size& contentSize);
+    bool initWithData(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
 
     unsigned getName() const { return _name; }
     int getPixelsWide() const { return _pixelsWide; }

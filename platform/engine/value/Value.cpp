@@ -37,17 +37,29 @@ const ValueMap& emptyMap() {
 
 const Value Value::Null;
 
-Value::Value(int v) : _type(Type::INTEGER) { _scalar.i = v; }
-Value::Value(float v) : _type(Type::FLOAT) { _scalar.f = v; }
-Value::Value(double v) : _type(Type::DOUBLE) { _scalar.d = v; }
-Value::Value(bool v) : _type(Type::BOOLEAN) { _scalar.b = v; }
+Value::Value(int v) : _type(Type::INTEGER) {
+    _scalar.i = v;
+}
+Value::Value(float v) : _type(Type::FLOAT) {
+    _scalar.f = v;
+}
+Value::Value(double v) : _type(Type::DOUBLE) {
+    _scalar.d = v;
+}
+Value::Value(bool v) : _type(Type::BOOLEAN) {
+    _scalar.b = v;
+}
 Value::Value(const char* v) : _type(Type::STRING), _string(v ? v : "") {}
 Value::Value(std::string v) : _type(Type::STRING), _string(std::move(v)) {}
 Value::Value(ValueVector v) : _type(Type::VECTOR), _vector(new ValueVector(std::move(v))) {}
 Value::Value(ValueMap v) : _type(Type::MAP), _map(new ValueMap(std::move(v))) {}
 
-Value::Value(const Value& other) { copyFrom(other); }
-Value::Value(Value&& other) noexcept { moveFrom(other); }
+Value::Value(const Value& other) {
+    copyFrom(other);
+}
+Value::Value(Value&& other) noexcept {
+    moveFrom(other);
+}
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -97,61 +109,95 @@ void Value::moveFrom(Value& other) noexcept {
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::INTEGER: return _scalar.i;
-        case Type::FLOAT: return clampToInt(_scalar.f);
-        case Type::DOUBLE: return clampToInt(_scalar.d);
-        case Type::BOOLEAN: return _scalar.b ? 1 : 0;
-        case Type::STRING: return std::atoi(_string.c_str());
-        default: return 0;
+        case Type::INTEGER:
+            return _scalar.i;
+        case Type::FLOAT:
+            return clampToInt(_scalar.f);
+        case Type::DOUBLE:
+            return clampToInt(_scalar.d);
+        case Type::BOOLEAN:
+            return _scalar.b ? 1 : 0;
+        case Type::STRING:
+            return std::atoi(_string.c_str());
+        default:
+            return 0;
     }
 }
 
 float Value::asFloat() const {
     switch (_type) {
-        case Type::INTEGER: return static_cast<float>(_scalar.i);
-        case Type::FLOAT: return _scalar.f;
-        case Type::DOUBLE: return static_cast<float>(_scalar.d);
-        case Type::BOOLEAN: return _scalar.b ? 1.f : 0.f;
-        case Type::STRING: return static_cast<float>(std::atof(_string.c_str()));
-        default: return 0.f;
+        case Type::INTEGER:
+            return static_cast<float>(_scalar.i);
+        case Type::FLOAT:
+            return _scalar.f;
+        case Type::DOUBLE:
+            return static_cast<float>(_scalar.d);
+        case Type::BOOLEAN:
+            return _scalar.b ? 1.f : 0.f;
+        case Type::STRING:
+            return static_cast<float>(std::atof(_string.c_str()));
+        default:
+            return 0.f;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::INTEGER: return _scalar.i;
-        case Type::FLOAT: return _scalar.f;
-        case Type::DOUBLE: return _scalar.d;
-        case Type::BOOLEAN: return _scalar.b ? 1.0 : 0.0;
-        case Type::STRING: return std::atof(_string.c_str());
-        default: return 0.0;
+        case Type::INTEGER:
+            return _scalar.i;
+        case Type::FLOAT:
+            return _scalar.f;
+        case Type::DOUBLE:
+            return _scalar.d;
+        case Type::BOOLEAN:
+            return _scalar.b ? 1.0 : 0.0;
+        case Type::STRING:
+            return std::atof(_string.c_str());
+        default:
+            return 0.0;
     }
 }
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::INTEGER: return _scalar.i != 0;
-        case Type::FLOAT: return _scalar.f != 0.f;
-        case Type::DOUBLE: return _scalar.d != 0.0;
-        case Type::BOOLEAN: return _scalar.b;
-        case Type::STRING: return _string != "0" && _string != "false";
-        default: return false;
+        case Type::INTEGER:
+            return _scalar.i != 0;
+        case Type::FLOAT:
+            return _scalar.f != 0.f;
+        case Type::DOUBLE:
+            return _scalar.d != 0.0;
+        case Type::BOOLEAN:
+            return _scalar.b;
+        case Type::STRING:
+            return _string != "0" && _string != "false";
+        default:
+            return false;
     }
 }
 
 std::string Value::asString() const {
     switch (_type) {
-        case Type::INTEGER: return std::to_string(_scalar.i);
-        case Type::FLOAT: return shortestText(_scalar.f);
-        case Type::DOUBLE: return shortestText(_scalar.d);
-        case Type::BOOLEAN: return _scalar.b ? "true" : "false";
-        case Type::STRING: return _string;
-        default: return std::string();
+        case Type::INTEGER:
+            return std::to_string(_scalar.i);
+        case Type::FLOAT:
+            return shortestText(_scalar.f);
+        case Type::DOUBLE:
+            return shortestText(_scalar.d);
+        case Type::BOOLEAN:
+            return _scalar.b ? "true" : "false";
+        case Type::STRING:
+            return _string;
+        default:
+            return std::string();
     }
 }
 
-const ValueVector& Value::asValueVector() const { return _vector ? *_vector : emptyVector(); }
-const ValueMap& Value::asValueMap() const { return _map ? *_map : emptyMap(); }
+const ValueVector& Value::asValueVector() const {
+    return _vector ? *_vector : emptyVector();
+}
+const ValueMap& Value::asValueMap() const {
+    return _map ? *_map : emptyMap();
+}
 
 ValueVector& Value::asValueVector() {
     if (_type != Type::VECTOR) {
@@ -174,14 +220,22 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-        case Type::NONE: return true;
-        case Type::INTEGER: return _scalar.i == other._scalar.i;
-        case Type::FLOAT: return _scalar.f == other._scalar.f;
-        case Type::DOUBLE: return _scalar.d == other._scalar.d;
-        case Type::BOOLEAN: return _scalar.b == other._scalar.b;
-        case Type::STRING: return _string == other._string;
-        case Type::VECTOR: return *_vector == *other._vector;
-        case Type::MAP: return *_map == *other._map;
+        case Type::NONE:
+            return true;
+        case Type::INTEGER:
+            return _scalar.i == other._scalar.i;
+        case Type::FLOAT:
+            return _scalar.f == other._scalar.f;
+        case Type::DOUBLE:
+            return _scalar.d == other._scalar.d;
+        case Type::BOOLEAN:
+            return _scalar.b == other._scalar.b;
+        case Type::STRING:
+            return _string == other._string;
+        case Type::VECTOR:
+            return *_vector == *other._vector;
+        case Type::MAP:
+            return *_map == *other._map;
     }
     return false;
 }

@@ -1,6 +1,5 @@
 #include "host/jni/JniBridgeTransport.h"
 
-
 #include "engine/base/Log.h"
 #include "host/BridgeText.h"
 
@@ -42,7 +41,8 @@ bool JniBridgeTransport::lookUp(JNIEnv* env, const char* method, const char* sig
     if (!id) {
         env->ExceptionClear();
         env->DeleteLocalRef(cls);
-        logPrint(LogPriority::Warn, "engine", "bridge: no method %s.%s%s", _className.c_str(), method, signature);
+        logPrint(LogPriority::Warn, "engine", "bridge: no method %s.%s%s", _className.c_str(), method,
+                 signature);
         return false;
     }
     return true;
@@ -88,8 +88,8 @@ std::string JniBridgeTransport::callaction_retstr(int action, const std::string&
         jobject result = env->CallStaticObjectMethod(cls, id, static_cast<jint>(action), string);
         if (!clearException(env, "cpp_action_retstring", action) && result) {
             if (!readString(env, static_cast<jstring>(result), answer))
-                logPrint(LogPriority::Warn, "engine", "bridge: answer to query %d with a malformed text ignored",
-                         action);
+                logPrint(LogPriority::Warn, "engine",
+                         "bridge: answer to query %d with a malformed text ignored", action);
         }
         if (result) env->DeleteLocalRef(result);
         env->DeleteLocalRef(string);
@@ -100,7 +100,8 @@ std::string JniBridgeTransport::callaction_retstr(int action, const std::string&
 
 jstring JniBridgeTransport::makeString(JNIEnv* env, const std::string& text) {
     const std::u16string units = BridgeText::toUtf16(text);
-    jstring string = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring string =
+        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (!string) {
         env->ExceptionClear();
         logPrint(LogPriority::Warn, "engine", "bridge: no memory for a Java string");

@@ -126,7 +126,8 @@ public:
                 case 'm':
                     ASSERT_EQ(std::sscanf(step.c_str() + 1, "%d %f %f", &id, &x, &y), 3) << step;
                     at[id] = Vec2(x, y);
-                    driver.touch(step[0] == 'b' ? Driver::TouchCode::BEGAN : Driver::TouchCode::MOVED, id, at[id]);
+                    driver.touch(step[0] == 'b' ? Driver::TouchCode::BEGAN : Driver::TouchCode::MOVED, id,
+                                 at[id]);
                     driver.step(1);
                     break;
                 case 'e':
@@ -169,7 +170,9 @@ struct HookCase {
     std::function<void(RZBaseDriverHooks&)> check;
 };
 
-void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void clickable(HookNode* n) {
     n->setClickAble(true);
@@ -204,7 +207,8 @@ const HookCase kHookCases[] = {
     {"Tap", [](RZBaseDriverHooks& f) { clickable(f.a); }, "b0 250 200; e0", nullptr, kTap, nullptr},
     // The first lift is in frame 2; 13 idle frames put the second lift in frame 17, 250 ms later.
     {"DoubleTapAt250ms", [](RZBaseDriverHooks& f) { doubleTaps(f.a); }, "b0 250 200; e0; f13; b0 250 200; e0",
-     nullptr, "A:touchAble A:look+ A:look- A:click A:ended A:touchAble A:look+ A:look- A:dbl A:ended", nullptr},
+     nullptr, "A:touchAble A:look+ A:look- A:click A:ended A:touchAble A:look+ A:look- A:dbl A:ended",
+     nullptr},
     {"TwoTapsAt267msAreTwoClicks", [](RZBaseDriverHooks& f) { doubleTaps(f.a); },
      "b0 250 200; e0; f14; b0 250 200; e0", nullptr,
      "A:touchAble A:look+ A:look- A:click A:ended A:touchAble A:look+ A:look- A:click A:ended", nullptr},
@@ -212,12 +216,14 @@ const HookCase kHookCases[] = {
      "b0 250 200; m0 280 200; e0", nullptr, "A:touchAble A:look+ A:look- A:look- A:ended", nullptr},
     {"DragAsksThenMovesThenEnds", [](RZBaseDriverHooks& f) { both(f.a); },
      "b0 250 200; m0 260 200; m0 280 210; e0", nullptr,
-     "A:touchAble A:look+ A:willMoveTo 110,100 A:moving 110,100 A:willMoveTo 130,110 A:moving 130,110 A:look- "
+     "A:touchAble A:look+ A:willMoveTo 110,100 A:moving 110,100 A:willMoveTo 130,110 A:moving 130,110 "
+     "A:look- "
      "A:moveEnded A:ended",
      [](RZBaseDriverHooks& f) { expectAt(f.a, 130.f, 110.f); }},
     {"VetoedStepIsAskedButNotMoved", [](RZBaseDriverHooks& f) { vetoFirstStep(f.a); },
      "b0 250 200; m0 270 200; m0 290 200; e0", nullptr,
-     "A:touchAble A:look+ A:willMoveTo 120,100 A:willMoveTo 120,100 A:moving 120,100 A:look- A:moveEnded A:ended",
+     "A:touchAble A:look+ A:willMoveTo 120,100 A:willMoveTo 120,100 A:moving 120,100 A:look- A:moveEnded "
+     "A:ended",
      [](RZBaseDriverHooks& f) { expectAt(f.a, 120.f, 100.f); }},
     {"VetoedStepInAbsoluteModeIsMadeUpNextStep",
      [](RZBaseDriverHooks& f) {
@@ -225,7 +231,8 @@ const HookCase kHookCases[] = {
          f.a->setRelativeMove(false);
      },
      "b0 250 200; m0 270 200; m0 290 200; e0", nullptr,
-     "A:touchAble A:look+ A:willMoveTo 120,100 A:willMoveTo 140,100 A:moving 140,100 A:look- A:moveEnded A:ended",
+     "A:touchAble A:look+ A:willMoveTo 120,100 A:willMoveTo 140,100 A:moving 140,100 A:look- A:moveEnded "
+     "A:ended",
      [](RZBaseDriverHooks& f) { expectAt(f.a, 140.f, 100.f); }},
     {"ClampedBeforeTheHookIsAsked",
      [](RZBaseDriverHooks& f) {
@@ -326,16 +333,17 @@ const HookCase kHookCases[] = {
          f.a->setZoomAble(true, false);
          f.a->setZoomMaxScale(1.5f);
      },
-     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(260.f, 200.f), 20.f, 1000.f); }, "A:touchAble A:ended",
-     [](RZBaseDriverHooks& f) { EXPECT_FLOAT_EQ(f.a->getScale(), 1.5f); }},
+     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(260.f, 200.f), 20.f, 1000.f); },
+     "A:touchAble A:ended", [](RZBaseDriverHooks& f) { EXPECT_FLOAT_EQ(f.a->getScale(), 1.5f); }},
     {"PinchInStopsAtTheMinimum",
      [](RZBaseDriverHooks& f) {
          f.a->setZoomAble(true, false);
          f.a->setZoomMinScale(0.8f);
      },
-     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(450.f, 200.f), 400.f, 20.f); }, "A:touchAble A:ended",
-     [](RZBaseDriverHooks& f) { EXPECT_FLOAT_EQ(f.a->getScale(), 0.8f); }},
-    {"TwistTurnsWithTheFingersAndIsNoTap", [](RZBaseDriverHooks& f) { f.a->setRotateAble(true, false); }, nullptr,
+     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(450.f, 200.f), 400.f, 20.f); },
+     "A:touchAble A:ended", [](RZBaseDriverHooks& f) { EXPECT_FLOAT_EQ(f.a->getScale(), 0.8f); }},
+    {"TwistTurnsWithTheFingersAndIsNoTap", [](RZBaseDriverHooks& f) { f.a->setRotateAble(true, false); },
+     nullptr,
      // Ten steps of 9 degrees: the first measures the distance, the second the angle.
      [](RZBaseDriverHooks& f) { f.driver.rotate(Vec2(290.f, 200.f), 40.f, 90.f); }, "A:touchAble A:ended",
      [](RZBaseDriverHooks& f) { EXPECT_NEAR(f.a->getRotation(), 72.f, 1e-2); }},
@@ -356,7 +364,9 @@ TEST_P(RZBaseDriverHookTable, RunsTheHooksInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, RZBaseDriverHookTable, ::testing::ValuesIn(kHookCases),
-                         [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HookCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A follower keeps to the dragged node frame by frame, through their different parents, and
 // stays put once it lets go.

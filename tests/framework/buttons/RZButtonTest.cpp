@@ -91,7 +91,8 @@ TEST_F(RZButtonTest, MakingAndDefaults) {
     engine::LogSink::setCapture(true);
     EXPECT_EQ(RZButton::create("no/button.png"), nullptr);
     size_t mentions = 0;
-    for (const auto& r : engine::LogSink::takeRecords()) mentions += r.message.find("no/button.png") != std::string::npos;
+    for (const auto& r : engine::LogSink::takeRecords())
+        mentions += r.message.find("no/button.png") != std::string::npos;
     engine::LogSink::setCapture(false);
     EXPECT_EQ(mentions, 1u);
 
@@ -197,7 +198,8 @@ TEST_F(RZButtonTest, ClickSoundsReachTheAudioEngine) {
     button->runAction(RZActionStopEffect::create(static_cast<unsigned>(id)));
     driver->step(2);
     bool stopped = false;
-    for (const auto& r : audio->getRecords()) stopped |= r.op == engine::RecordingAudioBackend::Op::Stop && r.id == id;
+    for (const auto& r : audio->getRecords())
+        stopped |= r.op == engine::RecordingAudioBackend::Op::Stop && r.id == id;
     EXPECT_TRUE(stopped);
     RZUtils::clearAllEffect();
 }
@@ -247,7 +249,8 @@ TEST_F(RZButtonTest, PressSquashesSpringsBackAndNeverMoves) {
             EXPECT_EQ(button->isPressed(), inside) << c.what;
             if (inside != wasInside) {
                 // Leaving springs back, coming back squashes again.
-                EXPECT_NE(button->getActionByTag(inside ? RZButton::kTagPress : RZButton::kTagRelease), nullptr)
+                EXPECT_NE(button->getActionByTag(inside ? RZButton::kTagPress : RZButton::kTagRelease),
+                          nullptr)
                     << c.what;
             }
             wasInside = inside;
@@ -273,12 +276,9 @@ TEST_F(RZButtonTest, IdleAnimationsScaleAboutTheScaleOnStage) {
         float scaleX, scaleY;
     };
     const Case cases[] = {
-        {RZButton::kNormalAniNone, 60, 2.f, 2.f},
-        {RZButton::kNormalAniBreathe, 60, 1.6f, 1.6f},
-        {RZButton::kNormalAniBreathe, 120, 2.f, 2.f},
-        {RZButton::kNormalAniWobble, 60, 1.9f, 2.f},
-        {RZButton::kNormalAniWobble, 120, 2.f, 1.9f},
-        {RZButton::kNormalAniPulse, 60, 2.f, 2.f},
+        {RZButton::kNormalAniNone, 60, 2.f, 2.f},     {RZButton::kNormalAniBreathe, 60, 1.6f, 1.6f},
+        {RZButton::kNormalAniBreathe, 120, 2.f, 2.f}, {RZButton::kNormalAniWobble, 60, 1.9f, 2.f},
+        {RZButton::kNormalAniWobble, 120, 2.f, 1.9f}, {RZButton::kNormalAniPulse, 60, 2.f, 2.f},
         {RZButton::kNormalAniPulse, 307, 2.4f, 2.4f},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,9 @@ struct Picture {
             for (int x = 0; x < width; ++x) n += lit(x, y) ? 1 : 0;
         return n;
     }
-    bool operator==(const Picture& o) const { return width == o.width && height == o.height && rgba == o.rgba; }
+    bool operator==(const Picture& o) const {
+        return width == o.width && height == o.height && rgba == o.rgba;
+    }
 
     // The centre of each separate patch of non-transparent pixels (4-connected), ordered by x then y:
     // one stamp of a small upright brush gives one patch centred where it was stamped.
@@ -68,8 +70,9 @@ struct Picture {
                 }
                 centres.emplace_back((minX + maxX + 1) / 2.f, (minY + maxY + 1) / 2.f);
             }
-        std::sort(centres.begin(), centres.end(),
-                  [](const engine::Vec2& a, const engine::Vec2& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        std::sort(centres.begin(), centres.end(), [](const engine::Vec2& a, const engine::Vec2& b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        });
         return centres;
     }
 };
@@ -80,7 +83,8 @@ inline Picture readPicture(engine::RenderTexture* render) {
     p.width = render->getTexture()->getPixelsWide();
     p.height = render->getTexture()->getPixelsHigh();
     auto* image = new engine::Image();
-    image->initWithRawData(nullptr, static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, p.width, p.height);
+    image->initWithRawData(nullptr, static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, p.width,
+                           p.height);
     render->readImage(image);
     p.rgba.assign(image->getData(), image->getData() + image->getDataLen());
     image->release();
@@ -92,7 +96,8 @@ inline Picture readPicture(RZCanvas* canvas) {
     p.width = static_cast<int>(canvas->getCanvasSize().width);
     p.height = static_cast<int>(canvas->getCanvasSize().height);
     auto* image = new engine::Image();
-    image->initWithRawData(nullptr, static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, p.width, p.height);
+    image->initWithRawData(nullptr, static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, p.width,
+                           p.height);
     canvas->readCanvasImage(image);
     p.rgba.assign(image->getData(), image->getData() + image->getDataLen());
     image->release();
@@ -115,10 +120,12 @@ protected:
             int side;
             uint8_t r, g, b, a;
         };
-        for (const Brush& b : {Brush{"pen/dot2.png", 2, 255, 255, 255, 255}, Brush{"pen/dot3.png", 3, 255, 255, 255, 255},
-                               Brush{"pen/dot6.png", 6, 255, 255, 255, 255}, Brush{"pen/red2.png", 2, 255, 0, 0, 255},
-                               Brush{"pen/half2.png", 2, 255, 255, 255, 128}})
-            ASSERT_TRUE(pngfixtures::write(dir + b.name, pngfixtures::solidRGBA(b.side, b.side, b.r, b.g, b.b, b.a)));
+        for (const Brush& b :
+             {Brush{"pen/dot2.png", 2, 255, 255, 255, 255}, Brush{"pen/dot3.png", 3, 255, 255, 255, 255},
+              Brush{"pen/dot6.png", 6, 255, 255, 255, 255}, Brush{"pen/red2.png", 2, 255, 0, 0, 255},
+              Brush{"pen/half2.png", 2, 255, 255, 255, 128}})
+            ASSERT_TRUE(
+                pngfixtures::write(dir + b.name, pngfixtures::solidRGBA(b.side, b.side, b.r, b.g, b.b, b.a)));
         scene = engine::Scene::create();
         driver.run(scene);
     }

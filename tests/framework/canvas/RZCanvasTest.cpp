@@ -42,7 +42,8 @@ protected:
     // A point of the canvas, where the driver touches the screen for it.
     static Vec2 on(const Vec2& canvasPoint) { return kAt + canvasPoint; }
 
-    static void expectCentres(const Picture& picture, const std::vector<Vec2>& expected, const std::string& what) {
+    static void expectCentres(const Picture& picture, const std::vector<Vec2>& expected,
+                              const std::string& what) {
         auto centres = picture.patchCentres();
         ASSERT_EQ(centres.size(), expected.size()) << what;
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -62,8 +63,8 @@ TEST_F(RZCanvasTest, ATapLeavesOneStampWhereTheTouchLands) {
     const Vec2 tap = on(Vec2(30, 20));
     const Case cases[] = {
         {"plain", [](RZCanvas*) {}, tap, [](RZCanvas*) { return Vec2(30, 20); }},
-        {"flip y: node y 10 paints at height - 10", [](RZCanvas* c) { c->setTouchDrawFlipY(true); }, on(Vec2(30, 10)),
-         [](RZCanvas*) { return Vec2(30, 90); }},
+        {"flip y: node y 10 paints at height - 10", [](RZCanvas* c) { c->setTouchDrawFlipY(true); },
+         on(Vec2(30, 10)), [](RZCanvas*) { return Vec2(30, 90); }},
         {"offset added in node space", [](RZCanvas* c) { c->setTouchDrawOffset(Vec2(10, 6), true); }, tap,
          [](RZCanvas*) { return Vec2(40, 26); }},
         {"offset added in node space on a canvas drawn at twice the size",
@@ -131,7 +132,10 @@ TEST_F(RZCanvasTest, StrokeModes) {
     const Case cases[] = {
         {"stroke only: shown while drawn, then dropped", true, false, false, {}},
         {"began only: moves draw nothing", false, false, true, {{10, 15}}},
-        {"smooth: redrawn through the key points and committed at the end", false, true, false,
+        {"smooth: redrawn through the key points and committed at the end",
+         false,
+         true,
+         false,
          {{10, 15}, {20, 15}, {30, 15}, {40, 15}}},
     };
     for (const Case& k : cases) {
@@ -164,8 +168,10 @@ TEST_F(RZCanvasTest, SmoothModeSkipsShortMovesAndKeepsTheKeyPoints) {
     driver.flush();
     EXPECT_EQ(drawing, 0);
     EXPECT_EQ(c->getTouchDrawPoints().size(), 1u);
-    for (float x = 20; x <= 50; x += 6) driver.touch(testsupport::Driver::TouchCode::MOVED, 0, on(Vec2(x, 20)));
-    for (float y = 30; y <= 50; y += 10) driver.touch(testsupport::Driver::TouchCode::MOVED, 0, on(Vec2(50, y)));
+    for (float x = 20; x <= 50; x += 6)
+        driver.touch(testsupport::Driver::TouchCode::MOVED, 0, on(Vec2(x, 20)));
+    for (float y = 30; y <= 50; y += 10)
+        driver.touch(testsupport::Driver::TouchCode::MOVED, 0, on(Vec2(50, y)));
     driver.touch(testsupport::Driver::TouchCode::ENDED, 0, on(Vec2(50, 50)));
     driver.flush();
     EXPECT_EQ(drawing, 9);
@@ -188,7 +194,7 @@ TEST_F(RZCanvasTest, KeyPointsOfAHandDrawnPath) {
         for (int i = 0; i < n; ++i) p.push_back(from + by * static_cast<float>(i));
         return p;
     };
-    Points corner = run(Vec2(0, 0), Vec2(5, 0), 7);  // (0,0) .. (30,0)
+    Points corner = run(Vec2(0, 0), Vec2(5, 0), 7);                             // (0,0) .. (30,0)
     for (const Vec2& p : run(Vec2(30, 5), Vec2(0, 5), 6)) corner.push_back(p);  // up to (30,30)
     struct Case {
         const char* what;
@@ -223,10 +229,10 @@ TEST_F(RZCanvasTest, WhereStrokesMayStart) {
              c->setTouchDrawOutside(true);
          },
          Vec2(20, 20), true},
-        {"outside a customised rectangle", [](RZCanvas* c) { c->setCustomizeTouchRect(Rect(0, 0, 10, 10)); }, Vec2(20, 20),
-         false},
-        {"inside a customised rectangle", [](RZCanvas* c) { c->setCustomizeTouchRect(Rect(0, 0, 10, 10)); }, Vec2(5, 5),
-         true},
+        {"outside a customised rectangle", [](RZCanvas* c) { c->setCustomizeTouchRect(Rect(0, 0, 10, 10)); },
+         Vec2(20, 20), false},
+        {"inside a customised rectangle", [](RZCanvas* c) { c->setCustomizeTouchRect(Rect(0, 0, 10, 10)); },
+         Vec2(5, 5), true},
         {"touch drawing off", [](RZCanvas* c) { c->setTouchDrawEnabled(false); }, Vec2(20, 20), false},
         {"node disabled", [](RZCanvas* c) { c->setEnabled(false, false); }, Vec2(20, 20), false},
     };
@@ -284,7 +290,9 @@ TEST_F(RZCanvasTest, AStrokeWhosePenIsTakenAwayStillEnds) {
     const Case cases[] = {
         {"pen dropped between the moves", [](RZCanvas*) {}, [](RZCanvas* c) { c->setPen(nullptr); }},
         {"pen dropped by the began callback",
-         [](RZCanvas* c) { c->setOnTouchDrawBegan([](RZCanvas* self, engine::Touch*) { self->setPen(nullptr); }); },
+         [](RZCanvas* c) {
+             c->setOnTouchDrawBegan([](RZCanvas* self, engine::Touch*) { self->setPen(nullptr); });
+         },
          [](RZCanvas*) {}},
     };
     for (const Case& k : cases) {
@@ -339,13 +347,15 @@ TEST_F(RZCanvasTest, UndoPutsThePictureBackByteForByte) {
 
     std::vector<Picture> before;  // the picture before each stroke
     std::vector<int> sizesAtBegan;
-    c->setOnTouchDrawBeganAfter([&](RZCanvas* self, engine::Touch*) { sizesAtBegan.push_back(self->getUndoSize()); });
+    c->setOnTouchDrawBeganAfter(
+        [&](RZCanvas* self, engine::Touch*) { sizesAtBegan.push_back(self->getUndoSize()); });
     for (int i = 0; i < 4; ++i) {
         before.push_back(readPicture(c));
         ASSERT_TRUE(driver.drag(on(Vec2(8.f + 12.f * i, 8)), on(Vec2(20.f + 8.f * i, 40)), 5));
     }
     const Picture last = readPicture(c);
-    EXPECT_EQ(types, (std::vector<int>{CanvasUndoPushed, CanvasUndoPushed, CanvasUndoPushed, CanvasUndoPushedDropFirst}));
+    EXPECT_EQ(types, (std::vector<int>{CanvasUndoPushed, CanvasUndoPushed, CanvasUndoPushed,
+                                       CanvasUndoPushedDropFirst}));
     EXPECT_EQ(sizesAtBegan, (std::vector<int>{1, 2, 3, 3}));
     EXPECT_EQ(c->getUndoSize(), 3);
 
@@ -562,7 +572,8 @@ TEST_F(RZCanvasTest, TheCanvasSpriteCanEraseWhatIsUnderIt) {
     engine::LayerColor* under = engine::LayerColor::create(Color4B::RED, 1363, 768);
     scene->addChild(under, -1);
     RZCanvas* c = canvas(50, 50, "pen/dot6.png");
-    c->getCanvasSprite()->setBlendFunc(engine::BlendFunc{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA});
+    c->getCanvasSprite()->setBlendFunc(
+        engine::BlendFunc{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA});
     ASSERT_TRUE(driver.tap(on(Vec2(25, 25))));
     driver.step();
     const Color4B wiped = driver.pixelAt(on(Vec2(25, 25)));

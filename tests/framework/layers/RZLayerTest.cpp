@@ -12,11 +12,11 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteBatchNode.h"
+#include "engine/textures/Image.h"
 #include "framework/layers/RZLayer.h"
 #include "framework/layers/RZLayerTile.h"
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
-#include "engine/textures/Image.h"
 
 using engine::Color4B;
 using engine::LayerColor;
@@ -126,7 +126,8 @@ TEST_F(RZLayerTest, ClipsAndNestsOnScreen) {
         stepFrames(1);
         for (const Probe& p : c.probes) {
             const Color4B got = testsupport::screenPixelAt(p.x, p.y);
-            EXPECT_TRUE(near(got, p.color)) << c.what << " at (" << p.x << ", " << p.y << "): " << describe(got);
+            EXPECT_TRUE(near(got, p.color))
+                << c.what << " at (" << p.x << ", " << p.y << "): " << describe(got);
         }
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << c.what;
     }
@@ -143,7 +144,8 @@ TEST_F(RZLayerTest, NestedClipGolden) {
     stepFrames(1);
     // Bottom-left 200 x 160 of the screen (the picture is top row first).
     const testsupport::Pixels screen = testsupport::readScreen();
-    EXPECT_TRUE(testsupport::matchesGolden(screen.crop(0, screen.height - 160, 200, 160), golden("nested_clip")));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(screen.crop(0, screen.height - 160, 200, 160), golden("nested_clip")));
 }
 
 TEST_F(RZLayerTest, ClipHoldsWhileTheScreenIsCaptured) {
@@ -161,7 +163,8 @@ TEST_F(RZLayerTest, ClipHoldsWhileTheScreenIsCaptured) {
         engine::Image* picture = RZUtils::s_lastScreenShotImage;
         ASSERT_NE(picture, nullptr);
         auto at = [&](int x, int y) {  // design point, y up; the picture is top row first
-            const uint8_t* p = picture->getData() + 4 * ((picture->getHeight() - 1 - y) * picture->getWidth() + x);
+            const uint8_t* p =
+                picture->getData() + 4 * ((picture->getHeight() - 1 - y) * picture->getWidth() + x);
             return Color4B(p[0], p[1], p[2], p[3]);
         };
         EXPECT_TRUE(near(at(120, 120), kRed)) << frameScale << ": " << describe(at(120, 120));
@@ -212,7 +215,8 @@ TEST_F(RZLayerTest, ContentRectangleIsTheFrameworkChildrenOrTheLayer) {
     nested->setContentSize(Size(10, 10));
     nested->setPosition(0, 0);
     layer->addChild(nested);
-    EXPECT_EQ(layer->getContentRectInWorld(), Rect(10, 20, 250, 175)) << "a child layer counts by its own rectangle";
+    EXPECT_EQ(layer->getContentRectInWorld(), Rect(10, 20, 250, 175))
+        << "a child layer counts by its own rectangle";
 }
 
 TEST_F(RZLayerTest, UnloadHidesAndDropsPicturesLoadShowsAndBringsThemBack) {

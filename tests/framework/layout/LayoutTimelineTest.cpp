@@ -287,7 +287,7 @@ TEST_F(LayoutTimeline, FirstGenerationAnimationsStepByFrameIdAndUnitTime) {
     layer->playAnimation("wave", true, false, nullptr, nullptr);
     stepFrames(40);
     layer->stopAnimation("wave");
-    EXPECT_EQ(bubble->getParent(), nullptr);  // still alive: the animation holds it
+    EXPECT_EQ(bubble->getParent(), nullptr);                  // still alive: the animation holds it
     EXPECT_EQ(kindOf(layer->getSubNode("bubble")), "layer");  // the other "bubble" is found now
 }
 

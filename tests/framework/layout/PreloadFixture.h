@@ -41,11 +41,14 @@ protected:
         engine::FileUtils::getInstance()->addSearchPath(std::string(MIREL_FIXTURES_DIR) + "/", true);
         clearCaches();
         engine::EventDispatcher* events = director->getEventDispatcher();
-        listeners.push_back(events->addCustomEventListener(
-            RZLayerJsonPreload::START_NOTIFICATION, [this](engine::EventCustom* e) { seen.push_back({"start", e->getUserData()}); }));
-        listeners.push_back(events->addCustomEventListener(RZLayerJsonPreload::COMPLETE_NOTIFICATION, [this](engine::EventCustom* e) {
-            seen.push_back({"complete", e->getUserData()});
-        }));
+        listeners.push_back(events->addCustomEventListener(RZLayerJsonPreload::START_NOTIFICATION,
+                                                           [this](engine::EventCustom* e) {
+                                                               seen.push_back({"start", e->getUserData()});
+                                                           }));
+        listeners.push_back(events->addCustomEventListener(RZLayerJsonPreload::COMPLETE_NOTIFICATION,
+                                                           [this](engine::EventCustom* e) {
+                                                               seen.push_back({"complete", e->getUserData()});
+                                                           }));
         engine::LogSink::setCapture(true);
         engine::LogSink::takeRecords();
         preload = RZLayerJsonPreload::getInstance();
@@ -117,7 +120,8 @@ protected:
     size_t logged(const std::string& needle) {
         for (engine::LogRecord& r : engine::LogSink::takeRecords()) logs.push_back(std::move(r));
         size_t n = 0;
-        for (const engine::LogRecord& r : logs) n += r.tag == "RZUtils" && r.message.find(needle) != std::string::npos;
+        for (const engine::LogRecord& r : logs)
+            n += r.tag == "RZUtils" && r.message.find(needle) != std::string::npos;
         return n;
     }
 

@@ -42,8 +42,9 @@ TEST_F(RZLayerJsonPreloadTest, ScreenTreeIsCachedAndItsNotificationsPairUp) {
     EXPECT_EQ(count("callback preload/nested1x.json"), 0);
     EXPECT_TRUE(countReachesZeroOnlyAtEnd());
 
-    for (const char* image : {"preload/bg.png", "preload/a.png", "preload/b.png", "preload/d.png", "preload/font.png",
-                              "preload/e.png", "preload/f.png", "skeleton/hero.png", "skeleton/hero2.png"}) {
+    for (const char* image :
+         {"preload/bg.png", "preload/a.png", "preload/b.png", "preload/d.png", "preload/font.png",
+          "preload/e.png", "preload/f.png", "skeleton/hero.png", "skeleton/hero2.png"}) {
         EXPECT_TRUE(textureCached(image)) << image;
     }
     EXPECT_FALSE(textureCached("preload/c.png")) << "an editor-only picture was loaded";

@@ -42,7 +42,8 @@ TEST_F(RZLayerJsonPreloadThreads, StoppedWorkersStartAgainWithTheNextPreload) {
     EXPECT_EQ(preload->getWorkerCount(), 0);
     preload->asyncPreload("preload/empty2x.json", nullptr, recorder());
     ASSERT_TRUE(runUntilIdle());
-    for (int& tag : tags) EXPECT_EQ(indexOf("callback preload/screen2x.json", &tag) + 1, indexOf("complete", &tag));
+    for (int& tag : tags)
+        EXPECT_EQ(indexOf("callback preload/screen2x.json", &tag) + 1, indexOf("complete", &tag));
     EXPECT_EQ(count("start"), 9);  // four screens with their nested layouts, and one more
     EXPECT_TRUE(countReachesZeroOnlyAtEnd());
 }

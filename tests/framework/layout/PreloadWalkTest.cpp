@@ -22,7 +22,8 @@ class StopPreloadWorkers : public ::testing::Environment {
 public:
     void TearDown() override { RZLayerJsonPreload::shutdown(); }
 };
-const ::testing::Environment* const kStopWorkers = ::testing::AddGlobalTestEnvironment(new StopPreloadWorkers);
+const ::testing::Environment* const kStopWorkers =
+    ::testing::AddGlobalTestEnvironment(new StopPreloadWorkers);
 
 class PreloadWalk : public ::testing::Test {
 protected:

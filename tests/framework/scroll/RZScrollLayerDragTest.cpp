@@ -20,12 +20,12 @@ struct DragCase {
     const char* name;
     bool horizontal;
     bool pageMode;
-    float start;      // the list's position along the axis before the drag
-    float finger;     // the finger's travel along the axis
-    float across;     // and across it
+    float start;   // the list's position along the axis before the drag
+    float finger;  // the finger's travel along the axis
+    float across;  // and across it
     int moves;
-    float settled;    // where the list rests
-    float farthest;   // the farthest point reached past an end while settling; NAN: never past one
+    float settled;   // where the list rests
+    float farthest;  // the farthest point reached past an end while settling; NAN: never past one
 };
 
 const DragCase kDragCases[] = {
@@ -77,7 +77,8 @@ TEST_F(RZScrollLayerDragTest, DragsSettleWhereTheyShould) {
             driver.step();
             const float at = along(list);
             if (!c.pageMode && (at < low - 0.5f || at > high + 0.5f))
-                farthest = std::isnan(farthest) ? at : (at < low ? std::min(farthest, at) : std::max(farthest, at));
+                farthest =
+                    std::isnan(farthest) ? at : (at < low ? std::min(farthest, at) : std::max(farthest, at));
             const float now = std::fabs(at - c.settled);
             if (now > gap + 1e-3f) approaching = false;
             gap = now;

@@ -88,7 +88,8 @@ TEST_F(RZScrollLayerItemsTest, InsertingOpensAGapAfterTheDelayThenAddsTheNode) {
     RZLayer* cell = newCell(100.f, true);
     cell->setPositionY(7.f);
     elsewhere->addChild(cell);
-    const Vec2 place = list->insertItem(1, RZScrollItem::create(cell, 100.f, 200.f), 0.2f, recordDone(), 0.1f);
+    const Vec2 place =
+        list->insertItem(1, RZScrollItem::create(cell, 100.f, 200.f), 0.2f, recordDone(), 0.1f);
     EXPECT_EQ(place, Vec2(150.f, 7.f));
     EXPECT_EQ(list->getItemCount(), 6);
     EXPECT_EQ(list->getItem(1)->getContentNode(), cell);
@@ -112,7 +113,8 @@ TEST_F(RZScrollLayerItemsTest, InsertsInTheSameFrameAllFinish) {
     RZLayer* wide = newCell(100.f, true);
     const Vec2 atEnd = list->addItem(RZScrollItem::create(narrow, 100.f, 200.f), 0.1f, recordDone(), 0.f);
     EXPECT_FLOAT_EQ(atEnd.x, 570.f);
-    const Vec2 first = list->insertItem(-3, RZScrollItem::create(wide, 100.f, 200.f), 0.1f, recordDone(), 0.f);
+    const Vec2 first =
+        list->insertItem(-3, RZScrollItem::create(wide, 100.f, 200.f), 0.1f, recordDone(), 0.f);
     EXPECT_FLOAT_EQ(first.x, 50.f);
     EXPECT_EQ(list->getItem(0)->getContentNode(), wide);
     driver.step(10);
@@ -175,8 +177,9 @@ TEST_F(RZScrollLayerClickTest, TapsInsideTheTouchRectangleClickAndSelect) {
     }
     list->selectable = true;
     // Window 100 .. 400 across; taps count only up to x 250.
-    list->initWithItems(items, engine::Rect(100.f, 100.f, 300.f, 100.f), engine::Rect(100.f, 100.f, 150.f, 100.f),
-                        false, 200, engine::Color3B(166, 166, 166), true, false, true, 0.f, 0.f);
+    list->initWithItems(items, engine::Rect(100.f, 100.f, 300.f, 100.f),
+                        engine::Rect(100.f, 100.f, 150.f, 100.f), false, 200, engine::Color3B(166, 166, 166),
+                        true, false, true, 0.f, 0.f);
     EXPECT_FLOAT_EQ(list->getContentWidth(), 300.f);
     EXPECT_FLOAT_EQ(cells[1]->getPositionX(), 250.f);
     std::vector<Node*> clicked;

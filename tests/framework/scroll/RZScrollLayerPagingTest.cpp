@@ -26,18 +26,15 @@ struct FlingCase {
 TEST_F(RZScrollLayerPagingTest, ReleaseFlingsByWholeStepsOfSpeed) {
     // Bounds -500 .. 100 across, 100 .. 700 down; the window is 1363 x 768.
     const FlingCase cases[] = {
-        {true, 0.f, -40.f, 100, -80.f},    // 200 / 100 = 2
-        {true, 0.f, -40.f, 150, -40.f},    // 200 / 150 = 1
-        {true, 0.f, -40.f, 300, 0.f},      // too slow to fling
-        {true, 0.f, -40.f, 0, 0.f},        // no time, no fling
-        {true, 0.f, -30.f, 100, 0.f},      // too short to fling
-        {true, 0.f, -31.f, 100, -62.f},
-        {true, 0.f, 40.f, 1, 100.f},       // far past the start: back to it
-        {true, 0.f, -40.f, 1, -500.f},     // far past the end
-        {false, 300.f, 40.f, 100, 380.f},
-        {false, 300.f, -40.f, 150, 260.f},
-        {false, 300.f, 40.f, 1, 700.f},
-        {false, 300.f, -40.f, 1, 100.f},
+        {true, 0.f, -40.f, 100, -80.f},                                 // 200 / 100 = 2
+        {true, 0.f, -40.f, 150, -40.f},                                 // 200 / 150 = 1
+        {true, 0.f, -40.f, 300, 0.f},                                   // too slow to fling
+        {true, 0.f, -40.f, 0, 0.f},                                     // no time, no fling
+        {true, 0.f, -30.f, 100, 0.f},                                   // too short to fling
+        {true, 0.f, -31.f, 100, -62.f},   {true, 0.f, 40.f, 1, 100.f},  // far past the start: back to it
+        {true, 0.f, -40.f, 1, -500.f},                                  // far past the end
+        {false, 300.f, 40.f, 100, 380.f}, {false, 300.f, -40.f, 150, 260.f},
+        {false, 300.f, 40.f, 1, 700.f},   {false, 300.f, -40.f, 1, 100.f},
     };
     for (const FlingCase& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.horizontal ? "H" : "V") << " d " << c.d << " ms " << c.ms);
@@ -75,7 +72,8 @@ TEST_F(RZScrollLayerPagingTest, PageCountDropsSliversUnderFivePercent) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << (horizontal ? "H " : "V ") << c.entries << " x " << c.entry);
             RZScrollLayer* list = makeList(horizontal, c.entries, c.entry);
-            EXPECT_FLOAT_EQ(horizontal ? list->getContentWidth() : list->getContentHeight(), c.entries * c.entry);
+            EXPECT_FLOAT_EQ(horizontal ? list->getContentWidth() : list->getContentHeight(),
+                            c.entries * c.entry);
             EXPECT_FLOAT_EQ(list->getPageCount(), c.pages);
         }
 }
@@ -86,7 +84,7 @@ TEST_F(RZScrollLayerPagingTest, OutOfRangePagesClampOrWrap) {
         float asked;
         float shown;
     };
-    const Case cases[] = {{true, -1.f, 0.f}, {true, 3.f, 2.f}, {true, 7.f, 2.f},
+    const Case cases[] = {{true, -1.f, 0.f},  {true, 3.f, 2.f},  {true, 7.f, 2.f},
                           {false, -1.f, 2.f}, {false, 3.f, 0.f}, {false, 1.f, 1.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.scrollEnabled << " page " << c.asked);
@@ -230,7 +228,7 @@ TEST_F(RZScrollLayerPagingTest, BackgroundIsReplacedAndSitsUnderTheEntries) {
     EXPECT_EQ(first->getParent(), list);
     EXPECT_EQ(first->getLocalZOrder(), -1000);
     EXPECT_EQ(first->getPosition(), Vec2(5.f, 6.f));
-    driver.step();  // the list holds it alone now
+    driver.step();                         // the list holds it alone now
     list->setBackground(first, 1.f, 2.f);  // the same one again
     EXPECT_EQ(first->getParent(), list);
     EXPECT_EQ(first->getPosition(), Vec2(1.f, 2.f));

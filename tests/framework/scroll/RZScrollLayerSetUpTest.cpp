@@ -78,8 +78,8 @@ TEST_F(RZScrollLayerSetUpTest, GivenItemsAreLaidOutFromTheWindowStart) {
             items.push_back(RZScrollItem::create(cell, 100.f, 100.f));
         }
         const Rect window = horizontal ? Rect(100.f, 100.f, 300.f, 100.f) : Rect(100.f, 100.f, 100.f, 300.f);
-        ASSERT_TRUE(list->initWithItems(items, window, Rect::ZERO, false, 255, engine::Color3B::WHITE, false, false,
-                                        true, 10.f, 10.f));
+        ASSERT_TRUE(list->initWithItems(items, window, Rect::ZERO, false, 255, engine::Color3B::WHITE, false,
+                                        false, true, 10.f, 10.f));
         EXPECT_EQ(list->getTouchRect(), window);
         EXPECT_TRUE(list->isClipAreaEnabled());
         EXPECT_FLOAT_EQ(list->getItemSpacing(), 10.f);

@@ -117,7 +117,8 @@ TEST_F(RZSkeletonAnimationTest, LoopFlagAndCompletionPerTrack) {
 
 TEST_F(RZSkeletonAnimationTest, QueuedAnimationsFollowTheCurrentOne) {
     std::vector<std::string> completed;
-    node->setCompleteListener([&](int track, int) { completed.push_back(node->getPlayingAnimationName(track)); });
+    node->setCompleteListener(
+        [&](int track, int) { completed.push_back(node->getPlayingAnimationName(track)); });
     node->playAnimation("wave", false, 0);
     ASSERT_NE(node->addAnimation("jump", false, 0, 0.f), nullptr);
     EXPECT_EQ(node->addAnimation("nope", false, 0, 0.f), nullptr);
@@ -163,7 +164,8 @@ TEST_F(RZSkeletonAnimationTest, MixesForEveryOrderedPairOfTheNames) {
     for (const char* from : names) {
         for (const char* to : names) {
             float expected = std::string(from) == to ? (std::string(from) == "idle" ? 0.5f : 0.f) : 0.25f;
-            EXPECT_FLOAT_EQ(spAnimationStateData_getMix(data, node->getAnimation(from), node->getAnimation(to)), expected)
+            EXPECT_FLOAT_EQ(
+                spAnimationStateData_getMix(data, node->getAnimation(from), node->getAnimation(to)), expected)
                 << from << " -> " << to;
         }
     }

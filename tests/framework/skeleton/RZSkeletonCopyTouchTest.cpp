@@ -2,9 +2,9 @@
 
 #include "SkeletonTestFiles.h"
 #include "engine/director/Director.h"
-#include "engine/events/Touch.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventTouch.h"
+#include "engine/events/Touch.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
@@ -125,15 +125,16 @@ TEST_F(RZSkeletonCopyTouchTest, TouchesHitTheTouchBoxOrTheDrawnBounds) {
     struct Case {
         Vec2 point;
         bool in;
-    } drawn[] = {{{0.f, 0.f}, true}, {{-59.f, -39.f}, true}, {{43.f, 101.f}, true},
-                 {{-61.f, 0.f}, false}, {{45.f, 0.f}, false}, {{0.f, 103.f}, false}};
+    } drawn[] = {{{0.f, 0.f}, true},    {{-59.f, -39.f}, true}, {{43.f, 101.f}, true},
+                 {{-61.f, 0.f}, false}, {{45.f, 0.f}, false},   {{0.f, 103.f}, false}};
     for (const Case& c : drawn) EXPECT_EQ(hits(node, c.point), c.in) << c.point.x << "," << c.point.y;
 
     // A 100 x 100 box anchored at the middle of its bottom edge.
     node->setAnchorPoint(Vec2(0.5f, 0.f));
     node->setTouchAbleSize(engine::Size(100.f, 100.f));
-    Case boxed[] = {{{-50.f, 0.f}, true}, {{50.f, 100.f}, true}, {{0.f, 50.f}, true},
-                    {{-51.f, 50.f}, false}, {{51.f, 50.f}, false}, {{0.f, -1.f}, false}, {{0.f, 101.f}, false}};
+    Case boxed[] = {{{-50.f, 0.f}, true},   {{50.f, 100.f}, true}, {{0.f, 50.f}, true},
+                    {{-51.f, 50.f}, false}, {{51.f, 50.f}, false}, {{0.f, -1.f}, false},
+                    {{0.f, 101.f}, false}};
     for (const Case& c : boxed) EXPECT_EQ(hits(node, c.point), c.in) << c.point.x << "," << c.point.y;
     EXPECT_FALSE(node->containsTouchLocation(nullptr));
 }

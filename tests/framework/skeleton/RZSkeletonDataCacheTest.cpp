@@ -47,8 +47,8 @@ TEST_F(RZSkeletonDataCacheTest, OneEntryPerJsonPathAndTheSecondAddDoesNotParse) 
 
     // Keyed by the exact text: the same file reached another way is a second entry.
     RZSkeletonData* viaDot = cache->addSkeletonData(fixture("hero.json"), fixture("hero.atlas"));
-    RZSkeletonData* viaOther = cache->addSkeletonData(std::string(MIREL_FIXTURES_DIR) + "/skeleton/./hero.json",
-                                                      fixture("hero.atlas"));
+    RZSkeletonData* viaOther = cache->addSkeletonData(
+        std::string(MIREL_FIXTURES_DIR) + "/skeleton/./hero.json", fixture("hero.atlas"));
     ASSERT_NE(viaDot, nullptr);
     ASSERT_NE(viaOther, nullptr);
     EXPECT_NE(viaDot, viaOther);
@@ -114,15 +114,23 @@ TEST_F(RZSkeletonDataCacheTest, FilesThatDoNotMakeASkeletonLogWhyAndAreTriedAgai
         std::string json, atlas;
         std::vector<std::string> lines;  // the reader's own text stands in as "*"
     } cases[] = {
-        {"missing atlas", json, dir + "none.atlas",
+        {"missing atlas",
+         json,
+         dir + "none.atlas",
          {"create spine atlas failed: " + json + ", " + dir + "none.atlas"}},
-        {"JSON that does not parse", brokenJson, atlas,
+        {"JSON that does not parse",
+         brokenJson,
+         atlas,
          {"create spine read skeleton data file error: *, " + brokenJson + ", " + atlas,
           "create spine data failed: " + brokenJson + ", " + atlas}},
-        {"skeleton without a root bone", noRoot, atlas,
+        {"skeleton without a root bone",
+         noRoot,
+         atlas,
          {"create spine read skeleton data file error: *, " + noRoot + ", " + atlas,
           "create spine data failed: " + noRoot + ", " + atlas}},
-        {"missing JSON file", dir + "none.json", atlas,
+        {"missing JSON file",
+         dir + "none.json",
+         atlas,
          {"create spine read skeleton data file error: *, " + dir + "none.json, " + atlas,
           "create spine data failed: " + dir + "none.json, " + atlas}},
     };
@@ -147,7 +155,8 @@ TEST_F(RZSkeletonDataCacheTest, FilesThatDoNotMakeASkeletonLogWhyAndAreTriedAgai
     }
 
     // Nothing was stored, so a mended file is read on the next call.
-    std::filesystem::copy_file(fixture("hero.json"), brokenJson, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(fixture("hero.json"), brokenJson,
+                               std::filesystem::copy_options::overwrite_existing);
     RZSkeletonData* mended = cache->addSkeletonData(brokenJson, atlas);
     ASSERT_NE(mended, nullptr);
     EXPECT_EQ(mended->getSkeletonData()->bones.size(), 5u);

@@ -80,7 +80,7 @@ TEST_F(RZSkeletonSlotPictureTest, ATextureReplacesTheSlotPictureOverItsSetupBox)
     EXPECT_FLOAT_EQ(picture->y, 16.f);  // the body picture's placement
     EXPECT_FLOAT_EQ(picture->width, 32.f);
     EXPECT_EQ(engine::_getSlotAttachmentTexture("_slotTextureKey_"), nullptr);  // the key is let go
-    EXPECT_EQ(greenBlue->getReferenceCount(), before + 1);                       // the picture's atlas page
+    EXPECT_EQ(greenBlue->getReferenceCount(), before + 1);                      // the picture's atlas page
     render(node);
     EXPECT_TRUE(near(top(), kGreen, 2)) << describe(top());
     EXPECT_TRUE(near(bottom(), kBlue, 2)) << describe(bottom());
@@ -139,7 +139,8 @@ TEST_F(RZSkeletonSlotPictureTest, SlotsThatCannotTakeAPictureStayAsTheyAre) {
 TEST_F(RZSkeletonSlotPictureTest, PixelsOfAnAttachmentAreOverwrittenInItsAtlasPage) {
     // A private copy of the files: the page texture changed here is nobody else's.
     std::string dir = rzskeltest::copyHero("rzskel_pixels");
-    RZSkeletonAnimation* own = keep(RZSkeletonAnimation::createWithFile(dir + "hero.json", dir + "hero.atlas"));
+    RZSkeletonAnimation* own =
+        keep(RZSkeletonAnimation::createWithFile(dir + "hero.json", dir + "hero.atlas"));
     ASSERT_NE(own, nullptr);
     own->setPosition(300.f, 200.f);
     own->setScale(2.f);
@@ -178,6 +179,7 @@ TEST_F(RZSkeletonSlotPictureTest, PixelsOfAnAttachmentAreOverwrittenInItsAtlasPa
     images.push_back(head);
     EXPECT_FALSE(own->setSlotAttachmentTexture("head", "", head));
 
-    EXPECT_TRUE(own->setSlotAttachmentTexture("body", "", dir + "hero.png") == false);  // 64 x 64, not 32 x 32
+    EXPECT_TRUE(own->setSlotAttachmentTexture("body", "", dir + "hero.png") ==
+                false);  // 64 x 64, not 32 x 32
     EXPECT_FALSE(own->setSlotAttachmentTexture("body", "", dir + "missing.png"));
 }

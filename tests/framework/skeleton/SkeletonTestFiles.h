@@ -14,7 +14,9 @@
 
 namespace rzskeltest {
 
-inline std::string fixture(const char* name) { return std::string(MIREL_FIXTURES_DIR) + "/skeleton/" + name; }
+inline std::string fixture(const char* name) {
+    return std::string(MIREL_FIXTURES_DIR) + "/skeleton/" + name;
+}
 
 // A private copy of the hero skeleton (JSON, atlas and both pages) in a fresh folder, so a test may
 // break or delete the files. Returns the folder (ending in "/").

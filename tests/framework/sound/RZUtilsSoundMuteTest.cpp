@@ -17,7 +17,9 @@ const MuteSwitch kSwitches[] = {
     {"isEffectMute", RZUtils::getIsEffectMute, RZUtils::setIsEffectMute},
 };
 
-engine::KeyValueStore* store() { return engine::KeyValueStore::getInstance(); }
+engine::KeyValueStore* store() {
+    return engine::KeyValueStore::getInstance();
+}
 
 class SoundMuteTest : public SoundTest {
 protected:

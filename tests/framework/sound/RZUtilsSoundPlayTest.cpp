@@ -107,8 +107,8 @@ const SequenceCase kSequences[] = {
          RZUtils::pauseEffect(AudioEngine::INVALID_AUDIO_ID);
          RZUtils::stopEffect(99);
      },
-     {"Play 0 theme 0.60 loop", "Play 1 click 0.50 loop", "Pause 1", "Resume 1", "Pause 1", "Resume 1", "Pause 0",
-      "Pause 1", "Resume 0", "Resume 1"}},
+     {"Play 0 theme 0.60 loop", "Play 1 click 0.50 loop", "Pause 1", "Resume 1", "Pause 1", "Resume 1",
+      "Pause 0", "Pause 1", "Resume 0", "Resume 1"}},
     {"PauseGameSoundSilencesAllResumeBringsItBack",
      [] {
          registerEffects();
@@ -155,8 +155,8 @@ const SequenceCase kSequences[] = {
          RZUtils::setIsEffectMute(false);
          EXPECT_FLOAT_EQ(AudioEngine::getVolume(click), 0.5f);
      },
-     {"Play 0 theme 0.60 loop", "Play 1 click 0.50 loop", "Volume 1 0.00", "Play 2 pop 0.00 loop", "Volume 1 0.50",
-      "Volume 2 0.30"}},
+     {"Play 0 theme 0.60 loop", "Play 1 click 0.50 loop", "Volume 1 0.00", "Play 2 pop 0.00 loop",
+      "Volume 1 0.50", "Volume 2 0.30"}},
     {"MusicVolumeIsRememberedWhileMuted",
      [] {
          RZUtils::playBackgroundMusic("music/theme.wav", 0.6f);
@@ -178,7 +178,9 @@ const SequenceCase kSequences[] = {
      {"Play 0 theme 0.00 loop", "Volume 0 0.60"}},
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SoundSequenceTest : public SoundTest, public ::testing::WithParamInterface<SequenceCase> {};
 

@@ -66,7 +66,8 @@ protected:
         char pattern[] = "/tmp/sound_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        for (const char* sub : {"/sound", "/music", "/a", "/b", "/c", "/store"}) mkdir((dir + sub).c_str(), 0755);
+        for (const char* sub : {"/sound", "/music", "/a", "/b", "/c", "/store"})
+            mkdir((dir + sub).c_str(), 0755);
         writeWav("music/theme.wav", 1.0);
         writeWav("sound/click.wav", 0.5);
         writeWav("sound/pop.wav", 0.5);
@@ -93,7 +94,8 @@ protected:
         engine::Clock::install(nullptr);
         engine::LogSink::setCapture(false);
         nftw(
-            dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
+            dir.c_str(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 8,
             FTW_DEPTH | FTW_PHYS);
     }
 
@@ -133,7 +135,8 @@ protected:
         for (const auto& r : backend->getRecords()) {
             std::ostringstream line;
             line << names[static_cast<int>(r.op)] << ' ' << r.id;
-            if (r.op == RecordingAudioBackend::Op::Play) line << ' ' << RZUtils::getEffectKeyByFileName(r.file);
+            if (r.op == RecordingAudioBackend::Op::Play)
+                line << ' ' << RZUtils::getEffectKeyByFileName(r.file);
             if (r.op == RecordingAudioBackend::Op::Play || r.op == RecordingAudioBackend::Op::Volume) {
                 char volume[16];
                 std::snprintf(volume, sizeof volume, " %.2f", static_cast<double>(r.volume));

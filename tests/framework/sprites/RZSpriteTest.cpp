@@ -24,7 +24,8 @@ using testsupport::near;
 
 namespace {
 
-const Color4B kGreen = Color4B::GREEN, kYellow{255, 255, 0, 255}, kBlue = Color4B::BLUE, kCyan{0, 255, 255, 255};
+const Color4B kGreen = Color4B::GREEN, kYellow{255, 255, 0, 255}, kBlue = Color4B::BLUE,
+              kCyan{0, 255, 255, 255};
 
 class RZSpriteTest : public FrameworkStage {
 protected:
@@ -74,7 +75,8 @@ TEST_F(RZSpriteTest, MakingFromFilesFramesAndTextures) {
 
     EXPECT_EQ(RZSprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_EQ(RZSprite::createWithSpriteFrameName("no such frame"), nullptr);
-    RZSprite* frame = RZSprite::createWithSpriteFrame(engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)));
+    RZSprite* frame =
+        RZSprite::createWithSpriteFrame(engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)));
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isFromSpriteFrame());
     RZSprite* later = RZSprite::createWithSpriteFrame();
@@ -103,7 +105,8 @@ TEST_F(RZSpriteTest, LazySpriteLoadsAtOnceKeepingItsLookAndUnloadsToThePlacehold
     sprite->setAnchorPoint(Vec2(0.f, 0.f));
     sprite->setOpacity(200);
     sprite->setFlippedX(true);
-    EXPECT_TRUE(near(drawnAt(201, 201), Color4B(200, 0, 200, 255))) << "the placeholder: " << describe(drawnAt(201, 201));
+    EXPECT_TRUE(near(drawnAt(201, 201), Color4B(200, 0, 200, 255)))
+        << "the placeholder: " << describe(drawnAt(201, 201));
 
     sprite->loadSpriteTexture(false);
     EXPECT_TRUE(sprite->isSpriteLoaded());
@@ -192,7 +195,8 @@ TEST_F(RZSpriteTest, OnlyTheNewestLoadChangesThePicture) {
         director->getTextureCache()->addImage("a/b.png");
         RZSprite* sprite = staged(RZSprite::spriteWithFile("a/b.png"));
         c.act(sprite);
-        EXPECT_TRUE(stepUntil([&] { return director->getTextureCache()->getPendingAsyncCount() == 0; })) << c.what;
+        EXPECT_TRUE(stepUntil([&] { return director->getTextureCache()->getPendingAsyncCount() == 0; }))
+            << c.what;
         EXPECT_EQ(sprite->getContentSize(), c.size) << c.what;
         EXPECT_TRUE(near(shown(), c.expected)) << c.what << ": " << describe(shown());
         sprite->removeFromParent();
@@ -213,7 +217,8 @@ TEST_F(RZSpriteTest, SuffixVariantsSwapAndSwapBack) {
         {"suffix before the extension", "a/b.png", nullptr,
          [](RZSprite* s) { s->loadSpriteTextureAddSuffix("_s", "", false); },
          [](RZSprite* s) { s->loadSpriteTextureRemoveSuffix("_s", false); }, "a/b_s.png", "a/b.png"},
-        {"whole file name, back to the normal name", "a/b.png", [](RZSprite* s) { s->setNormalFileName("a/b.png"); },
+        {"whole file name, back to the normal name", "a/b.png",
+         [](RZSprite* s) { s->setNormalFileName("a/b.png"); },
          [](RZSprite* s) { s->loadSpriteTextureAddSuffix("|", "a/c.png", false); },
          [](RZSprite* s) { s->loadSpriteTextureRemoveSuffix("|", false); }, "a/c.png", "a/b.png"},
         {"adding twice keeps one suffix", "a/b.png", nullptr,
@@ -222,7 +227,8 @@ TEST_F(RZSpriteTest, SuffixVariantsSwapAndSwapBack) {
              s->loadSpriteTextureAddSuffix("_s", "", false);
          },
          [](RZSprite* s) { s->loadSpriteTextureRemoveSuffix("_s", false); }, "a/b_s.png", "a/b.png"},
-        {"disabled look through setEnabled", "a/b.png", [](RZSprite* s) { s->setDisabledSpriteSuffix("_d", ""); },
+        {"disabled look through setEnabled", "a/b.png",
+         [](RZSprite* s) { s->setDisabledSpriteSuffix("_d", ""); },
          [](RZSprite* s) { s->setEnabled(false, false); }, [](RZSprite* s) { s->setEnabled(true, false); },
          "a/b_d.png", "a/b.png"},
         {"press look through the selected suffix", "a/b.png",
@@ -230,8 +236,8 @@ TEST_F(RZSpriteTest, SuffixVariantsSwapAndSwapBack) {
              s->noClickMoveEffect();  // the picture alone, without the grey tint
              s->setSelectedSpriteSuffix("_s", "", false);
          },
-         [](RZSprite* s) { s->setEffect(true); },
-         [](RZSprite* s) { s->setEffect(false); }, "a/b_s.png", "a/b.png"},
+         [](RZSprite* s) { s->setEffect(true); }, [](RZSprite* s) { s->setEffect(false); }, "a/b_s.png",
+         "a/b.png"},
         {"no file name: swaps are ignored", nullptr, nullptr,
          [](RZSprite* s) { s->loadSpriteTextureAddSuffix("_s", "", false); },
          [](RZSprite* s) { s->loadSpriteTextureRemoveSuffix("_s", false); }, "", ""},

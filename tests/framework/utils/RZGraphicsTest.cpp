@@ -162,7 +162,8 @@ TEST(RZGraphicsTest, PremultiplyAndBack) {
         Color4B gb = RZGraphics::getImagePointColor(&b, 0, 0);
         EXPECT_TRUE(ga.r == c.blended.r && ga.g == c.blended.g && ga.b == c.blended.b && ga.a == c.blended.a)
             << int(c.in.r) << "," << int(c.in.a) << " blended " << int(ga.r) << "," << int(ga.g);
-        EXPECT_TRUE(gb.r == c.unblended.r && gb.g == c.unblended.g && gb.b == c.unblended.b && gb.a == c.unblended.a)
+        EXPECT_TRUE(gb.r == c.unblended.r && gb.g == c.unblended.g && gb.b == c.unblended.b &&
+                    gb.a == c.unblended.a)
             << int(c.in.r) << "," << int(c.in.a) << " unblended " << int(gb.r) << "," << int(gb.g);
     }
 }

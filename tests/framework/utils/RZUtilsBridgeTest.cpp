@@ -92,7 +92,8 @@ TEST_F(RZUtilsBridgeTest, EachRequestSendsItsNumberValueAndText) {
     };
     const auto none = RZUtils::ActionCallback();
     const std::vector<Case> cases = {
-        {[] { RZUtils::sendEMail("a@b.c", "Subject", "Body", "/tmp/s.jpg"); }, Kind::Void, 2, 0, "a@b.c|Subject|Body|/tmp/s.jpg"},
+        {[] { RZUtils::sendEMail("a@b.c", "Subject", "Body", "/tmp/s.jpg"); }, Kind::Void, 2, 0,
+         "a@b.c|Subject|Body|/tmp/s.jpg"},
         {[] { RZUtils::sendEMail(nullptr, "S", nullptr, "/p"); }, Kind::Void, 2, 0, "|S||/p"},
         // A separator inside a part keeps its place as a full-width character.
         {[] { RZUtils::sendEMail("", "Hi|there, you", "", ""); }, Kind::Void, 2, 0, "|Hi｜there, you||"},
@@ -104,10 +105,14 @@ TEST_F(RZUtilsBridgeTest, EachRequestSendsItsNumberValueAndText) {
         {[] { RZUtils::showMoreGameButton(-1, -1, 74, 74, "id9", "market://s?q=a", RZAlignmentCenter, '1'); },
          Kind::Void, 19, 0, "-1,-1,74,74,1,id9,market://s?q=a"},
         {[] { RZUtils::hideMoreGameButton(); }, Kind::Void, 20, 0, ""},
-        {[] { RZUtils::checkRatingOnStartup("", "Rate us", "market://d", false); }, Kind::Void, 22, 0, ",Rate us,market://d,0"},
+        {[] { RZUtils::checkRatingOnStartup("", "Rate us", "market://d", false); }, Kind::Void, 22, 0,
+         ",Rate us,market://d,0"},
         {[] { RZUtils::firstTimeRating("a", "b", "c"); }, Kind::Void, 22, 0, "a,b,c,0"},
         {[] { RZUtils::showMoreGameDialog("id9", "http://l"); }, Kind::Void, 25, 0, "id9,http://l"},
-        {[] { RZUtils::umengEvent("onClick", {"home", "a,b"}); }, Kind::Void, 43, 0, "onClick,home,a，b"},
+        {[] {
+             RZUtils::umengEvent("onClick", {"home", "a,b"});
+         },
+         Kind::Void, 43, 0, "onClick,home,a，b"},
         {[] { RZUtils::umengEvent0("start"); }, Kind::Void, 43, 0, "start"},
         {[] { RZUtils::umengEvent1("level", "3"); }, Kind::Void, 43, 0, "level,3"},
         {[] { RZUtils::showForParentDialog("id9", "http://p"); }, Kind::Void, 63, 0, "id9|http://p"},
@@ -116,10 +121,11 @@ TEST_F(RZUtilsBridgeTest, EachRequestSendsItsNumberValueAndText) {
         {[&] { RZUtils::showMessageYesNo("q?", 4, none); }, Kind::VoidCallback, 3, 4, "q?"},
         {[&] { RZUtils::showMessageYesNo("t", "q?", 4, none); }, Kind::VoidCallback, 3, 4, "t|q?"},
         {[] { RZUtils::setMoreGameFolder("more"); }, Kind::Void, 24, 0, "more"},
-        {[&] { RZUtils::showMessage3Button("t", "x", "A", nullptr, "C", 2, none); }, Kind::VoidCallback, 27, 2, "t|x|A|C"},
+        {[&] { RZUtils::showMessage3Button("t", "x", "A", nullptr, "C", 2, none); }, Kind::VoidCallback, 27,
+         2, "t|x|A|C"},
         {[] { RZUtils::showAwardDialog("a", "b"); }, Kind::Void, 29, 0, "a|b"},
-        {[&] { RZUtils::showARCamera(1, "cam", true, false, true, false, none, true, "d"); }, Kind::VoidCallback, 30, 1,
-         "cam|1|0|1|0|1|d"},
+        {[&] { RZUtils::showARCamera(1, "cam", true, false, true, false, none, true, "d"); },
+         Kind::VoidCallback, 30, 1, "cam|1|0|1|0|1|d"},
         {[&] { RZUtils::selectPhotoFromDeviceAlbum(5, none, true); }, Kind::VoidCallback, 30, 5,
          "|0|0|0|0|0|OPEN_ALBUM,1"},
         {[&] { RZUtils::selectPhotoFromDeviceCamera(5, none, false); }, Kind::VoidCallback, 30, 5,
@@ -130,11 +136,14 @@ TEST_F(RZUtilsBridgeTest, EachRequestSendsItsNumberValueAndText) {
         {[&] { RZUtils::talkingStartPlayLast(1.5f, 2, none); }, Kind::VoidCallback, 47, 2, "1.500000"},
         {[] { RZUtils::talkingStopPlaying(true); }, Kind::Void, 48, 0, "1"},
         {[] { RZUtils::clearAllLocalNotifications(); }, Kind::Void, 49, 0, ""},
-        {[] { RZUtils::addLocalNotification("醒醒", 60.f, false, "x"); }, Kind::Void, 50, 0, "醒醒|60.000000|0|x"},
+        {[] { RZUtils::addLocalNotification("醒醒", 60.f, false, "x"); }, Kind::Void, 50, 0,
+         "醒醒|60.000000|0|x"},
         {[] { RZUtils::setMoreGameDialogClickCallbackEnabled(true); }, Kind::Void, 83, 0, "1"},
         {[] { RZUtils::setRateClickCallbackEnabled(false); }, Kind::Void, 86, 0, "0"},
         {[] { RZUtils::setMoreGameEventCallbackEnabled(); }, Kind::Void, 89, 0, ""},
-        {[&] { RZUtils::playVideo("v.mp4", none, "t", engine::Rect(1, 2, 30, 40), engine::Rect(5, 6, 7, 8)); },
+        {[&] {
+             RZUtils::playVideo("v.mp4", none, "t", engine::Rect(1, 2, 30, 40), engine::Rect(5, 6, 7, 8));
+         },
          Kind::VoidCallback, 90, 0, "v.mp4|t|1,2,30,40|5,6,7,8"},
         {[] { RZUtils::showVerificationDialog(12); }, Kind::Void, 108, 0, "12"},
         {[] { RZUtils::playVibrateEffect(); }, Kind::Void, 117, 0, ""},
@@ -311,10 +320,11 @@ TEST_F(RZUtilsBridgeTest, Action56PostsItsEventWithTheValueButNeverTheProgramsOw
     std::vector<std::string> seen;
     std::vector<engine::CustomEventListener*> listeners;
     for (const char* name : {"shopClosed", "AsyncPreloadCompleteNotification", "tqMoreGameEvent"})
-        listeners.push_back(dispatcher->addCustomEventListener(name, [&seen, name](engine::EventCustom* event) {
-            auto* value = static_cast<engine::Value*>(event->getUserData());
-            seen.push_back(std::string(name) + "=" + value->asString());
-        }));
+        listeners.push_back(
+            dispatcher->addCustomEventListener(name, [&seen, name](engine::EventCustom* event) {
+                auto* value = static_cast<engine::Value*>(event->getUserData());
+                seen.push_back(std::string(name) + "=" + value->asString());
+            }));
     for (const char* text : {"shopClosed,3", ",3", "noComma", "AsyncPreloadCompleteNotification,1",
                              "tqMoreGameEvent,show", "shopClosed,a,b"})
         bridge.inject(0, text, 56);

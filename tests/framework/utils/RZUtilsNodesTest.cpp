@@ -26,7 +26,8 @@ TEST(RZUtilsScreenTest, DesignToScreenFollowsScaleAndViewport) {
     EXPECT_EQ(RZUtils::design2RuntimeX(100, RZAlignmentLeftBottom), 200);
     EXPECT_EQ(RZUtils::design2RuntimeX(100, RZAlignmentCenter), 160);
     EXPECT_EQ(RZUtils::design2RuntimeX(100, RZAlignmentRightTop), 120);
-    EXPECT_EQ(RZUtils::design2RuntimeY(100, RZAlignmentCenter), 200 + static_cast<int>(view->getViewPortRect().origin.y));
+    EXPECT_EQ(RZUtils::design2RuntimeY(100, RZAlignmentCenter),
+              200 + static_cast<int>(view->getViewPortRect().origin.y));
     EXPECT_EQ(RZUtils::design2RuntimeW(37), 74);
     EXPECT_EQ(RZUtils::design2RuntimeH(37), 74);
     EXPECT_FLOAT_EQ(RZUtils::runtime2DesignW(75), 37.5f);

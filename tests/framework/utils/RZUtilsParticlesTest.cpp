@@ -63,7 +63,8 @@ TEST_F(RZUtilsParticlesTest, PlacesTheSystemAtAPointOrTheParentsCentre) {
     engine::Node* plain = engine::Node::create();
     plain->retain();
     plain->setContentSize(engine::Size(300, 80));
-    engine::ParticleSystemQuad* at = RZUtils::playParticle(file, plain, 7, true, false, Vec2(5, 6), 2.f, 30.f);
+    engine::ParticleSystemQuad* at =
+        RZUtils::playParticle(file, plain, 7, true, false, Vec2(5, 6), 2.f, 30.f);
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->getParent(), plain);
     EXPECT_EQ(at->getLocalZOrder(), 7);
@@ -73,7 +74,8 @@ TEST_F(RZUtilsParticlesTest, PlacesTheSystemAtAPointOrTheParentsCentre) {
     EXPECT_FLOAT_EQ(at->getRotation(), 30.f);
     EXPECT_TRUE(at->isAutoRemoveOnFinish());
 
-    engine::ParticleSystemQuad* centred = RZUtils::playParticle(file, plain, 0, false, true, Vec2(5, 6), 1.f, 0.f);
+    engine::ParticleSystemQuad* centred =
+        RZUtils::playParticle(file, plain, 0, false, true, Vec2(5, 6), 1.f, 0.f);
     ASSERT_NE(centred, nullptr);
     EXPECT_EQ(centred->getPosition(), Vec2(150, 40)) << "half the content size of a plain node";
     EXPECT_FALSE(centred->isAutoRemoveOnFinish());

@@ -15,9 +15,9 @@
 #include "engine/textures/Image.h"
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
-#include "host/RecordingBridgeTransport.h"
 #include "framework/utils/RZGraphics.h"
 #include "framework/utils/RZUtils.h"
+#include "host/RecordingBridgeTransport.h"
 #include "support/Golden.h"
 #include "support/Headless.h"
 
@@ -55,7 +55,9 @@ Sprite* flatSprite(int w, int h, const Color4B& c) {
     return sprite;
 }
 
-Color4B imagePixel(const Image* image, int x, int y) { return RZGraphics::getImagePointColor(image, x, y); }
+Color4B imagePixel(const Image* image, int x, int y) {
+    return RZGraphics::getImagePointColor(image, x, y);
+}
 
 class RZUtilsScreenShotTest : public ::testing::Test {
 protected:
@@ -107,7 +109,8 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     scene->setAnchorPoint(Vec2(0.25f, 0.75f));
     Texture2D* texture = RZUtils::captureScreen(scene);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture, Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey));
+    EXPECT_EQ(texture,
+              Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey));
     EXPECT_EQ(RZUtils::getLastScreenShotTexture(), texture);
     ASSERT_NE(RZUtils::getLastScreenShotImage(), nullptr);
     EXPECT_EQ(RZUtils::getLastScreenShotImage()->getWidth(), 1363);
@@ -127,7 +130,8 @@ TEST_F(RZUtilsScreenShotTest, ASceneCapturedAndSavedMatchesTheScreen) {
     RZUtils::captureScreen(scene, Rect(100, 50, 400, 300));
     EXPECT_EQ(RZUtils::s_isCaptureScreenOffset, Vec2(-100, -50));
     ASSERT_TRUE(RZUtils::saveLastScreenShot(folder + "part.png", false, false));
-    EXPECT_EQ(mismatches(testsupport::loadPng(folder + "part.png"), screen.crop(100, 768 - 50 - 300, 400, 300)), 0);
+    EXPECT_EQ(
+        mismatches(testsupport::loadPng(folder + "part.png"), screen.crop(100, 768 - 50 - 300, 400, 300)), 0);
 }
 
 TEST_F(RZUtilsScreenShotTest, CaptureRestoresTheNodeAndScalesToFramePixels) {
@@ -141,7 +145,9 @@ TEST_F(RZUtilsScreenShotTest, CaptureRestoresTheNodeAndScalesToFramePixels) {
         Vec2 position, anchor;
         float sx, sy;
     };
-    auto state = [&] { return State{box->getPosition(), box->getAnchorPoint(), box->getScaleX(), box->getScaleY()}; };
+    auto state = [&] {
+        return State{box->getPosition(), box->getAnchorPoint(), box->getScaleX(), box->getScaleY()};
+    };
     State before = state();
 
     GLView* view = Director::getInstance()->getOpenGLView();
@@ -152,7 +158,8 @@ TEST_F(RZUtilsScreenShotTest, CaptureRestoresTheNodeAndScalesToFramePixels) {
     EXPECT_EQ(image->getWidth(), 150);
     EXPECT_EQ(image->getHeight(), 40);
     EXPECT_TRUE(RZUtils::s_isCaptureScreenFrameSize);
-    EXPECT_TRUE(near(imagePixel(image, 149, 39), Color4B(255, 0, 0, 255))) << describe(imagePixel(image, 149, 39));
+    EXPECT_TRUE(near(imagePixel(image, 149, 39), Color4B(255, 0, 0, 255)))
+        << describe(imagePixel(image, 149, 39));
     State after = state();
     EXPECT_EQ(after.position, before.position);
     EXPECT_EQ(after.anchor, before.anchor);
@@ -200,7 +207,8 @@ TEST_F(RZUtilsScreenShotTest, WritesJpegAndOpaquePng) {
     ASSERT_TRUE(decoded.initWithImageFile(jpeg));
     EXPECT_EQ(decoded.getFileType(), Image::Format::JPG);
     EXPECT_EQ(decoded.getWidth(), 1363);
-    EXPECT_TRUE(near(imagePixel(&decoded, 20, 20), Color4B(30, 60, 90, 255), 4)) << describe(imagePixel(&decoded, 20, 20));
+    EXPECT_TRUE(near(imagePixel(&decoded, 20, 20), Color4B(30, 60, 90, 255), 4))
+        << describe(imagePixel(&decoded, 20, 20));
 
     // The jpeg flag on a PNG path drops the alpha channel.
     std::string opaque = folder + "opaque.png";
@@ -221,7 +229,8 @@ TEST_F(RZUtilsScreenShotTest, ReleaseDropsThePictureAndItsTexture) {
     RZUtils::releaseLastScreenShot();
     EXPECT_EQ(RZUtils::getLastScreenShotImage(), nullptr);
     EXPECT_EQ(RZUtils::getLastScreenShotTexture(), nullptr);
-    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey), nullptr);
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->getTextureForKey(RZUtils::kScreenShotTextureKey),
+              nullptr);
 }
 
 TEST_F(RZUtilsScreenShotTest, APictureFromAFileIsCopiedOrConverted) {
@@ -258,7 +267,8 @@ TEST_F(RZUtilsScreenShotTest, AMissingFileLogsOnceAndHoldsNothing) {
         if (r.message.find("missing.png") != std::string::npos) ++mentions;
     EXPECT_EQ(mentions, 1u);
     EXPECT_EQ(RZUtils::getLastScreenShotTexture(), nullptr);
-    EXPECT_FALSE(RZUtils::saveLastScreenShot(folder + "out.png", false, false)) << "nothing to save is a failure";
+    EXPECT_FALSE(RZUtils::saveLastScreenShot(folder + "out.png", false, false))
+        << "nothing to save is a failure";
 }
 
 TEST_F(RZUtilsScreenShotTest, TemporaryFolderSaveAsksThePlatform) {

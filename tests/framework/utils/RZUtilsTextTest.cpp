@@ -22,13 +22,10 @@ TEST(RZUtilsTextTest, SplitAtAnyDelimiter) {
         Texts pieces;
     };
     const Case cases[] = {
-        {"a,,b,", ",", {"a", "b"}},          // runs count once, no empty last piece
-        {",a", ",", {"", "a"}},              // a leading delimiter gives an empty first piece
-        {",,a", ",", {"", "a"}},
-        {"", ",", {""}},
-        {",", ",", {""}},
-        {"a|b,c", "|,", {"a", "b", "c"}},
-        {"abc", ",", {"abc"}},
+        {"a,,b,", ",", {"a", "b"}},  // runs count once, no empty last piece
+        {",a", ",", {"", "a"}},      // a leading delimiter gives an empty first piece
+        {",,a", ",", {"", "a"}},          {"", ",", {""}},       {",", ",", {""}},
+        {"a|b,c", "|,", {"a", "b", "c"}}, {"abc", ",", {"abc"}},
     };
     for (const Case& c : cases) {
         Texts out{"kept"};
@@ -57,10 +54,10 @@ TEST(RZUtilsTextTest, ReplaceFirstAndAll) {
     };
     const Case cases[] = {
         {"a-b-c", "-", "+", "a+b+c"},
-        {"aab", "ab", "b", "b"},      // searched again from the start: new occurrences go too
-        {"xax", "a", "aa", "xaax"},   // a replacement holding the searched text: one pass, and it ends
+        {"aab", "ab", "b", "b"},     // searched again from the start: new occurrences go too
+        {"xax", "a", "aa", "xaax"},  // a replacement holding the searched text: one pass, and it ends
         {"abab", "ab", "abab", "abababab"},
-        {"abc", "", "z", "abc"},      // nothing to search for
+        {"abc", "", "z", "abc"},  // nothing to search for
         {"abc", "d", "z", "abc"},
     };
     for (const Case& c : cases) {
@@ -105,9 +102,7 @@ TEST(RZUtilsTextTest, ParsePositionsIntegersAndColours) {
         std::vector<int> values;
     };
     const IntCase ints[] = {
-        {"3,12,7", {3, 12, 7}},
-        {"", {}},
-        {"5", {5}},
+        {"3,12,7", {3, 12, 7}}, {"", {}}, {"5", {5}},
         {" 4,x,9", {4, 0, 9}},  // leading spaces skipped, no digits give 0
         {"1,2,", {1, 2}},
     };
@@ -124,9 +119,7 @@ TEST(RZUtilsTextTest, ParsePositionsIntegersAndColours) {
         engine::Color3B color;
     };
     const ColorCase colors[] = {
-        {"255|128|0", {255, 128, 0}},
-        {"255|128", {0, 0, 0}},
-        {"256|-1|7", {0, 255, 7}},  // low byte kept
+        {"255|128|0", {255, 128, 0}}, {"255|128", {0, 0, 0}}, {"256|-1|7", {0, 255, 7}},  // low byte kept
     };
     for (const ColorCase& c : colors) {
         engine::Color3B got = RZUtils::parseColorString(c.text);
@@ -146,7 +139,8 @@ TEST(RZUtilsTextTest, FileNameHelpers) {
         const char* path;
         int number;
     };
-    const NoCase numbers[] = {{"a/12.png", 12}, {"a/007b.png", 7}, {"12.png", -1}, {"a/12", -1}, {"a.b/12", -1}};
+    const NoCase numbers[] = {
+        {"a/12.png", 12}, {"a/007b.png", 7}, {"12.png", -1}, {"a/12", -1}, {"a.b/12", -1}};
     for (const NoCase& c : numbers) EXPECT_EQ(RZUtils::getFileNameNo(c.path), c.number) << c.path;
 
     struct SuffixCase {
@@ -162,7 +156,8 @@ TEST(RZUtilsTextTest, FileNameHelpers) {
         {"b.png_hd", "_hd", "b.png_hd"},      // after the "."
         {"a_1.png", "_", "a.png"},
     };
-    for (const SuffixCase& c : suffixes) EXPECT_EQ(RZUtils::removeFileSuffix(c.name, c.suffix), c.removed) << c.name;
+    for (const SuffixCase& c : suffixes)
+        EXPECT_EQ(RZUtils::removeFileSuffix(c.name, c.suffix), c.removed) << c.name;
 
     EXPECT_EQ(RZUtils::addFileSuffix("a.png", "_", 2), "a_2.png");
     EXPECT_EQ(RZUtils::addFileSuffix("a_1.png", "_", 2), "a_2.png");

@@ -61,15 +61,15 @@ TEST_F(RZUtilsTime, CanClickDebouncesEachKey) {
         bool passes;
     };
     const Step steps[] = {
-        {0, "start", true},     // a new key passes
-        {0, "other", true},     // keys are independent
-        {300, "start", false},  // within the wait
-        {500, "start", false},  // exactly the wait still refuses
-        {501, "start", true},   // one past it passes
-        {800, "start", false},  // the wait restarts from the last pass
-        {1001, "start", false}, // 500 after the last pass
-        {1002, "start", true},  // refused calls did not extend the wait
-        {1002, "other", true},  // long past its own wait
+        {0, "start", true},      // a new key passes
+        {0, "other", true},      // keys are independent
+        {300, "start", false},   // within the wait
+        {500, "start", false},   // exactly the wait still refuses
+        {501, "start", true},    // one past it passes
+        {800, "start", false},   // the wait restarts from the last pass
+        {1001, "start", false},  // 500 after the last pass
+        {1002, "start", true},   // refused calls did not extend the wait
+        {1002, "other", true},   // long past its own wait
     };
     int64_t now = 0;
     for (const Step& s : steps) {

@@ -12,17 +12,18 @@ TEST(BridgeText, AcceptsOnlyWellFormedUtf8) {
         {"", true},
         {"plain, with|separators", true},
         {"你好，世界", true},
-        {"\xF0\x9F\x99\x82", true},        // U+1F642
-        {"\xF4\x8F\xBF\xBF", true},        // U+10FFFF
-        {"\xC0\x80", false},               // overlong NUL (Java's modified form)
-        {"\xE0\x80\xAF", false},           // overlong '/'
+        {"\xF0\x9F\x99\x82", true},           // U+1F642
+        {"\xF4\x8F\xBF\xBF", true},           // U+10FFFF
+        {"\xC0\x80", false},                  // overlong NUL (Java's modified form)
+        {"\xE0\x80\xAF", false},              // overlong '/'
         {"\xED\xA0\xBD\xED\xB8\x82", false},  // a surrogate pair spelt in three-byte forms
-        {"\xF4\x90\x80\x80", false},       // past U+10FFFF
-        {"\xE4\xBD", false},               // cut short
-        {"a\x80z", false},                 // a lone continuation byte
+        {"\xF4\x90\x80\x80", false},          // past U+10FFFF
+        {"\xE4\xBD", false},                  // cut short
+        {"a\x80z", false},                    // a lone continuation byte
         {"\xFF", false},
     };
-    for (const auto& [text, valid] : cases) EXPECT_EQ(BridgeText::isValidUtf8(text), valid) << testing::PrintToString(text);
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(BridgeText::isValidUtf8(text), valid) << testing::PrintToString(text);
 }
 
 TEST(BridgeText, RoundTripsThroughUtf16AndMarksBadBytes) {
@@ -34,12 +35,17 @@ TEST(BridgeText, RoundTripsThroughUtf16AndMarksBadBytes) {
     }
     EXPECT_EQ(BridgeText::toUtf16("\xF0\x9F\x99\x82"), (std::u16string{0xD83D, 0xDE42}));
     // Each bad byte becomes one replacement character; what follows is still read.
-    EXPECT_EQ(BridgeText::toUtf16("a\xFF\xE4\xBD" "b"), (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xFFFD, u'b'}));
+    EXPECT_EQ(BridgeText::toUtf16("a\xFF\xE4\xBD"
+                                  "b"),
+              (std::u16string{u'a', 0xFFFD, 0xFFFD, 0xFFFD, u'b'}));
 }
 
 TEST(BridgeText, RefusesUnpairedSurrogates) {
     const std::vector<std::u16string> broken = {
-        {0xD83D}, {u'a', 0xDE42}, {0xD83D, u'a'}, {0xDE42, 0xD83D},
+        {0xD83D},
+        {u'a', 0xDE42},
+        {0xD83D, u'a'},
+        {0xDE42, 0xD83D},
     };
     for (const std::u16string& units : broken) {
         std::string out = "stale";

@@ -27,8 +27,9 @@ class BridgeAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
         nextFrame();
-        BridgeTransport::setAnswerReceiver(
-            [this](int code, const std::string& text, int action) { received.push_back({code, text, action}); });
+        BridgeTransport::setAnswerReceiver([this](int code, const std::string& text, int action) {
+            received.push_back({code, text, action});
+        });
         LogSink::setCapture(true);
     }
     void TearDown() override {
@@ -98,7 +99,8 @@ TEST(BridgeTransportThreads, AnswersPostedFromManyThreadsAllArriveOnTheEngineThr
 
 TEST(BridgeTransport, TheJavaSideIsAnsweredOneOnlyForAction39) {
     EXPECT_EQ(BridgeTransport::javaActionRetString(39), "1");
-    for (int action : {40, 0, -1, 38, 139}) EXPECT_EQ(BridgeTransport::javaActionRetString(action), "") << action;
+    for (int action : {40, 0, -1, 38, 139})
+        EXPECT_EQ(BridgeTransport::javaActionRetString(action), "") << action;
 }
 
 TEST_F(BridgeAnswers, TheRecordingTransportRemembersRequestsAndPlaysThePlatform) {

@@ -39,7 +39,9 @@ Node* namedNode(const char* name, Node* parent, const Vec2& position = Vec2(), c
     return node;
 }
 
-uint64_t frameNow() { return Director::getInstance()->getTotalFrames(); }
+uint64_t frameNow() {
+    return Director::getInstance()->getTotalFrames();
+}
 
 // What a one-by-one listener on a node heard: each callback with the frame it came in and the
 // touch in the node's space.
@@ -71,8 +73,10 @@ std::vector<Heard>* listenOn(Node* node, std::vector<Heard>& heard) {
 }
 
 ::testing::AssertionResult closeTo(const Vec2& a, const Vec2& b, float within = 0.01f) {
-    if (std::fabs(a.x - b.x) <= within && std::fabs(a.y - b.y) <= within) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", " << b.y << ")";
+    if (std::fabs(a.x - b.x) <= within && std::fabs(a.y - b.y) <= within)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", " << b.y << ")";
 }
 
 }  // namespace
@@ -183,7 +187,8 @@ TEST(Driver, DragMovesArriveEvenlyOverTheFramesAsked) {
         for (int k = 1; k <= c.moves; ++k) {
             const Heard& move = heard[static_cast<size_t>(k)];
             ASSERT_EQ(move.what, "moved");
-            EXPECT_TRUE(closeTo(move.location, from + (to - from) * (static_cast<float>(k) / c.moves), 0.05f)) << k;
+            EXPECT_TRUE(closeTo(move.location, from + (to - from) * (static_cast<float>(k) / c.moves), 0.05f))
+                << k;
             EXPECT_GT(move.frame, down);
             EXPECT_GE(move.frame, previous);
             if (move.frame != previous) ++framesWithMoves;
@@ -237,7 +242,8 @@ TEST(Driver, PinchAndRotateDeliverTwoTouchesInEveryMove) {
         driver.run(scene);
 
         const int moves = 6;
-        ASSERT_TRUE(c.pinch ? driver.pinch(photo, c.from, c.to, moves) : driver.rotate(photo, 150, c.to, moves));
+        ASSERT_TRUE(c.pinch ? driver.pinch(photo, c.from, c.to, moves)
+                            : driver.rotate(photo, 150, c.to, moves));
         ASSERT_EQ(batches.size(), static_cast<size_t>(moves) + 3);
         // The fingers land one after the other, then move and lift together.
         EXPECT_EQ(batches[0].kind, 'b');
@@ -303,7 +309,8 @@ TEST(Driver, DoubleTapsFallInsideAQuarterSecondAndKeysGoDownThenUp) {
     ASSERT_EQ(beganAt.size(), 2u);
     EXPECT_GT(beganAt[1] - beganAt[0], 0);
     EXPECT_LT(beganAt[1] - beganAt[0], 250);
-    Director::getInstance()->getEventDispatcher()->removeEventListener(clock);  // fixed ones outlive the scene
+    Director::getInstance()->getEventDispatcher()->removeEventListener(
+        clock);  // fixed ones outlive the scene
 
     ASSERT_TRUE(driver.pressKey(EventKeyboard::KeyCode::KEY_BACK));
     ASSERT_TRUE(driver.pressKey(EventKeyboard::KeyCode::KEY_MENU));
@@ -401,9 +408,50 @@ TEST(Driver, SoundStartsAfreshAndFinishesByTheClockInEveryDriver) {
     const std::string path = ::testing::TempDir() + "driver_beep_" + std::to_string(::getpid()) + ".wav";
     {
         const uint32_t samples = 800;
-        const unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                          16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0,
-                                          1, 0, 8, 0, 'd', 'a', 't', 'a', samples & 0xFF, samples >> 8, 0, 0};
+        const unsigned char header[44] = {'R',
+                                          'I',
+                                          'F',
+                                          'F',
+                                          0,
+                                          0,
+                                          0,
+                                          0,
+                                          'W',
+                                          'A',
+                                          'V',
+                                          'E',
+                                          'f',
+                                          'm',
+                                          't',
+                                          ' ',
+                                          16,
+                                          0,
+                                          0,
+                                          0,
+                                          1,
+                                          0,
+                                          1,
+                                          0,
+                                          0x40,
+                                          0x1F,
+                                          0,
+                                          0,
+                                          0x40,
+                                          0x1F,
+                                          0,
+                                          0,
+                                          1,
+                                          0,
+                                          8,
+                                          0,
+                                          'd',
+                                          'a',
+                                          't',
+                                          'a',
+                                          samples & 0xFF,
+                                          samples >> 8,
+                                          0,
+                                          0};
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         for (uint32_t i = 0; i < samples; ++i) out.put(static_cast<char>(i % 16 < 8 ? 0x90 : 0x70));

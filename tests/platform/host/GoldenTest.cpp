@@ -17,7 +17,9 @@ Pixels solid(int w, int h, uint8_t v) {
     return p;
 }
 
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+bool exists(const std::string& path) {
+    return std::ifstream(path).good();
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ TEST(HeadlessDriver, GoldenComparisonAllowsTheToleranceAndKeepsTheActualPictureO
     };
     for (const Case& c : cases) {
         std::remove(actual.c_str());
-        EXPECT_EQ(static_cast<bool>(testsupport::matchesGolden(c.picture, golden, c.tolerance)), c.matches) << c.what;
+        EXPECT_EQ(static_cast<bool>(testsupport::matchesGolden(c.picture, golden, c.tolerance)), c.matches)
+            << c.what;
         EXPECT_EQ(exists(actual), !c.matches) << c.what;
     }
     EXPECT_FALSE(testsupport::matchesGolden(solid(2, 2, 0), dir + "absent.png"));

@@ -43,8 +43,11 @@ TEST(BridgeTransportTest, TheRecordingTransportAnswersAndRemembers) {
         const char* text;
     };
     const Expected expected[] = {
-        {Kind::Void, 17, 0, "/album/a.png"}, {Kind::VoidCallback, 3, 2, "title|text"}, {Kind::Query, 33, 0, ""},
-        {Kind::Query, 78, 0, "x"},           {Kind::Query, 33, 0, ""},
+        {Kind::Void, 17, 0, "/album/a.png"},
+        {Kind::VoidCallback, 3, 2, "title|text"},
+        {Kind::Query, 33, 0, ""},
+        {Kind::Query, 78, 0, "x"},
+        {Kind::Query, 33, 0, ""},
     };
     ASSERT_EQ(recording.calls().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -34,10 +34,14 @@ struct Driven : Hero {
     static std::string describe(spAnimationState* s, int track, spEventType type, spEvent* event, int loops) {
         spTrackEntry* e = spAnimationState_getCurrent(s, track);
         switch (type) {
-            case SP_ANIMATION_START: return "start " + (e ? e->animation->name : std::string("?"));
-            case SP_ANIMATION_END: return "end " + e->animation->name;  // still current
-            case SP_ANIMATION_COMPLETE: return "complete " + e->animation->name + " " + std::to_string(loops);
-            case SP_ANIMATION_EVENT: return "event " + event->data->name;
+            case SP_ANIMATION_START:
+                return "start " + (e ? e->animation->name : std::string("?"));
+            case SP_ANIMATION_END:
+                return "end " + e->animation->name;  // still current
+            case SP_ANIMATION_COMPLETE:
+                return "complete " + e->animation->name + " " + std::to_string(loops);
+            case SP_ANIMATION_EVENT:
+                return "event " + event->data->name;
         }
         return "";
     }
@@ -45,7 +49,8 @@ struct Driven : Hero {
         static_cast<Driven*>(s->rendererObject)->log.push_back(describe(s, track, type, event, loops));
     }
     static void onEntry(spAnimationState* s, int track, spEventType type, spEvent* event, int loops) {
-        static_cast<Driven*>(s->rendererObject)->log.push_back("entry " + describe(s, track, type, event, loops));
+        static_cast<Driven*>(s->rendererObject)
+            ->log.push_back("entry " + describe(s, track, type, event, loops));
     }
 
     // One frame as the animation node runs it.
@@ -166,7 +171,8 @@ TEST(AnimationState, QueuedEntriesFollowTheCurrentOne) {
     d.step(0.25f);
     EXPECT_EQ(spAnimationState_getCurrent(d.state, 0), wave);
     EXPECT_FLOAT_EQ(wave->time, 0.25f);
-    EXPECT_EQ(d.log, (std::vector<std::string>{"start idle", "event step", "complete idle 1", "end idle", "start wave", "event land"}));
+    EXPECT_EQ(d.log, (std::vector<std::string>{"start idle", "event step", "complete idle 1", "end idle",
+                                               "start wave", "event land"}));
 
     // With a mix the queued entry starts that much before the end; a positive delay is taken as is.
     Driven m;
@@ -228,7 +234,8 @@ void clearOnEvent(spAnimationState* s, int track, spEventType type, spEvent*, in
 }
 void restartOnEnd(spAnimationState* s, int track, spEventType type, spEvent*, int) {
     static int depth = 0;
-    if (type == SP_ANIMATION_END && depth++ == 0) spAnimationState_setAnimationByName(s, track, "jump", false);
+    if (type == SP_ANIMATION_END && depth++ == 0)
+        spAnimationState_setAnimationByName(s, track, "jump", false);
 }
 
 }  // namespace

@@ -120,13 +120,13 @@ TEST(Animation, EventsFireForKeysInTheHalfOpenInterval) {
         {"idle", 0.4f, 0.5f, false, {"step:left"}},
         {"idle", 0.5f, 0.6f, false, {}},
         {"idle", -1.f, 0.f, false, {}},
-        {"wave", -1.f, 0.f, false, {"land:"}},        // a key at 0 fires on the first apply
+        {"wave", -1.f, 0.f, false, {"land:"}},  // a key at 0 fires on the first apply
         {"wave", 0.f, 0.5f, false, {}},
         {"wave", 0.9f, 1.f, false, {"step:right"}},
-        {"idle", 0.9f, 1.6f, true, {"step:left"}},     // wrapped into the next loop
+        {"idle", 0.9f, 1.6f, true, {"step:left"}},  // wrapped into the next loop
         {"wave", 0.9f, 1.1f, true, {"step:right", "land:"}},
         {"idle", 0.25f, 10000.25f, true, {"step:left"}},  // many loops in one step: once
-        {"idle", 0.75f, 0.25f, false, {}},             // going back fires nothing without a loop
+        {"idle", 0.75f, 0.25f, false, {}},                // going back fires nothing without a loop
     };
     for (const Case& c : cases)
         EXPECT_EQ(p.events(c.animation, c.lastTime, c.time, c.loop), c.expected)

@@ -18,7 +18,8 @@ spAtlas* parse(const std::string& text, const std::string& dir = "") {
 
 // A page whose image is the fixture page of 32 x 32 pixels.
 std::string pageHeader(bool leadingEmptyLine = true) {
-    return std::string(leadingEmptyLine ? "\n" : "") + fixture("hero2.png") + "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
+    return std::string(leadingEmptyLine ? "\n" : "") + fixture("hero2.png") +
+           "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
 }
 
 }  // namespace
@@ -67,7 +68,9 @@ TEST(Atlas, ReadsPagesAndRegionsOfTheFixture) {
 }
 
 TEST(Atlas, TurnedRegionsSwapTheirPackedWidthAndHeight) {
-    spAtlas* atlas = parse(pageHeader() + "r\n  rotate: true\n  xy: 0, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: -1\n");
+    spAtlas* atlas =
+        parse(pageHeader() +
+              "r\n  rotate: true\n  xy: 0, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: -1\n");
     ASSERT_NE(atlas, nullptr) << spAtlas_getError();
     const spAtlasRegion& r = *atlas->regions[0];
     // 8 x 16 stored turned occupies 16 x 8 pixels of the page.
@@ -94,8 +97,8 @@ TEST(Atlas, ComposedFlippedRegionDrawsUpsideDownOverTheSameBox) {
     EXPECT_FLOAT_EQ(region->v2, 0.5f);
 
     spAtlasAttachmentLoader* loader = spAtlasAttachmentLoader_create(atlas);
-    auto* a = static_cast<spRegionAttachment*>(
-        spAttachmentLoader_createAttachment(loader, nullptr, SP_ATTACHMENT_REGION, "rzattachment", "rzattachment"));
+    auto* a = static_cast<spRegionAttachment*>(spAttachmentLoader_createAttachment(
+        loader, nullptr, SP_ATTACHMENT_REGION, "rzattachment", "rzattachment"));
     ASSERT_NE(a, nullptr);
     a->width = 32;
     a->height = 16;
@@ -140,7 +143,8 @@ TEST(Atlas, MalformedTextGivesNullWithOneLogLine) {
     } cases[] = {
         {"empty text", "", "no page"},
         {"only blank lines", "\n\n\n", "no page"},
-        {"missing page image", "\nmissing.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n", "missing.png"},
+        {"missing page image", "\nmissing.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n",
+         "missing.png"},
         {"bad number", page + "a\n  xy: one, 2\n  size: 4, 4\n", "bad region value"},
         {"too few numbers", page + "a\n  xy: 1\n  size: 4, 4\n", "bad region value"},
         {"bad rotate", page + "a\n  rotate: maybe\n  xy: 0, 0\n  size: 4, 4\n", "bad region value"},
@@ -152,7 +156,8 @@ TEST(Atlas, MalformedTextGivesNullWithOneLogLine) {
     for (const Case& c : cases) {
         skeletontest::LogCapture log;
         EXPECT_EQ(parse(c.text), nullptr) << c.what;
-        EXPECT_NE(std::string(spAtlas_getError()).find(c.error), std::string::npos) << c.what << ": " << spAtlas_getError();
+        EXPECT_NE(std::string(spAtlas_getError()).find(c.error), std::string::npos)
+            << c.what << ": " << spAtlas_getError();
         EXPECT_EQ(log.lines(), 1u) << c.what;
     }
     skeletontest::LogCapture log;
@@ -166,15 +171,17 @@ TEST(Atlas, PagesTakeTexturesFromTheSlotTextureMapThenTheCache) {
     ASSERT_NE(atlas, nullptr);
     auto* page = static_cast<engine::Texture2D*>(atlas->pages[0]->rendererObject);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page, engine::Director::getInstance()->getTextureCache()->getTextureForKey(fixture("hero.png")));
+    EXPECT_EQ(page,
+              engine::Director::getInstance()->getTextureCache()->getTextureForKey(fixture("hero.png")));
     EXPECT_EQ(page->getReferenceCount(), 2u);  // the cache's and the page's
     spAtlas_dispose(atlas);
     EXPECT_EQ(page->getReferenceCount(), 1u);
 
     // A texture registered by name stands in for a file that does not exist.
     engine::_addSlotAttachmentTexture("_slotTextureKey_", page);
-    std::string text = "\n_slotTextureKey_\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                       "rzattachment\n  xy: 0, 0\n  size: 64, 64\n";
+    std::string text =
+        "\n_slotTextureKey_\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+        "rzattachment\n  xy: 0, 0\n  size: 64, 64\n";
     spAtlas* named = parse(text);
     engine::_removeSlotAttachmentTexture("_slotTextureKey_");
     ASSERT_NE(named, nullptr) << spAtlas_getError();

@@ -55,7 +55,8 @@ TEST(SkeletonParseThreads, PagesReadOnAWorkerGetTheirTexturesOnTheEngineThread) 
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(page->pendingImage, nullptr);
     EXPECT_EQ(texture->getPixelsWide(), 32);
-    EXPECT_EQ(texture, engine::Director::getInstance()->getTextureCache()->getTextureForKey(fixture("hero2.png")));
+    EXPECT_EQ(texture,
+              engine::Director::getInstance()->getTextureCache()->getTextureForKey(fixture("hero2.png")));
     EXPECT_EQ(spAtlasPage_getTexture(page), texture);
     spAtlas_dispose(atlas);
 }

@@ -64,8 +64,10 @@ TEST_F(SkeletonAnimationTest, ColoursMultiplyAndAdditiveSlotsAdd) {
     // The head (blue) shows the additive glow (grey, slot alpha 128/255) over it.
     const int headX = 300, headY = 200 + 2 * (70 + 16);
     render();
-    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(255, 0, 0, 255), 2)) << describe(screenPixelAt(bodyX, bodyY));
-    EXPECT_TRUE(near(screenPixelAt(headX, headY), Color4B(64, 64, 255, 255), 2)) << describe(screenPixelAt(headX, headY));
+    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(255, 0, 0, 255), 2))
+        << describe(screenPixelAt(bodyX, bodyY));
+    EXPECT_TRUE(near(screenPixelAt(headX, headY), Color4B(64, 64, 255, 255), 2))
+        << describe(screenPixelAt(headX, headY));
 
     struct Case {
         const char* what;
@@ -85,7 +87,8 @@ TEST_F(SkeletonAnimationTest, ColoursMultiplyAndAdditiveSlotsAdd) {
         node->setOpacity(c.opacity);
         node->findSlot("body")->a = c.slotAlpha;
         render();
-        EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), c.body, 2)) << c.what << ": " << describe(screenPixelAt(bodyX, bodyY));
+        EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), c.body, 2))
+            << c.what << ": " << describe(screenPixelAt(bodyX, bodyY));
     }
 
     // The node's blend function applies to normal slots: with blending off the half-transparent body
@@ -95,7 +98,8 @@ TEST_F(SkeletonAnimationTest, ColoursMultiplyAndAdditiveSlotsAdd) {
     node->findSlot("body")->a = 0.5f;
     node->setBlendFunc(engine::BlendFunc::DISABLE);
     render();
-    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(127, 0, 0, 127), 2)) << describe(screenPixelAt(bodyX, bodyY));
+    EXPECT_TRUE(near(screenPixelAt(bodyX, bodyY), Color4B(127, 0, 0, 127), 2))
+        << describe(screenPixelAt(bodyX, bodyY));
 }
 
 TEST_F(SkeletonAnimationTest, BoundingBoxIsInParentSpace) {
@@ -121,7 +125,8 @@ TEST_F(SkeletonAnimationTest, ListenersPerNodeAndPerEntryAndTheNodeTimeScale) {
     node->setStartListener([&](int track) { heard.push_back("start " + std::to_string(track)); });
     node->setEndListener([&](int track) { heard.push_back("end " + std::to_string(track)); });
     node->setCompleteListener([&](int, int loops) { heard.push_back("complete " + std::to_string(loops)); });
-    node->setEventListener([&](int, spEvent* e) { heard.push_back("event " + e->data->name + " " + e->stringValue); });
+    node->setEventListener(
+        [&](int, spEvent* e) { heard.push_back("event " + e->data->name + " " + e->stringValue); });
     spTrackEntry* idle = node->setAnimation(1, "idle", true);
     ASSERT_NE(idle, nullptr);
     node->setTrackEventListener(idle, [&](int, spEvent*) { heard.push_back("entry event"); });
@@ -130,8 +135,8 @@ TEST_F(SkeletonAnimationTest, ListenersPerNodeAndPerEntryAndTheNodeTimeScale) {
     node->update(0.25f);  // 0.5 s of animation: the event key
     node->update(0.25f);  // 1 s: the first loop is done
     node->setAnimation(1, "wave", false);
-    EXPECT_EQ(heard, (std::vector<std::string>{"start 1", "entry event", "event step left", "entry complete", "complete 1",
-                                                "end 1", "start 1"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"start 1", "entry event", "event step left", "entry complete",
+                                               "complete 1", "end 1", "start 1"}));
     EXPECT_EQ(node->getCurrent(1)->animation->name, "wave");
     EXPECT_EQ(node->setAnimation(0, "fly", true), nullptr);
     EXPECT_EQ(node->addAnimation(0, "fly", true), nullptr);
@@ -157,7 +162,8 @@ TEST_F(SkeletonAnimationTest, SkinsSlotsAndCreationFailures) {
     skeletontest::LogCapture log;
     EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("hero.json"), fixture("absent.atlas")), nullptr);
     EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("absent.json"), fixture("hero.atlas")), nullptr);
-    EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("hero.json"), static_cast<spAtlas*>(nullptr)), nullptr);
+    EXPECT_EQ(SkeletonAnimation::createWithFile(fixture("hero.json"), static_cast<spAtlas*>(nullptr)),
+              nullptr);
     EXPECT_EQ(SkeletonAnimation::createWithData(nullptr), nullptr);
     EXPECT_EQ(log.lines(), 2u);
 }

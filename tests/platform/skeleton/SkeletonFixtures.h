@@ -7,7 +7,9 @@
 
 namespace skeletontest {
 
-inline std::string fixture(const char* name) { return std::string(MIREL_FIXTURES_DIR) + "/skeleton/" + name; }
+inline std::string fixture(const char* name) {
+    return std::string(MIREL_FIXTURES_DIR) + "/skeleton/" + name;
+}
 
 // The two-page atlas and the skeleton that uses it, freed together.
 struct Hero {

@@ -38,10 +38,14 @@ TEST(SkeletonJson, ReadsBonesSlotsSkinsEventsAndAnimations) {
     struct Kind {
         const char* slot;
         spAttachmentType type;
-    } kinds[] = {{"body", SP_ATTACHMENT_REGION},       {"cape", SP_ATTACHMENT_MESH}, {"tail", SP_ATTACHMENT_SKINNED_MESH},
-                 {"box", SP_ATTACHMENT_BOUNDING_BOX}, {"glow", SP_ATTACHMENT_REGION}};
+    } kinds[] = {{"body", SP_ATTACHMENT_REGION},
+                 {"cape", SP_ATTACHMENT_MESH},
+                 {"tail", SP_ATTACHMENT_SKINNED_MESH},
+                 {"box", SP_ATTACHMENT_BOUNDING_BOX},
+                 {"glow", SP_ATTACHMENT_REGION}};
     for (const Kind& k : kinds) {
-        spAttachment* a = spSkin_getAttachment(d->defaultSkin, spSkeletonData_findSlotIndex(d, k.slot), k.slot);
+        spAttachment* a =
+            spSkin_getAttachment(d->defaultSkin, spSkeletonData_findSlotIndex(d, k.slot), k.slot);
         ASSERT_NE(a, nullptr) << k.slot;
         EXPECT_EQ(a->type, k.type) << k.slot;
     }
@@ -49,7 +53,8 @@ TEST(SkeletonJson, ReadsBonesSlotsSkinsEventsAndAnimations) {
     auto* armRegion = static_cast<spRegionAttachment*>(spSkin_getAttachment(d->defaultSkin, 3, "arm"));
     EXPECT_FLOAT_EQ(armRegion->rotation, -90.f);
     EXPECT_EQ(armRegion->rendererObject, spAtlas_findRegion(hero.atlas, "arm"));
-    auto* redHead = static_cast<spRegionAttachment*>(spSkin_getAttachment(spSkeletonData_findSkin(d, "red"), 4, "head"));
+    auto* redHead =
+        static_cast<spRegionAttachment*>(spSkin_getAttachment(spSkeletonData_findSkin(d, "red"), 4, "head"));
     ASSERT_NE(redHead, nullptr);
     EXPECT_EQ(redHead->path, "head-red");
     EXPECT_EQ(redHead->rendererObject, spAtlas_findRegion(hero.atlas, "head-red"));
@@ -136,8 +141,8 @@ namespace {
 // A small valid document with one part swapped for the case's text.
 std::string document(const std::string& bones, const std::string& slots, const std::string& skins,
                      const std::string& animations, const std::string& events = "{}") {
-    return "{\"bones\": " + bones + ", \"slots\": " + slots + ", \"skins\": " + skins + ", \"events\": " + events +
-           ", \"animations\": " + animations + "}";
+    return "{\"bones\": " + bones + ", \"slots\": " + slots + ", \"skins\": " + skins +
+           ", \"events\": " + events + ", \"animations\": " + animations + "}";
 }
 
 const std::string kBones = R"([{"name": "root"}, {"name": "b", "parent": "root"}])";
@@ -152,7 +157,8 @@ TEST(SkeletonJson, MalformedDocumentsGiveNullWithTheReasonAndOneLogLine) {
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     {
         // The good base reads.
-        spSkeletonData* data = spSkeletonJson_readSkeletonData(json, document(kBones, kSlots, kSkins, "{}").c_str());
+        spSkeletonData* data =
+            spSkeletonJson_readSkeletonData(json, document(kBones, kSlots, kSkins, "{}").c_str());
         ASSERT_NE(data, nullptr) << json->error;
         EXPECT_TRUE(json->error.empty());
         spSkeletonData_dispose(data);
@@ -167,43 +173,89 @@ TEST(SkeletonJson, MalformedDocumentsGiveNullWithTheReasonAndOneLogLine) {
         {"no bones", R"({"slots": []})", "no \"bones\""},
         {"no root bone", document(R"([{"name": "hip"}])", "[]", "{}", "{}"), "\"root\""},
         {"root not first", document(R"([{"name": "hip"}, {"name": "root"}])", "[]", "{}", "{}"), "\"root\""},
-        {"bone without name", document(R"([{"name": "root"}, {"x": 1}])", "[]", "{}", "{}"), "bone without \"name\""},
-        {"unknown parent", document(R"([{"name": "root"}, {"name": "b", "parent": "zz"}])", "[]", "{}", "{}"), "parent bone not found: zz"},
-        {"bad number", document(R"([{"name": "root", "x": "ten"}])", "[]", "{}", "{}"), "bad number for \"x\""},
-        {"bad boolean", document(R"([{"name": "root", "inheritScale": "yes"}])", "[]", "{}", "{}"), "bad boolean"},
+        {"bone without name", document(R"([{"name": "root"}, {"x": 1}])", "[]", "{}", "{}"),
+         "bone without \"name\""},
+        {"unknown parent", document(R"([{"name": "root"}, {"name": "b", "parent": "zz"}])", "[]", "{}", "{}"),
+         "parent bone not found: zz"},
+        {"bad number", document(R"([{"name": "root", "x": "ten"}])", "[]", "{}", "{}"),
+         "bad number for \"x\""},
+        {"bad boolean", document(R"([{"name": "root", "inheritScale": "yes"}])", "[]", "{}", "{}"),
+         "bad boolean"},
         {"slot without bone", document(kBones, R"([{"name": "s"}])", "{}", "{}"), "without \"bone\""},
-        {"slot with unknown bone", document(kBones, R"([{"name": "s", "bone": "zz"}])", "{}", "{}"), "slot bone not found"},
-        {"bad colour", document(kBones, R"([{"name": "s", "bone": "b", "color": "ff00"}])", "{}", "{}"), "bad colour"},
-        {"unknown attachment type", document(kBones, kSlots, R"({"default": {"s": {"x": {"type": "sprite"}}}})", "{}"),
+        {"slot with unknown bone", document(kBones, R"([{"name": "s", "bone": "zz"}])", "{}", "{}"),
+         "slot bone not found"},
+        {"bad colour", document(kBones, R"([{"name": "s", "bone": "b", "color": "ff00"}])", "{}", "{}"),
+         "bad colour"},
+        {"unknown attachment type",
+         document(kBones, kSlots, R"({"default": {"s": {"x": {"type": "sprite"}}}})", "{}"),
          "unknown attachment type \"sprite\""},
-        {"skin with unknown slot", document(kBones, kSlots, R"({"default": {"zz": {}}})", "{}"), "skin slot not found"},
-        {"region missing from the atlas", document(kBones, kSlots, R"({"default": {"s": {"nowhere": {}}}})", "{}"),
+        {"skin with unknown slot", document(kBones, kSlots, R"({"default": {"zz": {}}})", "{}"),
+         "skin slot not found"},
+        {"region missing from the atlas",
+         document(kBones, kSlots, R"({"default": {"s": {"nowhere": {}}}})", "{}"),
          "region not found in the atlas: nowhere"},
-        {"mesh uvs do not match", document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
-            "vertices": [0, 0, 1, 0, 1, 1], "uvs": [0, 0, 1, 0], "triangles": [0, 1, 2]}}}})", "{}"), "do not match"},
-        {"mesh triangle out of range", document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
-            "vertices": [0, 0, 1, 0, 1, 1], "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 3]}}}})", "{}"), "bad triangle index"},
-        {"mesh without uvs", document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
-            "vertices": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2]}}}})", "{}"), "\"uvs\" is not an array"},
-        {"skinned mesh bone out of range", document(kBones, kSlots, R"({"default": {"s": {"tail": {"type": "skinnedmesh",
-            "vertices": [1, 9, 0, 0, 1], "uvs": [0, 0], "triangles": []}}}})", "{}"), "bad bone index"},
-        {"skinned mesh cut short", document(kBones, kSlots, R"({"default": {"s": {"tail": {"type": "skinnedmesh",
-            "vertices": [2, 0, 0, 0, 1], "uvs": [0, 0], "triangles": []}}}})", "{}"), "bad vertices"},
-        {"bounding box with a string", document(kBones, kSlots, R"({"default": {"s": {"box": {"type": "boundingbox",
-            "vertices": [0, "0"]}}}})", "{}"), "bad number in \"vertices\""},
-        {"animation of an unknown bone", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"zz": {}}}})"), "animation a: bone not found: zz"},
-        {"unknown bone timeline", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"shear": []}}}})"), "unknown bone timeline"},
-        {"key without time", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"rotate": [{"angle": 1}]}}}})"), "without \"time\""},
-        {"keys out of order", document(kBones, kSlots, kSkins,
-            R"({"a": {"bones": {"b": {"rotate": [{"time": 1}, {"time": 0.5}]}}}})"), "out of time order"},
-        {"bad curve", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"rotate": [{"time": 0, "curve": [1, 2]}]}}}})"), "four numbers"},
-        {"unknown slot timeline", document(kBones, kSlots, kSkins, R"({"a": {"slots": {"s": {"alpha": []}}}})"), "unknown slot timeline"},
-        {"unknown event", document(kBones, kSlots, kSkins, R"({"a": {"events": [{"time": 0, "name": "zz"}]}})"), "event not found: zz"},
-        {"draw order of an unknown slot", document(kBones, kSlots, kSkins,
-            R"({"a": {"drawOrder": [{"time": 0, "offsets": [{"slot": "zz", "offset": 1}]}]}})"), "draw order slot not found"},
-        {"draw order offset out of range", document(kBones, kSlots, kSkins,
-            R"({"a": {"drawOrder": [{"time": 0, "offsets": [{"slot": "s", "offset": 3}]}]}})"), "bad draw order offset"},
-        {"deform of a region", document(kBones, kSlots, kSkins, R"({"a": {"ffd": {"default": {"s": {"body": [{"time": 0}]}}}}})"),
+        {"mesh uvs do not match",
+         document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
+            "vertices": [0, 0, 1, 0, 1, 1], "uvs": [0, 0, 1, 0], "triangles": [0, 1, 2]}}}})",
+                  "{}"),
+         "do not match"},
+        {"mesh triangle out of range",
+         document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
+            "vertices": [0, 0, 1, 0, 1, 1], "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 3]}}}})",
+                  "{}"),
+         "bad triangle index"},
+        {"mesh without uvs",
+         document(kBones, kSlots, R"({"default": {"s": {"cape": {"type": "mesh",
+            "vertices": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2]}}}})",
+                  "{}"),
+         "\"uvs\" is not an array"},
+        {"skinned mesh bone out of range",
+         document(kBones, kSlots, R"({"default": {"s": {"tail": {"type": "skinnedmesh",
+            "vertices": [1, 9, 0, 0, 1], "uvs": [0, 0], "triangles": []}}}})",
+                  "{}"),
+         "bad bone index"},
+        {"skinned mesh cut short",
+         document(kBones, kSlots, R"({"default": {"s": {"tail": {"type": "skinnedmesh",
+            "vertices": [2, 0, 0, 0, 1], "uvs": [0, 0], "triangles": []}}}})",
+                  "{}"),
+         "bad vertices"},
+        {"bounding box with a string",
+         document(kBones, kSlots, R"({"default": {"s": {"box": {"type": "boundingbox",
+            "vertices": [0, "0"]}}}})",
+                  "{}"),
+         "bad number in \"vertices\""},
+        {"animation of an unknown bone", document(kBones, kSlots, kSkins, R"({"a": {"bones": {"zz": {}}}})"),
+         "animation a: bone not found: zz"},
+        {"unknown bone timeline",
+         document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"shear": []}}}})"),
+         "unknown bone timeline"},
+        {"key without time",
+         document(kBones, kSlots, kSkins, R"({"a": {"bones": {"b": {"rotate": [{"angle": 1}]}}}})"),
+         "without \"time\""},
+        {"keys out of order",
+         document(kBones, kSlots, kSkins,
+                  R"({"a": {"bones": {"b": {"rotate": [{"time": 1}, {"time": 0.5}]}}}})"),
+         "out of time order"},
+        {"bad curve",
+         document(kBones, kSlots, kSkins,
+                  R"({"a": {"bones": {"b": {"rotate": [{"time": 0, "curve": [1, 2]}]}}}})"),
+         "four numbers"},
+        {"unknown slot timeline",
+         document(kBones, kSlots, kSkins, R"({"a": {"slots": {"s": {"alpha": []}}}})"),
+         "unknown slot timeline"},
+        {"unknown event",
+         document(kBones, kSlots, kSkins, R"({"a": {"events": [{"time": 0, "name": "zz"}]}})"),
+         "event not found: zz"},
+        {"draw order of an unknown slot",
+         document(kBones, kSlots, kSkins,
+                  R"({"a": {"drawOrder": [{"time": 0, "offsets": [{"slot": "zz", "offset": 1}]}]}})"),
+         "draw order slot not found"},
+        {"draw order offset out of range",
+         document(kBones, kSlots, kSkins,
+                  R"({"a": {"drawOrder": [{"time": 0, "offsets": [{"slot": "s", "offset": 3}]}]}})"),
+         "bad draw order offset"},
+        {"deform of a region",
+         document(kBones, kSlots, kSkins, R"({"a": {"ffd": {"default": {"s": {"body": [{"time": 0}]}}}}})"),
          "not a mesh"},
     };
     for (const Case& c : cases) {

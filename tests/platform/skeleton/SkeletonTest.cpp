@@ -110,8 +110,10 @@ TEST(Skeleton, BoundingBoxPolygonHitTest) {
     struct Point {
         float x, y;
         bool inside;
-    } points[] = {{0, 20, true}, {-15.9f, 41.9f, true}, {17, 20, false}, {0, 9, false}, {0, 43, false}, {-100, 20, false}};
-    for (const Point& pt : points) EXPECT_EQ(spPolygon_containsPoint(polygon, pt.x, pt.y), pt.inside) << pt.x << "," << pt.y;
+    } points[] = {{0, 20, true}, {-15.9f, 41.9f, true}, {17, 20, false},
+                  {0, 9, false}, {0, 43, false},        {-100, 20, false}};
+    for (const Point& pt : points)
+        EXPECT_EQ(spPolygon_containsPoint(polygon, pt.x, pt.y), pt.inside) << pt.x << "," << pt.y;
     spPolygon_dispose(polygon);
 
     // Even-odd on a concave outline: the notch of a U is outside.
@@ -166,7 +168,8 @@ TEST(Skeleton, SkinsAttachmentsAndSetupPose) {
 TEST(Skeleton, TurnedRegionTakesItsCornersFromTheTurnedBox) {
     Hero hero;
     ASSERT_NE(hero.data, nullptr);
-    auto* red = static_cast<spRegionAttachment*>(spSkin_getAttachment(spSkeletonData_findSkin(hero.data, "red"), 4, "head"));
+    auto* red = static_cast<spRegionAttachment*>(
+        spSkin_getAttachment(spSkeletonData_findSkin(hero.data, "red"), 4, "head"));
     const spAtlasRegion* r = static_cast<const spAtlasRegion*>(red->rendererObject);
     // Stored turned counter-clockwise: the picture's bottom-left is the box's bottom-right, and so on.
     EXPECT_EQ(std::vector<float>(red->uvs, red->uvs + 8),

@@ -22,7 +22,9 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-std::string fixturePath() { return std::string(MIREL_FIXTURES_DIR) + "/timeline/every_frame_kind.json"; }
+std::string fixturePath() {
+    return std::string(MIREL_FIXTURES_DIR) + "/timeline/every_frame_kind.json";
+}
 
 // Binds each timeline to the child whose tag is the timeline's action tag, the way a layout layer's
 // timeline binds by its own per-node tags when it starts.

@@ -11,9 +11,9 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/node/Node.h"
 #include "timeline/ActionTimeline.h"
-#include "timeline/EventFrame.h"
 #include "timeline/AlphaFrame.h"
 #include "timeline/ColorFrame.h"
+#include "timeline/EventFrame.h"
 #include "timeline/InnerActionFrame.h"
 #include "timeline/PositionFrame.h"
 #include "timeline/Timeline.h"
@@ -22,10 +22,10 @@ using engine::Color3B;
 using engine::Node;
 using engine::Vec2;
 using timeline::ActionTimeline;
-using timeline::EventFrame;
-using timeline::Frame;
 using timeline::AlphaFrame;
 using timeline::ColorFrame;
+using timeline::EventFrame;
+using timeline::Frame;
 using timeline::InnerActionFrame;
 using timeline::PositionFrame;
 using timeline::Timeline;
@@ -36,7 +36,9 @@ constexpr float kFrame = 1.f / 60.f;
 constexpr int kHeroTag = 1;
 constexpr float kPi = 3.14159265f;
 
-std::string fixturePath() { return std::string(MIREL_FIXTURES_DIR) + "/timeline/every_frame_kind.json"; }
+std::string fixturePath() {
+    return std::string(MIREL_FIXTURES_DIR) + "/timeline/every_frame_kind.json";
+}
 
 // Binds the timelines of one action tag to a node.
 void bind(ActionTimeline* action, int tag, Node* node) {
@@ -128,15 +130,15 @@ TEST_F(FrameKindsTest, TweenTypesFollowTheEditorsEaseNumbering) {
         float progressAtHalf;
     };
     const std::vector<Case> cases = {
-        {0, {}, 0.5f},                       // linear
-        {1, {}, 1.f - std::cos(kPi / 4)},    // sine in
-        {2, {}, std::sin(kPi / 4)},          // sine out
-        {5, {}, 0.75f},                      // quad out
-        {9, {}, 0.5f},                       // cubic in-out, symmetric
-        {23, {}, 1.0876975f},                // back out overshoots
-        {26, {}, 0.765625f},                 // bounce out
-        {99, {}, 0.5f},                      // unknown: linear
-        {-1, {0, 0, 1, 1}, 0.5f},            // custom with too few points: linear
+        {0, {}, 0.5f},                          // linear
+        {1, {}, 1.f - std::cos(kPi / 4)},       // sine in
+        {2, {}, std::sin(kPi / 4)},             // sine out
+        {5, {}, 0.75f},                         // quad out
+        {9, {}, 0.5f},                          // cubic in-out, symmetric
+        {23, {}, 1.0876975f},                   // back out overshoots
+        {26, {}, 0.765625f},                    // bounce out
+        {99, {}, 0.5f},                         // unknown: linear
+        {-1, {0, 0, 1, 1}, 0.5f},               // custom with too few points: linear
         {-1, {0, 0, 0, 1, 1, 1, 1, 0}, 0.75f},  // custom: heights 0, 1, 1, 0
     };
     for (const Case& c : cases) {
@@ -203,7 +205,8 @@ TEST_F(FrameKindsTest, FrameEventsFireOnceWhenThePlayHeadReachesThem) {
         Events expected;
     };
     // At four frames a step the head jumps from 28 to 32 and still passes the event at 30.
-    for (const Case& c : {Case{1.f, Events{{"step", 8}, {"land", 30}}}, Case{4.f, Events{{"step", 8}, {"land", 32}}}}) {
+    for (const Case& c :
+         {Case{1.f, Events{{"step", 8}, {"land", 30}}}, Case{4.f, Events{{"step", 8}, {"land", 32}}}}) {
         events.clear();
         action->setTimeSpeed(c.speed);
         action->gotoFrameAndPlay(0, 40, false);

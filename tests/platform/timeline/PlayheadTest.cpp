@@ -112,7 +112,8 @@ TEST_F(PlayheadTest, SteppingEntersEveryPassedKeyFrameAtItsOwnIndexOnce) {
     u->stepToFrame(10);
     u->stepToFrame(12);
     u->stepToFrame(15);
-    EXPECT_EQ(log, (std::vector<Call>{{"enter", 10, 10}, {"apply", 10, 0.f}, {"apply", 10, 0.2f}, {"apply", 10, 0.5f}}));
+    EXPECT_EQ(log, (std::vector<Call>{
+                       {"enter", 10, 10}, {"apply", 10, 0.f}, {"apply", 10, 0.2f}, {"apply", 10, 0.5f}}));
 
     // Going back is a jump.
     log.clear();

@@ -26,9 +26,13 @@ using namespace timeline;
 
 namespace {
 
-float num(Json* item, const char* key, float fallback) { return Json_getFloat(item, key, fallback); }
+float num(Json* item, const char* key, float fallback) {
+    return Json_getFloat(item, key, fallback);
+}
 
-engine::Vec2 pair(Json* item) { return {num(item, "X", 0.f), num(item, "Y", 0.f)}; }
+engine::Vec2 pair(Json* item) {
+    return {num(item, "X", 0.f), num(item, "Y", 0.f)};
+}
 
 Frame* readFrame(const std::string& property, Json* item, const std::string& folder) {
     if (property == "VisibleForFrame") {
@@ -119,7 +123,8 @@ ActionTimeline* TimelineFixture::load(const std::string& path) {
     action->setTimeSpeed(Json_getFloat(animation, "Speed", 1.f));
     if (Json* list = Json_getItem(root, "AnimationList")) {
         for (Json* info = list->child; info; info = info->next) {
-            action->addAnimationInfo(AnimationInfo(Json_getString(info, "Name", ""), Json_getInt(info, "StartIndex", 0),
+            action->addAnimationInfo(AnimationInfo(Json_getString(info, "Name", ""),
+                                                   Json_getInt(info, "StartIndex", 0),
                                                    Json_getInt(info, "EndIndex", 0)));
         }
     }

@@ -47,7 +47,8 @@ protected:
     void TearDown() override {
         if (!env) return;
         EXPECT_FALSE(env->ExceptionCheck());
-        EXPECT_EQ(testsupport::EmbeddedJvm::jniWarnings(), warningsBefore) << "the checking VM saw JNI misuse";
+        EXPECT_EQ(testsupport::EmbeddedJvm::jniWarnings(), warningsBefore)
+            << "the checking VM saw JNI misuse";
         engine::BridgeTransport::install(nullptr);
         RZUtils::s_actionCallback = nullptr;
         engine::LogSink::setCapture(false);
@@ -88,11 +89,12 @@ TEST_F(RZUtilsJniBridgeTest, EveryRequestReachesJavaWithItsNumberAndText) {
         {[] { RZUtils::callaction_void(16, ""); }, "void", 16, 0, ""},
         {[] { RZUtils::callaction_void(17, "/album/p.jpg"); }, "void", 17, 0, "/album/p.jpg"},
         {[] { RZUtils::callaction_retstr(18, nullptr); }, "query", 18, 0, ""},
-        {[] { RZUtils::showMoreGameButton(-1, -1, 74, 74, "id9", "market://q", RZAlignmentCenter, '1'); }, "void",
-         19, 0, "-1,-1,74,74,1,id9,market://q"},
+        {[] { RZUtils::showMoreGameButton(-1, -1, 74, 74, "id9", "market://q", RZAlignmentCenter, '1'); },
+         "void", 19, 0, "-1,-1,74,74,1,id9,market://q"},
         {[] { RZUtils::hideMoreGameButton(); }, "void", 20, 0, ""},
         {[] { RZUtils::updateMoreGameData("更多", true, "id9"); }, "void", 21, 0, "更多,1,id9"},
-        {[] { RZUtils::checkRatingOnStartup("", "Rate", "market://d", false); }, "void", 22, 0, ",Rate,market://d,0"},
+        {[] { RZUtils::checkRatingOnStartup("", "Rate", "market://d", false); }, "void", 22, 0,
+         ",Rate,market://d,0"},
         {[] { RZUtils::callaction_void(23, "a,b,c,1"); }, "void", 23, 0, "a,b,c,1"},
         {[] { RZUtils::showMoreGameDialog("id9", "http://l"); }, "void", 25, 0, "id9,http://l"},
         {[] { RZUtils::getDeviceType(); }, "query", 33, 0, ""},
@@ -108,14 +110,16 @@ TEST_F(RZUtilsJniBridgeTest, EveryRequestReachesJavaWithItsNumberAndText) {
         {[] { RZUtils::openURL("http://u"); }, "void", 1, 0, "http://u"},
         {[&] { RZUtils::showMessageYesNo("确定?", 4, none); }, "callback", 3, 4, "确定?"},
         {[] { RZUtils::setMoreGameFolder("more"); }, "void", 24, 0, "more"},
-        {[&] { RZUtils::showMessage3Button("t", "x", "A", "B", nullptr, 2, none); }, "callback", 27, 2, "t|x|A|B"},
+        {[&] { RZUtils::showMessage3Button("t", "x", "A", "B", nullptr, 2, none); }, "callback", 27, 2,
+         "t|x|A|B"},
         {[] {
              std::vector<std::string> files;
              RZUtils::getFolderFiles("/sdcard", files, ".png", 0);
          },
          "query", 28, 0, "/sdcard|.png"},
         {[] { RZUtils::showAwardDialog("a", "b"); }, "void", 29, 0, "a|b"},
-        {[&] { RZUtils::selectPhotoFromDeviceAlbum(5, none, true); }, "callback", 30, 5, "|0|0|0|0|0|OPEN_ALBUM,1"},
+        {[&] { RZUtils::selectPhotoFromDeviceAlbum(5, none, true); }, "callback", 30, 5,
+         "|0|0|0|0|0|OPEN_ALBUM,1"},
         {[] { RZUtils::backPressed(); }, "query", 32, 0, ""},
         {[&] { RZUtils::talkingStartRecord(1.f, 2.f, 3.f, false, 4.f, 6, none); }, "callback", 45, 6,
          "1.000000,2.000000,3.000000,0,4.000000"},
@@ -240,6 +244,8 @@ TEST_F(RZUtilsJniBridgeTest, QueriesWhoseJavaMethodIsMissingAnswerEmpty) {
 
 #else
 
-TEST(RZUtilsJniBridgeTest, NeedsAJdk) { GTEST_SKIP() << "built without a JDK"; }
+TEST(RZUtilsJniBridgeTest, NeedsAJdk) {
+    GTEST_SKIP() << "built without a JDK";
+}
 
 #endif

@@ -144,17 +144,20 @@ TEST_F(ActionManagerTest, ActionsAddedDuringThePassGetTheirFirstStepInIt) {
     // nodes[0] has actions before nodes[1]; nodes[2] has none yet.
     nodes[0]->runAction(DelayTime::create(10.f));
     nodes[1]->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([this] {
-        nodes[0]->runAction(mark("earlier target"));
-        nodes[1]->runAction(mark("same target"));
-        nodes[2]->runAction(mark("new target"));
-        nodes[1]->runAction(Sequence::create(mark("nested first"), CallFunc::create([this] {
-            nodes[0]->runAction(mark("added by an added action"));
-        }), nullptr));
-    }), nullptr));
+                                             nodes[0]->runAction(mark("earlier target"));
+                                             nodes[1]->runAction(mark("same target"));
+                                             nodes[2]->runAction(mark("new target"));
+                                             nodes[1]->runAction(Sequence::create(
+                                                 mark("nested first"), CallFunc::create([this] {
+                                                     nodes[0]->runAction(mark("added by an added action"));
+                                                 }),
+                                                 nullptr));
+                                         }),
+                                         nullptr));
     frames(7);
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"added by an added action@7", "earlier target@7", "nested first@7",
-                                              "new target@7", "same target@7"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"added by an added action@7", "earlier target@7",
+                                              "nested first@7", "new target@7", "same target@7"}));
     frames(1);
     EXPECT_EQ(seen.size(), 5u) << "each ran once";
     EXPECT_EQ(nodes[2]->getNumberOfRunningActions(), 0);
@@ -164,9 +167,10 @@ TEST_F(ActionManagerTest, ActionsRemovedDuringThePassStopAtOnce) {
     // nodes[0] steps first: its call stops actions that the pass has not reached yet.
     Action* victim = Sequence::create(DelayTime::create(0.1f), mark("victim"), nullptr);
     nodes[0]->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([this, victim] {
-        nodes[1]->stopAction(victim);
-        nodes[2]->stopAllActions();
-    }), nullptr));
+                                             nodes[1]->stopAction(victim);
+                                             nodes[2]->stopAllActions();
+                                         }),
+                                         nullptr));
     nodes[1]->runAction(victim);
     nodes[2]->runAction(Sequence::create(DelayTime::create(0.1f), mark("third"), nullptr));
     frames(10);
@@ -174,7 +178,8 @@ TEST_F(ActionManagerTest, ActionsRemovedDuringThePassStopAtOnce) {
     EXPECT_EQ(nodes[1]->getNumberOfRunningActions(), 0);
 
     // A callback that clears the whole manager mid-pass.
-    nodes[0]->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([this] { manager->removeAllActions(); }),
+    nodes[0]->runAction(Sequence::create(DelayTime::create(0.05f),
+                                         CallFunc::create([this] { manager->removeAllActions(); }),
                                          mark("after clear"), nullptr));
     nodes[1]->runAction(Sequence::create(DelayTime::create(0.05f), mark("other after clear"), nullptr));
     frames(5);
@@ -193,7 +198,8 @@ TEST_F(ActionManagerTest, TargetsDestroyedDuringThePassAreLeftAlone) {
     };
     Watched* doomed = nullptr;
     // An earlier target removes it (and so destroys it) in the frame its own call would run.
-    nodes[0]->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { root->removeChild(doomed, false); }), nullptr));
+    nodes[0]->runAction(Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([&] { root->removeChild(doomed, false); }), nullptr));
     bool gone = false;
     doomed = new Watched();
     doomed->gone = &gone;
@@ -212,7 +218,8 @@ TEST_F(ActionManagerTest, TargetsDestroyedDuringThePassAreLeftAlone) {
     self->gone = &selfGone;
     root->addChild(self);
     self->release();
-    self->runAction(Sequence::create(CallFunc::create([&] { self->removeFromParentAndCleanup(true); }), mark("self after"), nullptr));
+    self->runAction(Sequence::create(CallFunc::create([&] { self->removeFromParentAndCleanup(true); }),
+                                     mark("self after"), nullptr));
     self->runAction(mark("self second"));
     frames(1);
     EXPECT_TRUE(selfGone);

@@ -68,7 +68,9 @@ inline void stepFrames(Action* action, int frames, Journal* journal = nullptr) {
     }
 }
 
-inline void drainPool() { AutoreleasePool::getInstance()->clear(); }
+inline void drainPool() {
+    AutoreleasePool::getInstance()->clear();
+}
 
 }  // namespace testing_actions
 }  // namespace engine

@@ -159,8 +159,8 @@ TEST_F(ActionTiming, RepeatRestartsItsActionOnEachCycleBoundary) {
 
 TEST_F(ActionTiming, RepeatForeverKeepsItsPeriodAndIsNeverDone) {
     std::vector<int> callFrames;
-    RepeatForever* r = RepeatForever::create(
-        Sequence::create(CallFunc::create([&] { callFrames.push_back(journal.frame); }), DelayTime::create(1.f), nullptr));
+    RepeatForever* r = RepeatForever::create(Sequence::create(
+        CallFunc::create([&] { callFrames.push_back(journal.frame); }), DelayTime::create(1.f), nullptr));
     r->startWithTarget(nullptr);
     stepFrames(r, 241, &journal);
     EXPECT_EQ(callFrames, (std::vector<int>{1, 61, 121, 181, 241}));
@@ -168,7 +168,8 @@ TEST_F(ActionTiming, RepeatForeverKeepsItsPeriodAndIsNeverDone) {
 
     // An inner action of no length runs once a frame.
     int calls = 0;
-    RepeatForever* each = RepeatForever::create(Sequence::create(CallFunc::create([&] { ++calls; }), nullptr));
+    RepeatForever* each =
+        RepeatForever::create(Sequence::create(CallFunc::create([&] { ++calls; }), nullptr));
     each->startWithTarget(nullptr);
     stepFrames(each, 5);
     EXPECT_EQ(calls, 5);
@@ -201,12 +202,14 @@ TEST_F(ActionTiming, ReverseRunsReversedPartsBackwards) {
     ASSERT_NE(back, nullptr);
     back->startWithTarget(nullptr);
     stepFrames(back, 7, &journal);
-    EXPECT_EQ(journal.lines, (Lines{"1 b~ start", "1 b~ 0", "2 b~ 0.333333", "3 b~ 0.666667", "4 b~ 1", "4 b~ stop",
-                                    "4 c", "4 a~ start", "4 a~ 0", "5 a~ 0.333333", "6 a~ 0.666667", "7 a~ 1"}));
+    EXPECT_EQ(journal.lines,
+              (Lines{"1 b~ start", "1 b~ 0", "2 b~ 0.333333", "3 b~ 0.666667", "4 b~ 1", "4 b~ stop", "4 c",
+                     "4 a~ start", "4 a~ 0", "5 a~ 0.333333", "6 a~ 0.666667", "7 a~ 1"}));
 
     // A reversed spawn keeps the shorter part at the end of the timeline.
     journal = Journal();
-    Spawn* sp = Spawn::create(Recorder::create("long", 0.1f, &journal), Recorder::create("short", 0.05f, &journal), nullptr);
+    Spawn* sp = Spawn::create(Recorder::create("long", 0.1f, &journal),
+                              Recorder::create("short", 0.05f, &journal), nullptr);
     Spawn* spBack = sp->reverse();
     ASSERT_NE(spBack, nullptr);
     EXPECT_FLOAT_EQ(spBack->getDuration(), 0.1f);

@@ -48,7 +48,9 @@ TEST(Animate, ShowsEachFrameForItsDelayUnitsLoopsReversesAndRestores) {
     Driver driver;
     if (!driver.ready()) GTEST_SKIP() << "no headless GL";
     Texture2D* texture = strip();
-    auto frame = [texture](int i) { return SpriteFrame::createWithTexture(texture, Rect(i * 10.f, 0, 10, 10)); };
+    auto frame = [texture](int i) {
+        return SpriteFrame::createWithTexture(texture, Rect(i * 10.f, 0, 10, 10));
+    };
 
     struct Case {
         const char* what;
@@ -80,7 +82,8 @@ TEST(Animate, ShowsEachFrameForItsDelayUnitsLoopsReversesAndRestores) {
         driver.run(scene);
 
         std::vector<AnimationFrame*> frames;
-        for (size_t i = 0; i < c.units.size(); ++i) frames.push_back(AnimationFrame::create(frame(static_cast<int>(i)), c.units[i]));
+        for (size_t i = 0; i < c.units.size(); ++i)
+            frames.push_back(AnimationFrame::create(frame(static_cast<int>(i)), c.units[i]));
         Animation* animation = Animation::create(frames, c.delayPerUnit, c.loops);
         animation->setRestoreOriginalFrame(c.restore);
         Animate* animate = Animate::create(animation);
@@ -152,10 +155,10 @@ TEST(Animate, ASpriteDestroyedWhileAnimatingGetsItsPictureBackWhileStillASprite)
     texture->retain();
     Scene* scene = Scene::create();
     driver.run(scene);
-    Animation* animation = Animation::createWithSpriteFrames(
-        {SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)),
-         SpriteFrame::createWithTexture(texture, Rect(10, 0, 10, 10))},
-        0.05f);
+    Animation* animation =
+        Animation::createWithSpriteFrames({SpriteFrame::createWithTexture(texture, Rect(0, 0, 10, 10)),
+                                           SpriteFrame::createWithTexture(texture, Rect(10, 0, 10, 10))},
+                                          0.05f);
     animation->setRestoreOriginalFrame(true);
     animation->retain();
     driver.step();

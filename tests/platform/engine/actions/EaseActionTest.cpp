@@ -29,11 +29,13 @@ std::vector<EaseCase> easeCases() {
         {"EaseSineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); }, tf::sineEaseInOut},
         {"EaseQuadIn", [](ActionInterval* a) { return EaseQuadIn::create(a); }, tf::quadEaseIn},
         {"EaseQuadOut", [](ActionInterval* a) { return EaseQuadOut::create(a); }, tf::quadEaseOut},
-        {"EaseQuadraticActionOut", [](ActionInterval* a) { return EaseQuadraticActionOut::create(a); }, tf::quadEaseOut},
+        {"EaseQuadraticActionOut", [](ActionInterval* a) { return EaseQuadraticActionOut::create(a); },
+         tf::quadEaseOut},
         {"EaseQuadInOut", [](ActionInterval* a) { return EaseQuadInOut::create(a); }, tf::quadEaseInOut},
         {"EaseCubicIn", [](ActionInterval* a) { return EaseCubicIn::create(a); }, tf::cubicEaseIn},
         {"EaseCubicOut", [](ActionInterval* a) { return EaseCubicOut::create(a); }, tf::cubicEaseOut},
-        {"EaseCubicActionOut", [](ActionInterval* a) { return EaseCubicActionOut::create(a); }, tf::cubicEaseOut},
+        {"EaseCubicActionOut", [](ActionInterval* a) { return EaseCubicActionOut::create(a); },
+         tf::cubicEaseOut},
         {"EaseCubicInOut", [](ActionInterval* a) { return EaseCubicInOut::create(a); }, tf::cubicEaseInOut},
         {"EaseQuartIn", [](ActionInterval* a) { return EaseQuartIn::create(a); }, tf::quartEaseIn},
         {"EaseQuartOut", [](ActionInterval* a) { return EaseQuartOut::create(a); }, tf::quartEaseOut},
@@ -52,15 +54,18 @@ std::vector<EaseCase> easeCases() {
         {"EaseBackInOut", [](ActionInterval* a) { return EaseBackInOut::create(a); }, tf::backEaseInOut},
         {"EaseBounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); }, tf::bounceEaseIn},
         {"EaseBounceOut", [](ActionInterval* a) { return EaseBounceOut::create(a); }, tf::bounceEaseOut},
-        {"EaseBounceInOut", [](ActionInterval* a) { return EaseBounceInOut::create(a); }, tf::bounceEaseInOut},
+        {"EaseBounceInOut", [](ActionInterval* a) { return EaseBounceInOut::create(a); },
+         tf::bounceEaseInOut},
         {"EaseElasticIn", [](ActionInterval* a) { return EaseElasticIn::create(a); },
          [](float t) { return tf::elasticEaseIn(t, 0.3f); }},
         {"EaseElasticOut 0.45", [](ActionInterval* a) { return EaseElasticOut::create(a, 0.45f); },
          [](float t) { return tf::elasticEaseOut(t, 0.45f); }},
         {"EaseElasticInOut", [](ActionInterval* a) { return EaseElasticInOut::create(a); },
          [](float t) { return tf::elasticEaseInOut(t, 0.3f); }},
-        {"EaseIn 2", [](ActionInterval* a) { return EaseIn::create(a, 2.f); }, [](float t) { return tf::easeIn(t, 2.f); }},
-        {"EaseOut 3", [](ActionInterval* a) { return EaseOut::create(a, 3.f); }, [](float t) { return tf::easeOut(t, 3.f); }},
+        {"EaseIn 2", [](ActionInterval* a) { return EaseIn::create(a, 2.f); },
+         [](float t) { return tf::easeIn(t, 2.f); }},
+        {"EaseOut 3", [](ActionInterval* a) { return EaseOut::create(a, 3.f); },
+         [](float t) { return tf::easeOut(t, 3.f); }},
         {"EaseInOut 1.5", [](ActionInterval* a) { return EaseInOut::create(a, 1.5f); },
          [](float t) { return tf::easeInOut(t, 1.5f); }},
     };
@@ -104,11 +109,18 @@ TEST_F(EaseAction, ReverseSwapsInAndOutAroundTheReversedInnerAction) {
         {EaseSineIn::create(inner), [](Action* a) { return dynamic_cast<EaseSineOut*>(a) != nullptr; }},
         {EaseQuadOut::create(inner), [](Action* a) { return dynamic_cast<EaseQuadIn*>(a) != nullptr; }},
         {EaseBackIn::create(inner), [](Action* a) { return dynamic_cast<EaseBackOut*>(a) != nullptr; }},
-        {EaseBounceInOut::create(inner), [](Action* a) { return dynamic_cast<EaseBounceInOut*>(a) != nullptr; }},
+        {EaseBounceInOut::create(inner),
+         [](Action* a) { return dynamic_cast<EaseBounceInOut*>(a) != nullptr; }},
         {EaseElasticIn::create(inner, 0.4f),
-         [](Action* a) { auto* e = dynamic_cast<EaseElasticOut*>(a); return e && e->getPeriod() == 0.4f; }},
+         [](Action* a) {
+             auto* e = dynamic_cast<EaseElasticOut*>(a);
+             return e && e->getPeriod() == 0.4f;
+         }},
         {EaseIn::create(inner, 2.5f),
-         [](Action* a) { auto* e = dynamic_cast<EaseOut*>(a); return e && e->getRate() == 2.5f; }},
+         [](Action* a) {
+             auto* e = dynamic_cast<EaseOut*>(a);
+             return e && e->getRate() == 2.5f;
+         }},
     };
     for (const auto& [ease, check] : cases) {
         ActionEase* back = ease->reverse();

@@ -64,28 +64,50 @@ struct IntervalCase {
 
 TEST_F(NodeAction, IntervalActionsReachExactValuesOnTheirLastFrame) {
     const IntervalCase cases[] = {
-        {"MoveTo", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveTo::create(0.5f, Vec2(100, -50)); }, 30, 15,
+        {"MoveTo", [](Node* n) { n->setPosition(10, 20); },
+         [] { return MoveTo::create(0.5f, Vec2(100, -50)); }, 30, 15,
          [](const Node* n) { expectAt(n, 55, -15); },
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, -50)); }},
-        {"MoveTo in no time", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveTo::create(0.f, Vec2(7, 8)); }, 0, 0,
+        {"MoveTo in no time", [](Node* n) { n->setPosition(10, 20); },
+         [] { return MoveTo::create(0.f, Vec2(7, 8)); }, 0, 0,
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); },
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); }},
-        {"MoveBy", [](Node* n) { n->setPosition(10, 20); }, [] { return MoveBy::create(0.25f, Vec2(30, 40)); }, 15, 5,
+        {"MoveBy", [](Node* n) { n->setPosition(10, 20); },
+         [] { return MoveBy::create(0.25f, Vec2(30, 40)); }, 15, 5,
          [](const Node* n) { expectAt(n, 20, 20 + 40.f / 3); },
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(40, 60)); }},
         {"ScaleTo uniform", [](Node*) {}, [] { return ScaleTo::create(0.1f, 2.f); }, 6, 3,
-         [](const Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 1.5f); EXPECT_FLOAT_EQ(n->getScaleY(), 1.5f); },
-         [](const Node* n) { EXPECT_EQ(n->getScaleX(), 2.f); EXPECT_EQ(n->getScaleY(), 2.f); }},
+         [](const Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 1.5f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 1.5f);
+         },
+         [](const Node* n) {
+             EXPECT_EQ(n->getScaleX(), 2.f);
+             EXPECT_EQ(n->getScaleY(), 2.f);
+         }},
         {"ScaleTo x y", [](Node*) {}, [] { return ScaleTo::create(0.1f, 0.5f, 3.f); }, 6, 3,
-         [](const Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 0.75f); EXPECT_FLOAT_EQ(n->getScaleY(), 2.f); },
-         [](const Node* n) { EXPECT_EQ(n->getScaleX(), 0.5f); EXPECT_EQ(n->getScaleY(), 3.f); }},
+         [](const Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 0.75f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 2.f);
+         },
+         [](const Node* n) {
+             EXPECT_EQ(n->getScaleX(), 0.5f);
+             EXPECT_EQ(n->getScaleY(), 3.f);
+         }},
         {"ScaleBy", [](Node* n) { n->setScale(0.5f); }, [] { return ScaleBy::create(0.2f, 3.f); }, 12, 6,
          [](const Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 1.f); },
-         [](const Node* n) { EXPECT_EQ(n->getScaleX(), 1.5f); EXPECT_EQ(n->getScaleY(), 1.5f); }},
+         [](const Node* n) {
+             EXPECT_EQ(n->getScaleX(), 1.5f);
+             EXPECT_EQ(n->getScaleY(), 1.5f);
+         }},
         {"RotateTo", [](Node*) {}, [] { return RotateTo::create(0.5f, 90.f); }, 30, 15,
          [](const Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 45.f); },
-         [](const Node* n) { EXPECT_EQ(n->getRotationSkewX(), 90.f); EXPECT_EQ(n->getRotationSkewY(), 90.f); }},
-        {"RotateBy several turns", [](Node* n) { n->setRotation(30.f); }, [] { return RotateBy::create(1.f, 720.f); }, 60, 30,
+         [](const Node* n) {
+             EXPECT_EQ(n->getRotationSkewX(), 90.f);
+             EXPECT_EQ(n->getRotationSkewY(), 90.f);
+         }},
+        {"RotateBy several turns", [](Node* n) { n->setRotation(30.f); },
+         [] { return RotateBy::create(1.f, 720.f); }, 60, 30,
          [](const Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 390.f); },
          [](const Node* n) { EXPECT_EQ(n->getRotation(), 750.f); }},
         {"FadeTo", [](Node*) {}, [] { return FadeTo::create(0.5f, 100); }, 30, 15,
@@ -101,8 +123,14 @@ TEST_F(NodeAction, IntervalActionsReachExactValuesOnTheirLastFrame) {
          [](const Node* n) { EXPECT_EQ(n->getColor(), Color3B(128, 192, 255)); },
          [](const Node* n) { EXPECT_EQ(n->getColor(), Color3B(0, 128, 255)); }},
         {"SkewTo", [](Node*) {}, [] { return SkewTo::create(0.1f, 20.f, -10.f); }, 6, 3,
-         [](const Node* n) { EXPECT_FLOAT_EQ(n->getSkewX(), 10.f); EXPECT_FLOAT_EQ(n->getSkewY(), -5.f); },
-         [](const Node* n) { EXPECT_EQ(n->getSkewX(), 20.f); EXPECT_EQ(n->getSkewY(), -10.f); }},
+         [](const Node* n) {
+             EXPECT_FLOAT_EQ(n->getSkewX(), 10.f);
+             EXPECT_FLOAT_EQ(n->getSkewY(), -5.f);
+         },
+         [](const Node* n) {
+             EXPECT_EQ(n->getSkewX(), 20.f);
+             EXPECT_EQ(n->getSkewY(), -10.f);
+         }},
         {"JumpBy top of the first hop", [](Node* n) { n->setPosition(5, 5); },
          [] { return JumpBy::create(1.f, Vec2(120, 0), 50.f, 2); }, 60, 15,
          [](const Node* n) { expectAt(n, 35, 55); },
@@ -112,8 +140,10 @@ TEST_F(NodeAction, IntervalActionsReachExactValuesOnTheirLastFrame) {
          [](const Node* n) { expectAt(n, 65, 20); },
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(125, 35)); }},
         {"BezierTo", [](Node*) {},
-         [] { return BezierTo::create(0.5f, BezierConfig{Vec2(100, 0), Vec2(0, 100), Vec2(100, 100)}); }, 30, 15,
-         [](const Node* n) { expectAt(n, 50, 75); },
+         [] {
+             return BezierTo::create(0.5f, BezierConfig{Vec2(100, 0), Vec2(0, 100), Vec2(100, 100)});
+         },
+         30, 15, [](const Node* n) { expectAt(n, 50, 75); },
          [](const Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 0)); }},
         {"eased MoveTo overshoots and lands", [](Node*) {},
          [] { return EaseBackOut::create(MoveTo::create(0.5f, Vec2(100, 0))); }, 30, 24,
@@ -149,8 +179,8 @@ TEST_F(NodeAction, RotateToTakesTheShortWayRound) {
         float from, to, mid;
     };
     // Differences fold into (-180, 180]: a half turn goes clockwise either way.
-    const Case cases[] = {{350, 10, 0}, {0, 270, 315}, {10, 190, 100}, {190, 10, -80}, {0, -180, -270},
-                          {720, 45, 22.5f}, {-30, 300, 315}, {10, 370, 370}};
+    const Case cases[] = {{350, 10, 0},    {0, 270, 315},    {10, 190, 100},  {190, 10, -80},
+                          {0, -180, -270}, {720, 45, 22.5f}, {-30, 300, 315}, {10, 370, 370}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         EXPECT_GT(RotateTo::shortestTurn(c.from, c.to), -180.f);
@@ -172,8 +202,9 @@ TEST_F(NodeAction, InstantActionsAndCallsRunInTheFrameTheSequenceReachesThem) {
     std::vector<std::string> seen;
     auto look = [&](const char* label) {
         return CallFunc::create([&, label] {
-            seen.push_back(std::string(label) + " f" + std::to_string(frame) + (node->isVisible() ? " visible" : " hidden") +
-                           " x" + std::to_string(static_cast<int>(node->getPosition().x)));
+            seen.push_back(std::string(label) + " f" + std::to_string(frame) +
+                           (node->isVisible() ? " visible" : " hidden") + " x" +
+                           std::to_string(static_cast<int>(node->getPosition().x)));
         });
     };
     node->setPosition(1, 1);
@@ -206,7 +237,8 @@ TEST_F(NodeAction, SpawnRunsPartsSideBySideAndMovesAddUp) {
 
     // A move and a jump together travel by both.
     node->setPosition(0, 0);
-    node->runAction(Spawn::create(MoveBy::create(1.f, Vec2(120, 0)), JumpBy::create(1.f, Vec2(0, 0), 40.f, 1), nullptr));
+    node->runAction(
+        Spawn::create(MoveBy::create(1.f, Vec2(120, 0)), JumpBy::create(1.f, Vec2(0, 0), 40.f, 1), nullptr));
     frames(31);
     EXPECT_NEAR(node->getPosition().x, 60, 1e-3);
     EXPECT_NEAR(node->getPosition().y, 40, 1e-3);
@@ -238,7 +270,8 @@ TEST_F(NodeAction, RepeatsCountCyclesAndRepeatForeverNeverEnds) {
     // The button's pulse: up and back, forever.
     node->stopAllActions();
     node->setScale(1.f);
-    node->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.1f, 1.2f), ScaleTo::create(0.1f, 1.f), nullptr)));
+    node->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.1f, 1.2f), ScaleTo::create(0.1f, 1.f), nullptr)));
     frames(7);
     EXPECT_EQ(node->getScaleX(), 1.2f);
     frames(6);
@@ -249,7 +282,8 @@ TEST_F(NodeAction, RepeatsCountCyclesAndRepeatForeverNeverEnds) {
 
 TEST_F(NodeAction, RemoveSelfTakesTheNodeOutAndStopsWhatFollows) {
     bool after = false;
-    node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; }), nullptr));
+    node->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
+                                     CallFunc::create([&] { after = true; }), nullptr));
     frames(6);
     EXPECT_EQ(node->getParent(), root);
     frames(1);
@@ -311,9 +345,10 @@ TEST_F(NodeAction, ReversesRetraceTheirSteps) {
     node->setRotation(15.f);
     node->setOpacity(0);
     node->setScale(2.f);
-    Sequence* there = Sequence::create(MoveBy::create(0.2f, Vec2(33.3f, -7.7f)), RotateBy::create(0.1f, -100.f),
-                                       JumpBy::create(0.2f, Vec2(5, 5), 30.f, 3), ScaleBy::create(0.1f, 4.f),
-                                       FadeIn::create(0.1f), Hide::create(), nullptr);
+    Sequence* there =
+        Sequence::create(MoveBy::create(0.2f, Vec2(33.3f, -7.7f)), RotateBy::create(0.1f, -100.f),
+                         JumpBy::create(0.2f, Vec2(5, 5), 30.f, 3), ScaleBy::create(0.1f, 4.f),
+                         FadeIn::create(0.1f), Hide::create(), nullptr);
     Sequence* back = there->reverse();
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->getDuration(), there->getDuration());

@@ -21,8 +21,12 @@ double bounceOut(double t) {
     if (t < 2.5 / 2.75) return 7.5625 * (t - 2.25 / 2.75) * (t - 2.25 / 2.75) + 0.9375;
     return 7.5625 * (t - 2.625 / 2.75) * (t - 2.625 / 2.75) + 0.984375;
 }
-double elasticIn(double t, double p) { return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kPi / p); }
-double elasticOut(double t, double p) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }
+double elasticIn(double t, double p) {
+    return -std::pow(2, 10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kPi / p);
+}
+double elasticOut(double t, double p) {
+    return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
+}
 
 struct Curve {
     const char* name;
@@ -39,26 +43,34 @@ std::vector<Curve> curves() {
         {"sineInOut", tweenfunc::sineEaseInOut, [](double t) { return -(std::cos(kPi * t) - 1) / 2; }},
         {"quadIn", tweenfunc::quadEaseIn, [](double t) { return t * t; }},
         {"quadOut", tweenfunc::quadEaseOut, [](double t) { return -t * (t - 2); }},
-        {"quadInOut", tweenfunc::quadEaseInOut, [](double t) { return t < 0.5 ? 2 * t * t : -0.5 * ((2 * t - 1) * (2 * t - 3) - 1); }},
+        {"quadInOut", tweenfunc::quadEaseInOut,
+         [](double t) { return t < 0.5 ? 2 * t * t : -0.5 * ((2 * t - 1) * (2 * t - 3) - 1); }},
         {"cubicIn", tweenfunc::cubicEaseIn, [](double t) { return t * t * t; }},
         {"cubicOut", tweenfunc::cubicEaseOut, [](double t) { return std::pow(t - 1, 3) + 1; }},
-        {"cubicInOut", tweenfunc::cubicEaseInOut, [](double t) { return t < 0.5 ? 4 * t * t * t : 0.5 * std::pow(2 * t - 2, 3) + 1; }},
+        {"cubicInOut", tweenfunc::cubicEaseInOut,
+         [](double t) { return t < 0.5 ? 4 * t * t * t : 0.5 * std::pow(2 * t - 2, 3) + 1; }},
         {"quartIn", tweenfunc::quartEaseIn, [](double t) { return std::pow(t, 4); }},
         {"quartOut", tweenfunc::quartEaseOut, [](double t) { return 1 - std::pow(t - 1, 4); }},
-        {"quartInOut", tweenfunc::quartEaseInOut, [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1 - 8 * std::pow(t - 1, 4); }},
+        {"quartInOut", tweenfunc::quartEaseInOut,
+         [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1 - 8 * std::pow(t - 1, 4); }},
         {"quintIn", tweenfunc::quintEaseIn, [](double t) { return std::pow(t, 5); }},
         {"quintOut", tweenfunc::quintEaseOut, [](double t) { return std::pow(t - 1, 5) + 1; }},
-        {"quintInOut", tweenfunc::quintEaseInOut, [](double t) { return t < 0.5 ? 16 * std::pow(t, 5) : 1 + 16 * std::pow(t - 1, 5); }},
+        {"quintInOut", tweenfunc::quintEaseInOut,
+         [](double t) { return t < 0.5 ? 16 * std::pow(t, 5) : 1 + 16 * std::pow(t - 1, 5); }},
         {"expoIn", tweenfunc::expoEaseIn, [](double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }},
         {"expoOut", tweenfunc::expoEaseOut, [](double t) { return t == 1 ? 1 : 1 - std::pow(2, -10 * t); }},
-        {"expoInOut", tweenfunc::expoEaseInOut, [](double t) {
+        {"expoInOut", tweenfunc::expoEaseInOut,
+         [](double t) {
              if (t == 0 || t == 1) return t;
-             return t < 0.5 ? 0.5 * std::pow(2, 10 * (2 * t - 1)) : 0.5 * (2 - std::pow(2, -10 * (2 * t - 1)));
+             return t < 0.5 ? 0.5 * std::pow(2, 10 * (2 * t - 1))
+                            : 0.5 * (2 - std::pow(2, -10 * (2 * t - 1)));
          }},
         {"circIn", tweenfunc::circEaseIn, [](double t) { return 1 - std::sqrt(1 - t * t); }},
         {"circOut", tweenfunc::circEaseOut, [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
-        {"circInOut", tweenfunc::circEaseInOut, [](double t) {
-             return t < 0.5 ? -0.5 * (std::sqrt(1 - 4 * t * t) - 1) : 0.5 * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
+        {"circInOut", tweenfunc::circEaseInOut,
+         [](double t) {
+             return t < 0.5 ? -0.5 * (std::sqrt(1 - 4 * t * t) - 1)
+                            : 0.5 * (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1);
          }},
         {"elasticIn", [](float t) { return tweenfunc::elasticEaseIn(t); },
          [](double t) { return (t == 0 || t == 1) ? t : elasticIn(t, 0.3); }},
@@ -72,8 +84,10 @@ std::vector<Curve> curves() {
         {"elasticOutPeriod0.5", [](float t) { return tweenfunc::elasticEaseOut(t, 0.5f); },
          [](double t) { return (t == 0 || t == 1) ? t : elasticOut(t, 0.5); }},
         {"backIn", tweenfunc::backEaseIn, [s](double t) { return t * t * ((s + 1) * t - s); }},
-        {"backOut", tweenfunc::backEaseOut, [s](double t) { return (t - 1) * (t - 1) * ((s + 1) * (t - 1) + s) + 1; }},
-        {"backInOut", tweenfunc::backEaseInOut, [s2](double t) {
+        {"backOut", tweenfunc::backEaseOut,
+         [s](double t) { return (t - 1) * (t - 1) * ((s + 1) * (t - 1) + s) + 1; }},
+        {"backInOut", tweenfunc::backEaseInOut,
+         [s2](double t) {
              double u = 2 * t;
              if (u < 1) return 0.5 * u * u * ((s2 + 1) * u - s2);
              u -= 2;
@@ -81,11 +95,14 @@ std::vector<Curve> curves() {
          }},
         {"bounceIn", tweenfunc::bounceEaseIn, [](double t) { return 1 - bounceOut(1 - t); }},
         {"bounceOut", tweenfunc::bounceEaseOut, bounceOut},
-        {"bounceInOut", tweenfunc::bounceEaseInOut, [](double t) {
+        {"bounceInOut", tweenfunc::bounceEaseInOut,
+         [](double t) {
              return t < 0.5 ? 0.5 * (1 - bounceOut(1 - 2 * t)) : 0.5 * bounceOut(2 * t - 1) + 0.5;
          }},
-        {"easeIn2.5", [](float t) { return tweenfunc::easeIn(t, 2.5f); }, [](double t) { return std::pow(t, 2.5); }},
-        {"easeOut2.5", [](float t) { return tweenfunc::easeOut(t, 2.5f); }, [](double t) { return std::pow(t, 1 / 2.5); }},
+        {"easeIn2.5", [](float t) { return tweenfunc::easeIn(t, 2.5f); },
+         [](double t) { return std::pow(t, 2.5); }},
+        {"easeOut2.5", [](float t) { return tweenfunc::easeOut(t, 2.5f); },
+         [](double t) { return std::pow(t, 1 / 2.5); }},
         {"easeInOut3", [](float t) { return tweenfunc::easeInOut(t, 3.f); },
          [](double t) { return t < 0.5 ? 0.5 * std::pow(2 * t, 3) : 1 - 0.5 * std::pow(2 - 2 * t, 3); }},
     };
@@ -104,21 +121,42 @@ TEST(TweenFunction, EveryCurveMatchesItsClosedFormAndEndsExactly) {
 TEST(TweenFunction, TimelineNumberingPicksTheCurve) {
     using F = float (*)(float);
     const std::vector<std::pair<int, F>> table = {
-        {0, tweenfunc::linear},          {1, tweenfunc::sineEaseIn},     {2, tweenfunc::sineEaseOut},
-        {3, tweenfunc::sineEaseInOut},   {4, tweenfunc::quadEaseIn},     {5, tweenfunc::quadEaseOut},
-        {6, tweenfunc::quadEaseInOut},   {7, tweenfunc::cubicEaseIn},    {8, tweenfunc::cubicEaseOut},
-        {9, tweenfunc::cubicEaseInOut},  {10, tweenfunc::quartEaseIn},   {11, tweenfunc::quartEaseOut},
-        {12, tweenfunc::quartEaseInOut}, {13, tweenfunc::quintEaseIn},   {14, tweenfunc::quintEaseOut},
-        {15, tweenfunc::quintEaseInOut}, {16, tweenfunc::expoEaseIn},    {17, tweenfunc::expoEaseOut},
-        {18, tweenfunc::expoEaseInOut},  {19, tweenfunc::circEaseIn},    {20, tweenfunc::circEaseOut},
-        {21, tweenfunc::circEaseInOut},  {22, [](float t) { return tweenfunc::elasticEaseIn(t); }},
-        {23, tweenfunc::backEaseOut},    {24, tweenfunc::backEaseInOut}, {25, tweenfunc::bounceEaseIn},
-        {26, tweenfunc::bounceEaseOut},  {27, tweenfunc::bounceEaseInOut},
+        {0, tweenfunc::linear},
+        {1, tweenfunc::sineEaseIn},
+        {2, tweenfunc::sineEaseOut},
+        {3, tweenfunc::sineEaseInOut},
+        {4, tweenfunc::quadEaseIn},
+        {5, tweenfunc::quadEaseOut},
+        {6, tweenfunc::quadEaseInOut},
+        {7, tweenfunc::cubicEaseIn},
+        {8, tweenfunc::cubicEaseOut},
+        {9, tweenfunc::cubicEaseInOut},
+        {10, tweenfunc::quartEaseIn},
+        {11, tweenfunc::quartEaseOut},
+        {12, tweenfunc::quartEaseInOut},
+        {13, tweenfunc::quintEaseIn},
+        {14, tweenfunc::quintEaseOut},
+        {15, tweenfunc::quintEaseInOut},
+        {16, tweenfunc::expoEaseIn},
+        {17, tweenfunc::expoEaseOut},
+        {18, tweenfunc::expoEaseInOut},
+        {19, tweenfunc::circEaseIn},
+        {20, tweenfunc::circEaseOut},
+        {21, tweenfunc::circEaseInOut},
+        {22, [](float t) { return tweenfunc::elasticEaseIn(t); }},
+        {23, tweenfunc::backEaseOut},
+        {24, tweenfunc::backEaseInOut},
+        {25, tweenfunc::bounceEaseIn},
+        {26, tweenfunc::bounceEaseOut},
+        {27, tweenfunc::bounceEaseInOut},
         // Numbers outside the table play linear.
-        {28, tweenfunc::linear},         {100, tweenfunc::linear},       {-2, tweenfunc::linear},
+        {28, tweenfunc::linear},
+        {100, tweenfunc::linear},
+        {-2, tweenfunc::linear},
     };
     for (const auto& [type, curve] : table) {
-        for (float t : {0.15f, 0.4f, 0.65f, 0.9f}) EXPECT_EQ(tweenTo(t, type, nullptr, 0), curve(t)) << "type " << type << " t " << t;
+        for (float t : {0.15f, 0.4f, 0.65f, 0.9f})
+            EXPECT_EQ(tweenTo(t, type, nullptr, 0), curve(t)) << "type " << type << " t " << t;
     }
     // Distinct numbers really are distinct curves (a table shifted by one would still pass above
     // only if neighbours coincided).

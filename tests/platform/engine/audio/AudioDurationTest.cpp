@@ -13,7 +13,9 @@ namespace {
 
 using audiotest::Bytes;
 
-double duration(const Bytes& b) { return AudioDuration::ofBytes(b.data(), b.size()); }
+double duration(const Bytes& b) {
+    return AudioDuration::ofBytes(b.data(), b.size());
+}
 
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -163,7 +165,7 @@ TEST(AudioDurationTest, OggLastGranuleOverRate) {
     Bytes built;
     oggPage(built, 0, 7, vorbisId(16000));
     oggPage(built, 8000, 7, audio);
-    oggPage(built, -1, 7, audio);   // no packet ends on this page
+    oggPage(built, -1, 7, audio);     // no packet ends on this page
     oggPage(built, 99999, 9, audio);  // another stream
     oggPage(built, 24000, 7, audio);
     EXPECT_NEAR(duration(built), 1.5, 1e-9);
@@ -182,7 +184,8 @@ TEST(AudioDurationTest, OggLastGranuleOverRate) {
 }
 
 TEST(AudioDurationTest, UnknownBytes) {
-    const Bytes cases[] = {{}, {'a', 'b'}, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, Bytes(64, 0xFF)};
+    const Bytes cases[] = {
+        {}, {'a', 'b'}, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, Bytes(64, 0xFF)};
     for (const auto& c : cases) EXPECT_LT(duration(c), 0.0);
     EXPECT_LT(AudioDuration::ofBytes(nullptr, 10), 0.0);
 }

@@ -91,15 +91,22 @@ TEST_F(AudioEngineTest, VolumeRules) {
         float recorded;  // what getVolume gives back
     };
     const Case cases[] = {
-        {1.0f, 0.5f, false, 0.5f, 0.5f},  {0.5f, 0.8f, false, 0.4f, 0.8f}, {0.5f, 0.8f, true, 0.8f, 0.8f},
-        {0.0f, 0.8f, false, 0.0f, 0.8f},  {0.0f, 0.8f, true, 0.8f, 0.8f},  {1.0f, 1.5f, false, 1.0f, 1.0f},
-        {1.0f, -0.2f, false, 0.0f, 0.0f}, {1.0f, nan, false, 0.0f, 0.0f},
+        {1.0f, 0.5f, false, 0.5f, 0.5f},
+        {0.5f, 0.8f, false, 0.4f, 0.8f},
+        {0.5f, 0.8f, true, 0.8f, 0.8f},
+        {0.0f, 0.8f, false, 0.0f, 0.8f},
+        {0.0f, 0.8f, true, 0.8f, 0.8f},
+        {1.0f, 1.5f, false, 1.0f, 1.0f},
+        {1.0f, -0.2f, false, 0.0f, 0.0f},
+        {1.0f, nan, false, 0.0f, 0.0f},
         // An unclamped factor never pushes the output out of 0..1.
-        {2.0f, 0.8f, false, 1.0f, 0.8f},  {-1.0f, 0.5f, false, 0.0f, 0.5f}, {2.0f, 0.8f, true, 0.8f, 0.8f},
+        {2.0f, 0.8f, false, 1.0f, 0.8f},
+        {-1.0f, 0.5f, false, 0.0f, 0.5f},
+        {2.0f, 0.8f, true, 0.8f, 0.8f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "volumeAll " << c.volumeAll << ", volume " << c.volume << ", ignore "
-                                        << c.ignoreGlobal);
+        SCOPED_TRACE(testing::Message() << "volumeAll " << c.volumeAll << ", volume " << c.volume
+                                        << ", ignore " << c.ignoreGlobal);
         AudioEngine::setAllVolumeValue(c.volumeAll);
         int played = AudioEngine::play(oneSecond, true, c.volume, nullptr, c.ignoreGlobal);
         ASSERT_NE(played, AudioEngine::INVALID_AUDIO_ID);
@@ -353,7 +360,8 @@ TEST_F(AudioEngineTest, AllExceptOperations) {
         std::vector<int> ids;
         for (int i = 0; i < 4; ++i) ids.push_back(AudioEngine::play(oneSecond, true, 1.0f, nullptr, i == 0));
         std::vector<int> keep;
-        for (int k : c.keep) keep.push_back(k < 0 ? AudioEngine::INVALID_AUDIO_ID : ids[static_cast<size_t>(k)]);
+        for (int k : c.keep)
+            keep.push_back(k < 0 ? AudioEngine::INVALID_AUDIO_ID : ids[static_cast<size_t>(k)]);
         if (c.byId)
             AudioEngine::stopAllExcept(keep[0]);
         else

@@ -18,7 +18,9 @@ inline void put32(Bytes& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
-inline void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+inline void putTag(Bytes& b, const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+}
 
 // A PCM WAV of `frames` sample frames of a quiet square wave.
 inline Bytes makeWav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t frames) {
@@ -46,6 +48,8 @@ inline Bytes makeWav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t f
     return b;
 }
 
-inline std::string fixture(const std::string& name) { return std::string(MIREL_FIXTURES_DIR) + "/audio/" + name; }
+inline std::string fixture(const std::string& name) {
+    return std::string(MIREL_FIXTURES_DIR) + "/audio/" + name;
+}
 
 }  // namespace audiotest

@@ -123,9 +123,19 @@ TEST_F(DirectorTest, DeltaTimeRules) {
         {"a normal frame", nullptr, kFrame, kFrame},
         {"a long stall counts as one frame", nullptr, 0.5f, kFrame},
         {"just under the limit", nullptr, 0.19f, 0.19f},
-        {"first frame after a restart", [](Director* d) { d->stopAnimation(); d->startAnimation(); }, kFrame, 0.f},
+        {"first frame after a restart",
+         [](Director* d) {
+             d->stopAnimation();
+             d->startAnimation();
+         },
+         kFrame, 0.f},
         {"the next one", nullptr, kFrame, kFrame},
-        {"first frame after a resume", [](Director* d) { d->pause(); d->resume(); }, kFrame, 0.f},
+        {"first frame after a resume",
+         [](Director* d) {
+             d->pause();
+             d->resume();
+         },
+         kFrame, 0.f},
     };
     for (const Step& s : steps) {
         if (s.before) s.before(director);

@@ -38,7 +38,13 @@ TEST(SchedulerTest, TimersFireOnTheExpectedFrames) {
         {"every half second", 0.5f, REPEAT_FOREVER, 0.f, 95, {30, 60, 90}, 0.5f},
         {"once after a delay", 0.f, 0, 2.f, 200, {120}, 2.f},
         {"delay, then three fires a tenth apart", 0.1f, 2, 0.5f, 100, {30, 36, 42}, 0.5f},
-        {"interval shorter than the frame fires once a frame", 0.01f, REPEAT_FOREVER, 0.f, 4, {1, 2, 3, 4}, kFrame},
+        {"interval shorter than the frame fires once a frame",
+         0.01f,
+         REPEAT_FOREVER,
+         0.f,
+         4,
+         {1, 2, 3, 4},
+         kFrame},
         {"interval of exactly one frame", kFrame, REPEAT_FOREVER, 0.f, 3, {1, 2, 3}, kFrame},
         {"once with no delay fires on the next tick", 0.f, 0, 0.f, 5, {1}, kFrame},
         {"one second, twice", 1.f, 1, 0.f, 200, {60, 120}, 1.f},
@@ -104,8 +110,8 @@ TEST(SchedulerTest, WhatATickAddsWaitsForTheNextTick) {
     scheduler.schedule(
         [&](float) {
             if (frame != 1) return;
-            scheduler.schedule([&](float) { log.push_back("late timer " + std::to_string(frame)); }, &owner, 0.f,
-                               false, "late");
+            scheduler.schedule([&](float) { log.push_back("late timer " + std::to_string(frame)); }, &owner,
+                               0.f, false, "late");
             scheduler.scheduleUpdate(&late, -100, false);
         },
         &owner, 0.f, false, "first");
@@ -211,8 +217,10 @@ TEST(SchedulerTest, ATimerOnItsLastFireCanBeScheduledAgainUnderItsKey) {
             fired.push_back(frame);
             const bool last = c.repeat == 0 || fired.size() % (c.repeat + 1) == 0;
             if (!last) return;
-            EXPECT_FALSE(scheduler.isScheduled("again", &target)) << c.what << ": the last fire ends the timer";
-            if (++rounds < 3) scheduler.schedule(callback, &target, c.interval, c.repeat, c.delay, false, "again");
+            EXPECT_FALSE(scheduler.isScheduled("again", &target))
+                << c.what << ": the last fire ends the timer";
+            if (++rounds < 3)
+                scheduler.schedule(callback, &target, c.interval, c.repeat, c.delay, false, "again");
         };
         scheduler.schedule(callback, &target, c.interval, c.repeat, c.delay, false, "again");
         for (frame = 1; frame <= 120; ++frame) scheduler.update(kFrame);

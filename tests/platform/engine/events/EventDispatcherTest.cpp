@@ -31,10 +31,14 @@ std::string join(const std::vector<std::string>& parts) {
 
 char letter(Code code) {
     switch (code) {
-        case Code::BEGAN: return 'b';
-        case Code::MOVED: return 'm';
-        case Code::ENDED: return 'e';
-        case Code::CANCELLED: return 'c';
+        case Code::BEGAN:
+            return 'b';
+        case Code::MOVED:
+            return 'm';
+        case Code::ENDED:
+            return 'e';
+        case Code::CANCELLED:
+            return 'c';
     }
     return '?';
 }
@@ -182,32 +186,49 @@ struct RoutingCase {
 TEST(EventDispatcherTouch, RoutesTouchesByPriorityClaimAndSwallow) {
     const RoutingCase cases[] = {
         {"fixed priorities run lowest first, ties in order of addition",
-         {{"P3", 3, false, false}, {"N1", -1, false, false}, {"P1", 1, false, false}, {"Q1", 1, false, false}},
-         {}, {}, {{Code::BEGAN, {0}}},
+         {{"P3", 3, false, false},
+          {"N1", -1, false, false},
+          {"P1", 1, false, false},
+          {"Q1", 1, false, false}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}},
          "N1.b0 P1.b0 Q1.b0 P3.b0"},
         {"a swallowing claim stops the pass; later events reach only the claimer",
          {{"A", -1, true, true}, {"B", 1, true, true}},
-         {}, {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
          "A.b0 A.m0 A.e0"},
         {"a listener that does not claim hears only began",
          {{"A", -1, false, true}, {"B", 1, true, true}},
-         {}, {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
          "A.b0 B.b0 B.m0 B.e0"},
         {"non-swallowing claimers share the touch in order",
          {{"A", -1, true, false}, {"B", 1, true, false}, {"C", 3, false, false}},
-         {}, {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::CANCELLED, {0}}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::CANCELLED, {0}}},
          "A.b0 B.b0 C.b0 A.m0 B.m0 A.c0 B.c0"},
         {"a swallowing claimer further down stops moves after it",
          {{"A", -1, true, false}, {"B", 1, true, true}, {"C", 3, true, false}},
-         {}, {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}},
          "A.b0 B.b0 A.m0 B.m0"},
         {"each touch of a batch is routed on its own; the claim ends with the touch",
          {{"A", -1, true, true}},
-         {}, {}, {{Code::BEGAN, {0, 1}}, {Code::ENDED, {0}}, {Code::MOVED, {0, 1}}, {Code::ENDED, {1}}},
+         {},
+         {},
+         {{Code::BEGAN, {0, 1}}, {Code::ENDED, {0}}, {Code::MOVED, {0, 1}}, {Code::ENDED, {1}}},
          "A.b0 A.b1 A.e0 A.m1 A.e1"},
         {"a began for a finger still down cancels the stale touch first",
          {{"A", -1, true, true}},
-         {}, {}, {{Code::BEGAN, {0}}, {Code::BEGAN, {0}}, {Code::MOVED, {0}}},
+         {},
+         {},
+         {{Code::BEGAN, {0}}, {Code::BEGAN, {0}}, {Code::MOVED, {0}}},
          "A.b0 A.c0 A.b0 A.m0"},
         {"a listener removed during began is skipped at once",
          {{"A", -1, false, false}, {"B", 1, true, false}},
@@ -305,9 +326,10 @@ TEST(EventDispatcherTouch, RoutesTouchesByPriorityClaimAndSwallow) {
         Harness h;
         h.hooks = c.hooks;
         for (const auto& spec : c.listeners)
-            h.dispatcher.addEventListenerWithFixedPriority(h.makeSingle(spec.name, spec.claims, spec.swallows),
-                                                           spec.priority);
-        for (const auto& name : c.multiListeners) h.dispatcher.addEventListenerWithFixedPriority(h.makeMulti(name), 1);
+            h.dispatcher.addEventListenerWithFixedPriority(
+                h.makeSingle(spec.name, spec.claims, spec.swallows), spec.priority);
+        for (const auto& name : c.multiListeners)
+            h.dispatcher.addEventListenerWithFixedPriority(h.makeMulti(name), 1);
         for (const auto& step : c.steps) h.touches(step.code, step.ids);
         EXPECT_EQ(join(h.log), c.expected);
     }
@@ -344,33 +366,49 @@ TEST(EventDispatcherTouch, SceneGraphListenersFollowTheDrawOrderTopmostFirst) {
     const SceneCase cases[] = {
         {"negative fixed, then nodes from the topmost drawn down, then positive fixed",
          kTree,
-         {{"P1", "", 1, false, false, false}, {"S", "scene", 0, false, false, false},
-          {"a", "a", 0, false, false, false}, {"a1", "a1", 0, false, false, false},
-          {"N", "", -1, false, false, false}, {"c", "c", 0, false, false, false},
-          {"a2", "a2", 0, false, false, false}, {"b", "b", 0, false, false, false},
-          {"a+", "a", 0, false, false, false}, {"P3", "", 3, false, false, false}},
-         {}, {{Code::BEGAN, {0}}},
+         {{"P1", "", 1, false, false, false},
+          {"S", "scene", 0, false, false, false},
+          {"a", "a", 0, false, false, false},
+          {"a1", "a1", 0, false, false, false},
+          {"N", "", -1, false, false, false},
+          {"c", "c", 0, false, false, false},
+          {"a2", "a2", 0, false, false, false},
+          {"b", "b", 0, false, false, false},
+          {"a+", "a", 0, false, false, false},
+          {"P3", "", 3, false, false, false}},
+         {},
+         {{Code::BEGAN, {0}}},
          "N.b0 b.b0 c.b0 a2.b0 a.b0 a+.b0 a1.b0 S.b0 P1.b0 P3.b0"},
         {"global z lifts or lowers a node across the whole tree",
          {{"a", "", 0}, {"c", "", 0, -1.f}, {"b", "", 10}, {"a1", "a", -1, 5.f}, {"a2", "a", 1}},
-         {{"S", "scene", 0, false, false, false}, {"a", "a", 0, false, false, false},
-          {"a1", "a1", 0, false, false, false}, {"c", "c", 0, false, false, false},
-          {"a2", "a2", 0, false, false, false}, {"b", "b", 0, false, false, false},
-          {"N", "", -1, false, false, false}, {"P1", "", 1, false, false, false}},
-         {}, {{Code::BEGAN, {0}}},
+         {{"S", "scene", 0, false, false, false},
+          {"a", "a", 0, false, false, false},
+          {"a1", "a1", 0, false, false, false},
+          {"c", "c", 0, false, false, false},
+          {"a2", "a2", 0, false, false, false},
+          {"b", "b", 0, false, false, false},
+          {"N", "", -1, false, false, false},
+          {"P1", "", 1, false, false, false}},
+         {},
+         {{Code::BEGAN, {0}}},
          "N.b0 a1.b0 b.b0 a2.b0 a.b0 S.b0 c.b0 P1.b0"},
         {"a swallowing node on top keeps the touch from nodes below and positive fixed; all-at-once "
          "listeners still see it",
          kTree,
-         {{"N", "", -1, false, true, false}, {"b", "b", 0, true, true, false},
-          {"a", "a", 0, true, true, false}, {"P1", "", 1, true, true, false},
+         {{"N", "", -1, false, true, false},
+          {"b", "b", 0, true, true, false},
+          {"a", "a", 0, true, true, false},
+          {"P1", "", 1, true, true, false},
           {"M", "a", 0, false, false, true}},
-         {}, {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
+         {},
+         {{Code::BEGAN, {0}}, {Code::MOVED, {0}}, {Code::ENDED, {0}}},
          "N.b0 b.b0 M*b[0] b.m0 M*m[0] b.e0 M*e[0]"},
         {"nodes off stage and paused nodes are skipped; hidden ones are not",
          {{"a", "", 0}, {"h", "", 1, 0.f, false}, {"p", "", 2}, {"off", "-", 0}},
-         {{"N", "", -1, false, false, false}, {"a", "a", 0, false, false, false},
-          {"h", "h", 0, false, false, false}, {"p", "p", 0, false, false, false},
+         {{"N", "", -1, false, false, false},
+          {"a", "a", 0, false, false, false},
+          {"h", "h", 0, false, false, false},
+          {"p", "p", 0, false, false, false},
           {"off", "off", 0, false, false, false}},
          {{"N.b0", [](Harness& h) { h.nodes.at("p")->pause(); }},
           {"N.b1", [](Harness& h) { h.nodes.at("p")->resume(); }}},
@@ -384,7 +422,8 @@ TEST(EventDispatcherTouch, SceneGraphListenersFollowTheDrawOrderTopmostFirst) {
          "b.b0 a.b0 b.m0 b.m0 b.e0"},
         {"destroying a node removes its listeners, also during a dispatch",
          {{"a", "", 0}, {"b", "", 1}},
-         {{"b", "b", 0, true, false, false}, {"a", "a", 0, true, false, false},
+         {{"b", "b", 0, true, false, false},
+          {"a", "a", 0, true, false, false},
           {"M", "a", 0, false, false, true}},
          {{"b.b0", [](Harness& h) { h.destroy("a"); }}},
          {{Code::BEGAN, {0}}, {Code::ENDED, {0}}, {Code::BEGAN, {1}}},
@@ -526,11 +565,11 @@ TEST(EventDispatcherCustom, SynchronousInOrderOfAdditionWithUserData) {
     EventDispatcher dispatcher;
     std::vector<std::string> log;
     int payload = 41;
-    CustomEventListener* first = dispatcher.addCustomEventListener("AsyncPreloadCompleteNotification",
-                                                                   [&](EventCustom* e) {
-                                                                       log.push_back("first");
-                                                                       ++*static_cast<int*>(e->getUserData());
-                                                                   });
+    CustomEventListener* first =
+        dispatcher.addCustomEventListener("AsyncPreloadCompleteNotification", [&](EventCustom* e) {
+            log.push_back("first");
+            ++*static_cast<int*>(e->getUserData());
+        });
     // Priority does not reorder custom events; addition does.
     auto* second = CustomEventListener::create("AsyncPreloadCompleteNotification", [&](EventCustom* e) {
         log.push_back("second:" + std::to_string(*static_cast<int*>(e->getUserData())));

@@ -49,7 +49,8 @@ public:
     Data getDataFromFile(const std::string& filename) const override {
         ++reads;
         Data data = FileUtils::getDataFromFile(filename);
-        for (size_t i = 0; i < data.getSize(); ++i) data.getBytes()[i] = static_cast<unsigned char>(~data.getBytes()[i]);
+        for (size_t i = 0; i < data.getSize(); ++i)
+            data.getBytes()[i] = static_cast<unsigned char>(~data.getBytes()[i]);
         return data;
     }
     mutable int reads = 0;
@@ -162,7 +163,8 @@ TEST_F(FileUtilsTest, WritesReplaceWholeFilesAndFoldersAreMadeLevelByLevel) {
     EXPECT_EQ(fu->getFileSize(tree.path("a/raw.bin")), 3);
     EXPECT_EQ(fu->listFiles(tree.path("a")), (std::vector<std::string>{"b", "raw.bin"}));
 
-    std::vector<LogRecord> lines = logged([&] { EXPECT_FALSE(fu->writeStringToFile("x", tree.path("no/such/dir/f.txt"))); });
+    std::vector<LogRecord> lines =
+        logged([&] { EXPECT_FALSE(fu->writeStringToFile("x", tree.path("no/such/dir/f.txt"))); });
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_TRUE(fu->removeFile(file));
     EXPECT_FALSE(fu->removeFile(file));
@@ -215,7 +217,9 @@ TEST_F(FileUtilsTest, PropertyListsReadEveryKindInKeyOrder) {
     EXPECT_EQ(a[2].getType(), Value::Type::VECTOR);
     EXPECT_EQ(bodies.at("b").asValueMap().at("anchorpoint").asString(), "{0.5,0.5}");
 
-    tree.write("list.plist", "<plist><array><string>p</string><dict><key>k</key><integer>3</integer></dict></array></plist>");
+    tree.write(
+        "list.plist",
+        "<plist><array><string>p</string><dict><key>k</key><integer>3</integer></dict></array></plist>");
     ValueVector list = fu->getValueVectorFromFile("list.plist");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].asString(), "p");
@@ -247,7 +251,8 @@ TEST_F(FileUtilsTest, BrokenPropertyListsGiveEmptyResultsAndOneLogLine) {
         if (std::string(c.file) != "missing.plist") tree.write(c.file, c.text);
         bool empty = false;
         std::vector<LogRecord> lines = logged([&] {
-            empty = c.asMap ? fu->getValueMapFromFile(c.file).empty() : fu->getValueVectorFromFile(c.file).empty();
+            empty = c.asMap ? fu->getValueMapFromFile(c.file).empty()
+                            : fu->getValueVectorFromFile(c.file).empty();
         });
         EXPECT_TRUE(empty) << c.file;
         ASSERT_EQ(lines.size(), 1u) << c.file;
@@ -278,7 +283,8 @@ TEST_F(FileUtilsTest, DelegateReplacesTheDataReadUntilRemoved) {
 
     FileUtils::setDelegate(nullptr);
     EXPECT_EQ(FileUtils::getInstance(), platform);
-    std::vector<LogRecord> lines = logged([&] { EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile("conf.plist").empty()); });
+    std::vector<LogRecord> lines =
+        logged([&] { EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile("conf.plist").empty()); });
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(flipping.reads, 2);
 

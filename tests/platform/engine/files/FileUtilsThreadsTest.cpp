@@ -34,7 +34,11 @@ TEST(FileUtilsThreads, FourThreadsResolveAndReadAtOnce) {
     constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i) {
         std::string name = "f" + std::to_string(i) + ".txt";
-        tree.write((i % 3 == 0 ? "zh-cn/" : i % 3 == 1 ? "common/" : "") + name, "content " + std::to_string(i));
+        tree.write((i % 3 == 0   ? "zh-cn/"
+                    : i % 3 == 1 ? "common/"
+                                 : "") +
+                       name,
+                   "content " + std::to_string(i));
         tree.write(name, "root copy");  // hidden behind the search paths except for i % 3 == 2
     }
     CountingFileUtils counting;

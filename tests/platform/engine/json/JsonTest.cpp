@@ -80,8 +80,9 @@ TEST(Json, TypedGettersFollowTheDefaultRules) {
         float f;
         const char* s;  // null: the default comes back
     } cases[] = {
-        {"n", -7, -7.9f, nullptr}, {"t", 1, 1.f, nullptr}, {"f", 0, 0.f, nullptr},
-        {"z", 0, 0.f, nullptr},    {"s", 0, 0.f, "12"},    {"o", 0, 0.f, nullptr},
+        {"n", -7, -7.9f, nullptr}, {"t", 1, 1.f, nullptr},
+        {"f", 0, 0.f, nullptr},    {"z", 0, 0.f, nullptr},
+        {"s", 0, 0.f, "12"},       {"o", 0, 0.f, nullptr},
         {"a", 0, 0.f, nullptr},    {"missing", 42, 4.5f, nullptr},
     };
     for (const Case& c : cases) {
@@ -107,7 +108,8 @@ TEST(Json, StringsDecodeUtf8AndEscapes) {
 }
 
 TEST(Json, NumbersNarrowWithoutOverflow) {
-    JsonDoc doc(R"([3000000000, -3000000000, 123456789012345678901234567890, 1e300, -1e300, 1e-300, -0.5, 2147483647])");
+    JsonDoc doc(
+        R"([3000000000, -3000000000, 123456789012345678901234567890, 1e300, -1e300, 1e-300, -0.5, 2147483647])");
     ASSERT_NE(doc.root, nullptr);
     std::vector<Json*> n = children(doc.root);
     ASSERT_EQ(n.size(), 8u);
@@ -202,7 +204,8 @@ TEST(JsonThreads, ParsesAndErrorsStayPerThread) {
                     }
                     Json_dispose(root);
                 } else {
-                    if (Json_create("{broken") || std::strstr(Json_getError(), "offset") == nullptr) ++failures[t];
+                    if (Json_create("{broken") || std::strstr(Json_getError(), "offset") == nullptr)
+                        ++failures[t];
                 }
             }
         });

@@ -15,7 +15,8 @@ const std::string kDir = MIREL_FIXTURES_DIR "/label/";
 TEST(BMFontConfigurationTest, ReadsCommonPagesCharactersAndKernings) {
     BMFontConfiguration config;
     std::string error;
-    ASSERT_TRUE(config.parse(FileUtils::getInstance()->getStringFromFile(kDir + "digits.fnt"), &error)) << error;
+    ASSERT_TRUE(config.parse(FileUtils::getInstance()->getStringFromFile(kDir + "digits.fnt"), &error))
+        << error;
     EXPECT_EQ(config.lineHeight, 12);
     EXPECT_EQ(config.base, 10);
     EXPECT_EQ(config.scaleW, 32);
@@ -43,12 +44,13 @@ TEST(BMFontConfigurationTest, ReadsCommonPagesCharactersAndKernings) {
 TEST(BMFontConfigurationTest, QuotedValuesKeepSpacesAndCarriageReturnsAreIgnored) {
     BMFontConfiguration config;
     std::string error;
-    ASSERT_TRUE(config.parse("info face=\"My Font\" size=32\r\n"
-                             "common lineHeight=40 base=30 pages=2\r\n"
-                             "page id=0 file=\"my font 0.png\"\r\n"
-                             "page id=1 file=plain.png\r\n"
-                             "char id=20013 x=1 y=2 width=3 height=4 xoffset=-1 yoffset=5 xadvance=33 page=1\r\n",
-                             &error))
+    ASSERT_TRUE(
+        config.parse("info face=\"My Font\" size=32\r\n"
+                     "common lineHeight=40 base=30 pages=2\r\n"
+                     "page id=0 file=\"my font 0.png\"\r\n"
+                     "page id=1 file=plain.png\r\n"
+                     "char id=20013 x=1 y=2 width=3 height=4 xoffset=-1 yoffset=5 xadvance=33 page=1\r\n",
+                     &error))
         << error;
     EXPECT_EQ(config.lineHeight, 40);
     EXPECT_EQ(config.pageFiles[0], "my font 0.png");

@@ -82,7 +82,7 @@ TEST(FontAtlasTest, RasterisesLettersOnceIntoThePageAndLeavesMissingOnesOut) {
     EXPECT_GT(space->advance, 0.f);
 
     EXPECT_EQ(atlas.getLetter(0xE000), nullptr);  // private use: DejaVu has nothing there
-    EXPECT_EQ(atlas.getLetter(U'中'), nullptr);    // no fallback asked for
+    EXPECT_EQ(atlas.getLetter(U'中'), nullptr);   // no fallback asked for
 }
 
 TEST(FontAtlasTest, CJKLettersTheFontLacksComeFromTheCJKFontOnTheSameBaseline) {

@@ -84,13 +84,17 @@ TEST_F(LabelTest, BitmapFontLettersDrawFromThePageWithOffsetsAndKerning) {
         int x, y;
         Color4B color;
     } probes[] = {
-        {"1", 116, 124, Color4B::RED},       {"2", 148, 120, Color4B::GREEN},
-        {"3", 204, 124, Color4B::BLUE},      {"gap for the space", 176, 124, kBlack},
-        {"under 1 (yoffset 1)", 116, 102, kBlack}, {"under 2 (yoffset 2)", 148, 102, Color4B::GREEN},
+        {"1", 116, 124, Color4B::RED},
+        {"2", 148, 120, Color4B::GREEN},
+        {"3", 204, 124, Color4B::BLUE},
+        {"gap for the space", 176, 124, kBlack},
+        {"under 1 (yoffset 1)", 116, 102, kBlack},
+        {"under 2 (yoffset 2)", 148, 102, Color4B::GREEN},
         {"right of 1 after the kerning", 133, 142, kBlack},
     };
     for (const Probe& p : probes)
-        EXPECT_TRUE(near(screenPixelAt(p.x, p.y), p.color)) << p.what << ": " << describe(screenPixelAt(p.x, p.y));
+        EXPECT_TRUE(near(screenPixelAt(p.x, p.y), p.color))
+            << p.what << ": " << describe(screenPixelAt(p.x, p.y));
 }
 
 TEST_F(LabelTest, APageThatNamesNothingUsableIsTheFntPathWithPng) {
@@ -131,7 +135,10 @@ TEST_F(LabelTest, PurgingCachedDataLetsGoOfFontsNoLabelUses) {
 TEST_F(LabelTest, LettersTheFontLacksDrawNothingAndTakeNoRoom) {
     Label* bitmap = digits("1x3");
     EXPECT_EQ(bitmap->getContentSize(), Size(18, 12));
-    Label* with = system("A\xee\x80\x80" "B", 32, 100, 300);  // U+E000: DejaVu has no glyph
+    Label* with = system(
+        "A\xee\x80\x80"
+        "B",
+        32, 100, 300);  // U+E000: DejaVu has no glyph
     Label* without = system("AB", 32, 100, 400);
     ASSERT_TRUE(with && without);
     EXPECT_EQ(with->getContentSize(), without->getContentSize());
@@ -143,12 +150,15 @@ TEST_F(LabelTest, LettersTheFontLacksDrawNothingAndTakeNoRoom) {
 }
 
 TEST_F(LabelTest, GetLetterIndexesCodePointsAndSkipsSpacesAndLineFeeds) {
-    Label* label = digits("12 3\n\xe4\xb8\xad" "1");  // "中" is not in the font
+    Label* label = digits(
+        "12 3\n\xe4\xb8\xad"
+        "1");  // "中" is not in the font
     EXPECT_EQ(label->getStringLength(), 7);
     struct Case {
         int index;
         bool letter;
-    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, false}, {3, true}, {4, false}, {5, false}, {6, true}, {7, false}};
+    } cases[] = {{-1, false}, {0, true},  {1, true}, {2, false}, {3, true},
+                 {4, false},  {5, false}, {6, true}, {7, false}};
     for (const Case& c : cases) EXPECT_EQ(label->getLetter(c.index) != nullptr, c.letter) << c.index;
     Sprite* three = label->getLetter(3);
     EXPECT_EQ(label->getLetter(3), three);
@@ -190,7 +200,8 @@ TEST_F(LabelTest, LetterSpritesTakeTheirOwnColourAndLeaveWithTheChildren) {
     label->removeAllChildren();
     EXPECT_EQ(label->getChildrenCount(), 0u);
     testsupport::stepFrames(1);
-    EXPECT_TRUE(near(at(secondCentre), Color4B::WHITE, 8)) << "drawn by the label again: " << describe(at(secondCentre));
+    EXPECT_TRUE(near(at(secondCentre), Color4B::WHITE, 8))
+        << "drawn by the label again: " << describe(at(secondCentre));
     Sprite* again = label->getLetter(1);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getParent(), label);
@@ -228,7 +239,8 @@ TEST_F(LabelTest, AlignmentAndDimensionsPlaceTheLetters) {
         label->setHorizontalAlignment(c.h);
         label->setVerticalAlignment(c.v);
         EXPECT_EQ(label->getContentSize(), Size(100, 50));
-        EXPECT_EQ(label->getLetter(0)->getPosition(), c.centre) << static_cast<int>(c.h) << static_cast<int>(c.v);
+        EXPECT_EQ(label->getLetter(0)->getPosition(), c.centre)
+            << static_cast<int>(c.h) << static_cast<int>(c.v);
         label->removeFromParent();
     }
 }
@@ -290,7 +302,8 @@ TEST_F(LabelTest, WithoutAnyUsableSizeNoLabelIsMade) {
 TEST_F(LabelTest, TextColourNodeColourAndOpacityMultiply) {
     Label* label = system("\xe2\x96\x88", 60, 100, 100);  // a full block
     ASSERT_NE(label, nullptr);
-    const Vec2 c = label->convertToWorldSpace(Vec2(label->getContentSize().width / 2, label->getContentSize().height / 2));
+    const Vec2 c = label->convertToWorldSpace(
+        Vec2(label->getContentSize().width / 2, label->getContentSize().height / 2));
     struct Case {
         Color4B text;
         Color3B node;
@@ -371,15 +384,19 @@ TEST_P(LabelGoldenTest, MatchesTheGolden) {
     }
     testsupport::stepFrames(1);
     const Size s = label->getContentSize();
-    EXPECT_TRUE(testsupport::matchesGolden(grab(10, 10, static_cast<int>(s.width) + 20, static_cast<int>(s.height) + 20),
-                                           std::string(MIREL_TEST_DIR) + "/goldens/" + g.name + ".png"));
+    EXPECT_TRUE(testsupport::matchesGolden(
+        grab(10, 10, static_cast<int>(s.width) + 20, static_cast<int>(s.height) + 20),
+        std::string(MIREL_TEST_DIR) + "/goldens/" + g.name + ".png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, LabelGoldenTest,
-                         ::testing::Values(GoldenCase{"label_latin", "Hello, Vimsy! 123", 32, 0, false},
-                                           GoldenCase{"label_chinese", "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c", 32, 0, false},
-                                           GoldenCase{"label_outline", "Outline", 40, 3, false},
-                                           GoldenCase{"label_shadow", "Shadow", 40, 0, true}),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Text, LabelGoldenTest,
+    ::testing::Values(GoldenCase{"label_latin", "Hello, Vimsy! 123", 32, 0, false},
+                      GoldenCase{"label_chinese",
+                                 "\xe4\xbd\xa0\xe5\xa5\xbd\xef\xbc\x8c\xe4\xb8\x96\xe7\x95\x8c", 32, 0,
+                                 false},
+                      GoldenCase{"label_outline", "Outline", 40, 3, false},
+                      GoldenCase{"label_shadow", "Shadow", 40, 0, true}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -78,9 +78,9 @@ TEST(TextLayoutTest, LinesBreakAtSpacesAroundCJKAndAtLineFeeds) {
         {U"aaa bbb ccc", 75, false, "aaa bbb|ccc"},
         {U"aaa bbb ccc", 0, false, "aaa bbb ccc"},
         {U"aaa bbb ccc", 70, false, "aaa bbb|ccc"},  // exactly full still fits
-        {U"aa  bb", 45, false, "aa|bb"},            // the run of spaces goes with the break
+        {U"aa  bb", 45, false, "aa|bb"},             // the run of spaces goes with the break
         {U"aaaaaaaa bb", 50, false, "aaaaaaaa|bb"},  // a long word runs past the width
-        {U"aaaaaaaa", 50, true, "aaaaa|aaa"},       // unless words may be cut
+        {U"aaaaaaaa", 50, true, "aaaaa|aaa"},        // unless words may be cut
         {U"aaaaaa bbbbbb", 50, true, "aaaaa|a|bbbbb|b"},
         {U"中文中文中文", 50, false, "中文|中文|中文"},
         {U"ab中cd", 35, false, "ab|中|cd"},
@@ -188,8 +188,8 @@ TEST(TextLayoutTest, DecodesUtf8WithOneReplacementPerBadByte) {
         {"\xf0\x9f\x98\x80!", U"\U0001F600!"},
         {"\xc3\xa9", U"\u00e9"},
         {"\xff", U"\ufffd"},
-        {"\xe4\xb8", U"\ufffd\ufffd"},          // cut short
-        {"\xc0\xaf", U"\ufffd\ufffd"},          // overlong
+        {"\xe4\xb8", U"\ufffd\ufffd"},            // cut short
+        {"\xc0\xaf", U"\ufffd\ufffd"},            // overlong
         {"\xed\xa0\x80", U"\ufffd\ufffd\ufffd"},  // a surrogate
         {"\x80z", U"\ufffdz"},
         {std::string("a\0b", 3), std::u32string(U"a\0b", 3)},

@@ -30,11 +30,14 @@ TEST(Geometry, RectApplyTransformBoundsRotatedCorners) {
 }
 
 TEST(Geometry, SegmentIntersection) {
-    struct Case { Vec2 a, b, c, d; bool expected; } cases[] = {
+    struct Case {
+        Vec2 a, b, c, d;
+        bool expected;
+    } cases[] = {
         {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true},
-        {{0, 0}, {10, 0}, {10, 0}, {10, 5}, true},   // touching end points count
-        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},   // parallel
-        {{0, 0}, {10, 0}, {5, 0}, {15, 0}, false},   // collinear overlap
+        {{0, 0}, {10, 0}, {10, 0}, {10, 5}, true},  // touching end points count
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},  // parallel
+        {{0, 0}, {10, 0}, {5, 0}, {15, 0}, false},  // collinear overlap
         {{0, 0}, {1, 1}, {2, 0}, {3, -5}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Vec2::isSegmentIntersect(c.a, c.b, c.c, c.d), c.expected);

@@ -81,25 +81,42 @@ TEST_F(NodeTest, NodeToParentTransformMapsPointsAsComputedByHand) {
     };
     const Case cases[] = {
         {"anchor is the pivot at the position",
-         [](Node* n) { n->setAnchorPoint(Vec2(0.5f, 0.5f)); n->setPosition(200.f, 100.f); },
+         [](Node* n) {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setPosition(200.f, 100.f);
+         },
          Vec2(0.f, 0.f), Vec2(150.f, 75.f)},
         {"rotation is clockwise: x axis turns down",
-         [](Node* n) { n->setPosition(10.f, 20.f); n->setRotation(90.f); }, Vec2(1.f, 0.f), Vec2(10.f, 19.f)},
+         [](Node* n) {
+             n->setPosition(10.f, 20.f);
+             n->setRotation(90.f);
+         },
+         Vec2(1.f, 0.f), Vec2(10.f, 19.f)},
         {"rotation is clockwise: y axis turns right",
-         [](Node* n) { n->setPosition(10.f, 20.f); n->setRotation(90.f); }, Vec2(0.f, 1.f), Vec2(11.f, 20.f)},
-        {"rotation skew X turns only the y axis",
-         [](Node* n) { n->setRotationSkewX(30.f); }, Vec2(0.f, 2.f), Vec2(1.f, 1.7320508f)},
-        {"rotation skew X leaves the x axis",
-         [](Node* n) { n->setRotationSkewX(30.f); }, Vec2(1.f, 0.f), Vec2(1.f, 0.f)},
-        {"rotation skew Y turns only the x axis",
-         [](Node* n) { n->setRotationSkewY(30.f); }, Vec2(2.f, 0.f), Vec2(1.7320508f, -1.f)},
-        {"rotation skew Y leaves the y axis",
-         [](Node* n) { n->setRotationSkewY(30.f); }, Vec2(0.f, 1.f), Vec2(0.f, 1.f)},
+         [](Node* n) {
+             n->setPosition(10.f, 20.f);
+             n->setRotation(90.f);
+         },
+         Vec2(0.f, 1.f), Vec2(11.f, 20.f)},
+        {"rotation skew X turns only the y axis", [](Node* n) { n->setRotationSkewX(30.f); }, Vec2(0.f, 2.f),
+         Vec2(1.f, 1.7320508f)},
+        {"rotation skew X leaves the x axis", [](Node* n) { n->setRotationSkewX(30.f); }, Vec2(1.f, 0.f),
+         Vec2(1.f, 0.f)},
+        {"rotation skew Y turns only the x axis", [](Node* n) { n->setRotationSkewY(30.f); }, Vec2(2.f, 0.f),
+         Vec2(1.7320508f, -1.f)},
+        {"rotation skew Y leaves the y axis", [](Node* n) { n->setRotationSkewY(30.f); }, Vec2(0.f, 1.f),
+         Vec2(0.f, 1.f)},
         {"negative scale mirrors about the anchor",
-         [](Node* n) { n->setAnchorPoint(Vec2(0.5f, 0.5f)); n->setScale(2.f, -1.f); },
+         [](Node* n) {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(2.f, -1.f);
+         },
          Vec2(0.f, 0.f), Vec2(-100.f, 25.f)},
         {"negative scale mirrors about the anchor, far corner",
-         [](Node* n) { n->setAnchorPoint(Vec2(0.5f, 0.5f)); n->setScale(2.f, -1.f); },
+         [](Node* n) {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(2.f, -1.f);
+         },
          Vec2(100.f, 50.f), Vec2(100.f, -25.f)},
         {"ignored anchor: position names the lower-left corner",
          [](Node* n) {
@@ -199,16 +216,16 @@ TEST_F(NodeTest, VisitDrawsByLocalZWithTiesInOrderOfArrival) {
     root->addProtectedChild(Probe::create("p-over"), 0);
 
     root->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"draw p-under", "draw b", "draw e", "draw root", "draw p-over",
-                                                  "draw a", "draw c", "draw d"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"draw p-under", "draw b", "draw e", "draw root",
+                                                  "draw p-over", "draw a", "draw c", "draw d"}));
 
     // A child whose z changes counts as arriving now; setting the same z changes nothing.
     g_events.clear();
     c->setLocalZOrder(0);
     a->setLocalZOrder(1);
     root->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"draw p-under", "draw b", "draw e", "draw root", "draw p-over",
-                                                  "draw c", "draw d", "draw a"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"draw p-under", "draw b", "draw e", "draw root",
+                                                  "draw p-over", "draw c", "draw d", "draw a"}));
     // getChildren reflects the drawing order once sorted; protected children stay out of it.
     EXPECT_EQ(root->getChildren().back(), a);
     EXPECT_EQ(root->getChildrenCount(), 6u);
@@ -295,9 +312,9 @@ TEST_F(NodeTest, LifecycleCallsReachTheSubtreeInOrder) {
 
     root->onEnter();
     root->onEnterTransitionDidFinish();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"enter root", "enter protected", "enter child", "enter grandchild",
-                                                  "entered root", "entered protected", "entered child",
-                                                  "entered grandchild"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter root", "enter protected", "enter child",
+                                                  "enter grandchild", "entered root", "entered protected",
+                                                  "entered child", "entered grandchild"}));
     EXPECT_TRUE(child->isRunning());
 
     // A child added to a running node enters at once, transition included.
@@ -533,7 +550,7 @@ TEST_F(NodeTest, ASiblingThatLeavesDuringALifecycleCallDoesNotMakeTheNextOneMiss
     };
     struct Case {
         const char* what;
-        int leaver;  // which of the three children acts
+        int leaver;   // which of the three children acts
         int leaving;  // which child it takes out
     };
     const Case cases[] = {
@@ -550,8 +567,9 @@ TEST_F(NodeTest, ASiblingThatLeavesDuringALifecycleCallDoesNotMakeTheNextOneMiss
             Node* victim = nullptr;
             Node* kids[3];
             for (int i = 0; i < 3; ++i) {
-                kids[i] = i == c.leaver ? Leaver::make(onEnter ? &victim : nullptr, onEnter ? nullptr : &victim)
-                                        : Node::create();
+                kids[i] = i == c.leaver
+                              ? Leaver::make(onEnter ? &victim : nullptr, onEnter ? nullptr : &victim)
+                              : Node::create();
                 kids[i]->retain();
                 root->addChild(kids[i]);
             }

@@ -53,7 +53,8 @@ V3F_C4B_T2F_Quad quadAt(float x, float y, float w, float h, Color4B color = Colo
 }
 
 ProgramState* spriteState() {
-    return ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    return ProgramState::getOrCreate(
+        ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
 }
 
 class RendererTest : public ::testing::Test {
@@ -78,10 +79,12 @@ protected:
 TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureDrawInOneCallAndACustomCommandSplitsThem) {
     GLuint white = texture(Color4B::WHITE);
     std::vector<V3F_C4B_T2F_Quad> quads;
-    for (int i = 0; i < 1000; ++i) quads.push_back(quadAt(static_cast<float>(i % 50) * 20, static_cast<float>(i / 50) * 20, 10, 10));
+    for (int i = 0; i < 1000; ++i)
+        quads.push_back(quadAt(static_cast<float>(i % 50) * 20, static_cast<float>(i / 50) * 20, 10, 10));
     std::vector<QuadCommand> commands(1000);
     for (int i = 0; i < 1000; ++i) {
-        commands[i].init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1, Mat4::IDENTITY);
+        commands[i].init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1,
+                         Mat4::IDENTITY);
         renderer.addCommand(&commands[i]);
     }
     renderer.clearDrawStats();
@@ -107,9 +110,11 @@ TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureDrawInOneCallAndACustomCommandS
 TEST_F(RendererTest, BatchesBreakOnTextureBlendAndProgramChanges) {
     GLuint a = texture(Color4B::RED);
     GLuint b = texture(Color4B::GREEN);
-    ProgramState* grey = ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
+    ProgramState* grey =
+        ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
     ASSERT_NE(grey, nullptr);
-    ProgramState* own = ProgramState::create(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    ProgramState* own = ProgramState::create(
+        ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     own->retain();
     own->setUniformFloat("unused", 1.f);  // a state with its own uniforms never shares a batch
     struct Case {
@@ -176,11 +181,13 @@ TEST_F(RendererTest, QueuedQuadsAreCopiedWithTheirTransform) {
     GLuint white = texture(Color4B::WHITE);
     V3F_C4B_T2F_Quad q = quadAt(0, 0, 20, 20, Color4B(0, 255, 0, 255));
     QuadCommand cmd;
-    cmd.init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, Mat4::createTranslation(300, 200, 0));
+    cmd.init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1,
+             Mat4::createTranslation(300, 200, 0));
     renderer.addCommand(&cmd);
     // Reusing the vertices and the command right away must not change what was queued.
     q = quadAt(0, 0, 20, 20, Color4B(255, 0, 0, 255));
-    cmd.init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, Mat4::createTranslation(500, 200, 0));
+    cmd.init(0, white, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1,
+             Mat4::createTranslation(500, 200, 0));
     renderer.addCommand(&cmd);
     renderer.render();
     EXPECT_TRUE(near(screenPixelAt(310, 210), Color4B(0, 255, 0, 255))) << describe(screenPixelAt(310, 210));
@@ -319,11 +326,13 @@ TEST(GLProgramTest, BrokenSourcesGiveNullAndOneLogLine) {
         const char* logged;
     };
     const Case cases[] = {
-        {"fragment syntax", GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, "void main() { gl_FragColor = ; }",
-         "fragment shader does not compile"},
-        {"vertex syntax", "void main() { gl_Position = vec4(1.0) }", "void main() { gl_FragColor = vec4(1.0); }",
-         "vertex shader does not compile"},
-        {"varying types disagree", "attribute vec4 a_position; varying vec2 v; void main() { v = a_position.xy; gl_Position = a_position; }",
+        {"fragment syntax", GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
+         "void main() { gl_FragColor = ; }", "fragment shader does not compile"},
+        {"vertex syntax", "void main() { gl_Position = vec4(1.0) }",
+         "void main() { gl_FragColor = vec4(1.0); }", "vertex shader does not compile"},
+        {"varying types disagree",
+         "attribute vec4 a_position; varying vec2 v; void main() { v = a_position.xy; gl_Position = "
+         "a_position; }",
          "varying vec3 v; void main() { gl_FragColor = vec4(v, 1.0); }", "does not link"},
     };
     for (const Case& c : cases) {
@@ -333,9 +342,10 @@ TEST(GLProgramTest, BrokenSourcesGiveNullAndOneLogLine) {
         LogSink::setCapture(false);
     }
     // Sources may state their own precision after the header's.
-    GLProgram* lowp = GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
-                                                   "precision lowp float;\nvarying lowp vec4 v_fragmentColor;\n"
-                                                   "void main() { gl_FragColor = v_fragmentColor; }");
+    GLProgram* lowp =
+        GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
+                                     "precision lowp float;\nvarying lowp vec4 v_fragmentColor;\n"
+                                     "void main() { gl_FragColor = v_fragmentColor; }");
     EXPECT_NE(lowp, nullptr);
 }
 

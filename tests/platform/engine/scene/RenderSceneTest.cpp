@@ -40,7 +40,9 @@ namespace {
 
 const std::string kFixtures = std::string(MIREL_FIXTURES_DIR) + "/scene/";
 
-std::string golden(const std::string& name) { return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png"; }
+std::string golden(const std::string& name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
 
 // Draws its children only inside a screen rectangle, with GL's scissor test, as the framework's
 // clipping layers do.
@@ -58,8 +60,8 @@ public:
         GLView* view = Director::getInstance()->getOpenGLView();
         const Rect& viewport = view->getViewPortRect();
         const Rect box(_clip.origin.x * view->getScaleX() + viewport.origin.x,
-                       _clip.origin.y * view->getScaleY() + viewport.origin.y, _clip.size.width * view->getScaleX(),
-                       _clip.size.height * view->getScaleY());
+                       _clip.origin.y * view->getScaleY() + viewport.origin.y,
+                       _clip.size.width * view->getScaleX(), _clip.size.height * view->getScaleY());
         _begin.init(getGlobalZOrder(), [box] {
             glEnable(GL_SCISSOR_TEST);
             glScissor(static_cast<GLint>(box.origin.x), static_cast<GLint>(box.origin.y),
@@ -204,7 +206,8 @@ const Cell kStreak{"motion_streak", Rect(870, 30, 300, 200)};
 // Where the streak's head is at frame k of the run before the pictures: a half turn of a circle.
 Vec2 streakHead(int k) {
     const float a = 3.14159265f * static_cast<float>(k) / 40.f;
-    return Vec2(kStreak.rect.getMidX() - std::cos(a) * 110.f, kStreak.rect.origin.y + 30.f + std::sin(a) * 140.f);
+    return Vec2(kStreak.rect.getMidX() - std::cos(a) * 110.f,
+                kStreak.rect.origin.y + 30.f + std::sin(a) * 140.f);
 }
 
 class RenderSceneTest : public ::testing::Test {
@@ -259,11 +262,13 @@ protected:
 
         // A light ground so the shadow shows.
         for (const Cell* cell : {&kLatin, &kChinese}) {
-            LayerColor* ground = LayerColor::create(Color4B(90, 110, 140, 255), cell->rect.size.width, cell->rect.size.height);
+            LayerColor* ground =
+                LayerColor::create(Color4B(90, 110, 140, 255), cell->rect.size.width, cell->rect.size.height);
             ground->setPosition(cell->rect.origin);
             scene->addChild(ground);
         }
-        label(scene, "Vimsy fixes the clock!", Vec2(kLatin.rect.origin.x + 10, kLatin.rect.origin.y + 20), 44);
+        label(scene, "Vimsy fixes the clock!", Vec2(kLatin.rect.origin.x + 10, kLatin.rect.origin.y + 20),
+              44);
         label(scene, "维姆西修好了钟", Vec2(kChinese.rect.origin.x + 10, kChinese.rect.origin.y + 20), 44);
 
         ParticleSystemQuad* particles = ParticleSystemQuad::create(particleSettings(), kFixtures);
@@ -306,7 +311,8 @@ protected:
         const Rect& sc = kScissor.rect;
         scissorWindow = Rect(sc.origin.x + 40, sc.origin.y + 50, 120, 80);
         ScissorClip* clip = ScissorClip::create(scissorWindow);
-        LayerGradient* behind = LayerGradient::create(Color4B(250, 120, 30, 255), Color4B(30, 200, 250, 255), Vec2(1, 0));
+        LayerGradient* behind =
+            LayerGradient::create(Color4B(250, 120, 30, 255), Color4B(30, 200, 250, 255), Vec2(1, 0));
         behind->setContentSize(Size(sc.size.width, sc.size.height));
         behind->setPosition(sc.origin);
         clip->addChild(behind);
@@ -327,15 +333,16 @@ protected:
 
         // The panel frame sliced to a wide box (corners keep their 6 pixels), and stretched whole.
         const Rect& ns = kNineSlice.rect;
-        NineSliceSprite* sliced = NineSliceSprite::createWithSprite(Sprite::createWithSpriteFrameName("panel.png"),
-                                                                    Rect(6, 6, 12, 12));
+        NineSliceSprite* sliced = NineSliceSprite::createWithSprite(
+            Sprite::createWithSpriteFrameName("panel.png"), Rect(6, 6, 12, 12));
         ASSERT_NE(sliced, nullptr);
         sliced->setAnchorPoint(Vec2(0, 0));
         sliced->setContentSize(Size(200, 120));
         sliced->setPosition(ns.origin.x + 10, ns.origin.y + 70);
         scene->addChild(sliced);
         slicedBox = Rect(ns.origin.x + 10, ns.origin.y + 70, 200, 120);
-        NineSliceSprite* stretched = NineSliceSprite::createWithSprite(Sprite::createWithSpriteFrameName("panel.png"));
+        NineSliceSprite* stretched =
+            NineSliceSprite::createWithSprite(Sprite::createWithSpriteFrameName("panel.png"));
         stretched->setScale9Enabled(false);
         stretched->setAnchorPoint(Vec2(0, 0));
         stretched->setContentSize(Size(96, 48));
@@ -412,10 +419,12 @@ constexpr int kParticleFrames = 40;
 
 TEST_F(RenderSceneTest, EveryCellMatchesItsGolden) {
     runUp(kParticleFrames);
-    for (const Cell* cell : {&kSprites, &kColourLayers, &kGradients, &kLatin, &kChinese, &kParticles, &kDrawNode,
-                             &kRenderTexture, &kScissor, &kStencil, &kNineSlice, &kBatch, &kProgress, &kStreak})
+    for (const Cell* cell :
+         {&kSprites, &kColourLayers, &kGradients, &kLatin, &kChinese, &kParticles, &kDrawNode,
+          &kRenderTexture, &kScissor, &kStencil, &kNineSlice, &kBatch, &kProgress, &kStreak})
         EXPECT_TRUE(driver.matchesGolden(cell->rect, golden(cell->name))) << cell->name;
-    if (::testing::Test::HasFailure()) driver.saveScreenshot(std::string(MIREL_TEST_DIR) + "/goldens/scene.actual.png");
+    if (::testing::Test::HasFailure())
+        driver.saveScreenshot(std::string(MIREL_TEST_DIR) + "/goldens/scene.actual.png");
 }
 
 TEST_F(RenderSceneTest, PicturesShowTheRightWayUp) {
@@ -443,7 +452,8 @@ TEST_F(RenderSceneTest, PicturesShowTheRightWayUp) {
         {"render texture: mark top left",
          Vec2(kRenderTexture.rect.getMidX() - 80 + 12, kRenderTexture.rect.getMidY() + 60 - 12), yellow},
         {"render texture: bar at the bottom",
-         Vec2(kRenderTexture.rect.getMidX(), kRenderTexture.rect.getMidY() - 60 + 12), Color4B(80, 220, 120, 255)},
+         Vec2(kRenderTexture.rect.getMidX(), kRenderTexture.rect.getMidY() - 60 + 12),
+         Color4B(80, 220, 120, 255)},
         // gradient with the default vector: the start colour at the top.
         {"gradient: red at the top", Vec2(kGradients.rect.origin.x + 75, kGradients.rect.origin.y + 159),
          Color4B(229, 40, 41, 255)},
@@ -452,7 +462,8 @@ TEST_F(RenderSceneTest, PicturesShowTheRightWayUp) {
     };
     for (const Probe& p : probes) {
         const Color4B got = driver.pixelAt(p.at);
-        EXPECT_TRUE(near(got, p.expected, 3)) << p.what << ": " << describe(got) << " vs " << describe(p.expected);
+        EXPECT_TRUE(near(got, p.expected, 3))
+            << p.what << ": " << describe(got) << " vs " << describe(p.expected);
     }
 
     // Sliced, the magenta corner stays 6 x 6 in the top-left and the border 6 wide, however big the
@@ -474,7 +485,8 @@ TEST_F(RenderSceneTest, PicturesShowTheRightWayUp) {
     };
     for (const Probe& p : shapes) {
         const Color4B got = driver.pixelAt(p.at);
-        EXPECT_TRUE(near(got, p.expected, 3)) << p.what << ": " << describe(got) << " vs " << describe(p.expected);
+        EXPECT_TRUE(near(got, p.expected, 3))
+            << p.what << ": " << describe(got) << " vs " << describe(p.expected);
     }
 
     // Read back, the render texture's picture has the mark in its first rows (top row first).

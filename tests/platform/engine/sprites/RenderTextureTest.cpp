@@ -5,12 +5,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/node/Scene.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLState.h"
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
-#include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
@@ -120,9 +120,11 @@ TEST_F(RenderTextureTest, StoresBottomRowFirstAndShowsUprightThroughItsSprite) {
         {"scale y -1 top", 500, 110, Color4B::RED},    {"scale y -1 bottom", 500, 90, Color4B::BLUE},
     };
     for (const Probe& p : probes)
-        EXPECT_TRUE(near(screenPixelAt(p.x, p.y), p.color)) << p.what << ": " << describe(screenPixelAt(p.x, p.y));
-    EXPECT_TRUE(testsupport::matchesGolden(testsupport::readScreen().crop(50, 768 - 150, 500, 100),
-                                           std::string(MIREL_TEST_DIR) + "/goldens/render_texture_orientation.png"));
+        EXPECT_TRUE(near(screenPixelAt(p.x, p.y), p.color))
+            << p.what << ": " << describe(screenPixelAt(p.x, p.y));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(testsupport::readScreen().crop(50, 768 - 150, 500, 100),
+                                   std::string(MIREL_TEST_DIR) + "/goldens/render_texture_orientation.png"));
 }
 
 TEST_F(RenderTextureTest, QueueModeWaitsForTheRenderAndImmediateModeDoesNot) {
@@ -182,7 +184,8 @@ TEST_F(RenderTextureTest, ImmediateModeTakesRawQuadDrawsAtOnce) {
     Sprite* brush = redOverBlue();
     brush->setScale(0.5f);
     rt->beginWithClear(0, 0, 0, 0);
-    ProgramState* state = ProgramState::create(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    ProgramState* state =
+        ProgramState::create(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
     Mat4 transform = Mat4::createTranslation(48, 16, 0) * Mat4::createScale(0.5f, 0.5f, 1) *
                      Mat4::createTranslation(-32, -16, 0);  // the brush centred at (48, 16), half size
     state->apply(transform);
@@ -209,7 +212,7 @@ TEST_F(RenderTextureTest, ReadImageFillsTheCallersBufferFromTheLowerLeft) {
     ASSERT_TRUE(small.initWithRawData(nullptr, 0, 8, 20));
     unsigned char* buffer = small.getData();
     rt->readImage(&small);
-    EXPECT_EQ(small.getData(), buffer);  // nothing reallocated
+    EXPECT_EQ(small.getData(), buffer);             // nothing reallocated
     EXPECT_EQ(pixel(&small, 0, 0), Color4B::BLUE);  // bottom row first
     EXPECT_EQ(pixel(&small, 7, 15), Color4B::BLUE);
     EXPECT_EQ(pixel(&small, 7, 16), Color4B::RED);
@@ -272,7 +275,8 @@ TEST_F(RenderTextureTest, CreateFormsAndNestedTargets) {
     };
     const Case cases[] = {
         {"canvas", 100, 60, Texture2D::PixelFormat::RGBA8888, 0, true},
-        {"capture with depth and stencil", 100, 60, Texture2D::PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8, true},
+        {"capture with depth and stencil", 100, 60, Texture2D::PixelFormat::RGBA8888,
+         RenderTexture::DEPTH24_STENCIL8, true},
         {"4444", 30, 20, Texture2D::PixelFormat::RGBA4444, 0, true},
         {"empty", 0, 10, Texture2D::PixelFormat::RGBA8888, 0, false},
     };

@@ -62,15 +62,25 @@ TEST_F(SpriteTest, DrawsUprightWithFlipsRectsAndStretching) {
         std::vector<Probe> probes;  // around a sprite centred at (200, 200)
     };
     const Case cases[] = {
-        {"upright", [](Sprite*) {}, {{190, 210, kRed}, {210, 210, kGreen}, {190, 190, kBlue}, {210, 190, kWhite}}},
-        {"flipped x", [](Sprite* s) { s->setFlippedX(true); },
+        {"upright",
+         [](Sprite*) {},
+         {{190, 210, kRed}, {210, 210, kGreen}, {190, 190, kBlue}, {210, 190, kWhite}}},
+        {"flipped x",
+         [](Sprite* s) { s->setFlippedX(true); },
          {{190, 210, kGreen}, {210, 210, kRed}, {190, 190, kWhite}, {210, 190, kBlue}}},
-        {"flipped y", [](Sprite* s) { s->setFlippedY(true); },
+        {"flipped y",
+         [](Sprite* s) { s->setFlippedY(true); },
          {{190, 210, kBlue}, {210, 210, kWhite}, {190, 190, kRed}, {210, 190, kGreen}}},
-        {"rect of the top-right texel", [](Sprite* s) { s->setTextureRect(Rect(1, 0, 1, 1)); },
+        {"rect of the top-right texel",
+         [](Sprite* s) { s->setTextureRect(Rect(1, 0, 1, 1)); },
          {{195, 205, kGreen}, {205, 195, kGreen}, {225, 200, Color4B::BLACK}}},
-        {"content size stretches", [](Sprite* s) { s->setContentSize(Size(4, 2)); },
-         {{165, 205, kRed}, {235, 205, kGreen}, {165, 195, kBlue}, {235, 195, kWhite}, {200, 225, Color4B::BLACK}}},
+        {"content size stretches",
+         [](Sprite* s) { s->setContentSize(Size(4, 2)); },
+         {{165, 205, kRed},
+          {235, 205, kGreen},
+          {165, 195, kBlue},
+          {235, 195, kWhite},
+          {200, 225, Color4B::BLACK}}},
     };
     for (const Case& c : cases) {
         Sprite* sprite = Sprite::createWithTexture(quadrantTexture());
@@ -81,7 +91,8 @@ TEST_F(SpriteTest, DrawsUprightWithFlipsRectsAndStretching) {
         c.setup(sprite);
         testsupport::stepFrames(1);
         for (const Probe& p : c.probes)
-            EXPECT_TRUE(near(at(p.x, p.y), p.color)) << c.what << " at (" << p.x << ", " << p.y << "): " << describe(at(p.x, p.y));
+            EXPECT_TRUE(near(at(p.x, p.y), p.color))
+                << c.what << " at (" << p.x << ", " << p.y << "): " << describe(at(p.x, p.y));
         sprite->removeFromParent();
     }
 }
@@ -222,7 +233,8 @@ TEST_F(SpriteTest, FileFormsLoadThroughTheTextureCacheAndFailCleanly) {
     Sprite* whole = Sprite::create(dir + "q.png");
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->getContentSize(), Size(2, 2));
-    EXPECT_EQ(whole->getTexture(), Director::getInstance()->getTextureCache()->getTextureForKey(dir + "q.png"));
+    EXPECT_EQ(whole->getTexture(),
+              Director::getInstance()->getTextureCache()->getTextureForKey(dir + "q.png"));
     Sprite* part = Sprite::create(dir + "q.png", Rect(0, 1, 2, 1));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->getContentSize(), Size(2, 1));

@@ -38,7 +38,8 @@ protected:
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* stmt = nullptr;
             out = "(no row)";
-            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW) {
                 out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             }
             sqlite3_finalize(stmt);
@@ -114,8 +115,14 @@ TEST_F(KeyValueStoreTest, ValuesReadBackByTheDecidedRules) {
     struct IntText {
         const char* text;
         int value;
-    } texts[] = {{" 42", 42}, {"+7", 7}, {"12abc", 12}, {"abc", 0}, {"-0", 0},
-                 {"99999999999999", INT_MAX}, {"-99999999999999", INT_MIN}, {"TRUE", 0}};
+    } texts[] = {{" 42", 42},
+                 {"+7", 7},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"-0", 0},
+                 {"99999999999999", INT_MAX},
+                 {"-99999999999999", INT_MIN},
+                 {"TRUE", 0}};
     for (const IntText& t : texts) {
         store.setStringForKey("text", t.text);
         EXPECT_EQ(store.getIntegerForKey("text", 5), t.value) << t.text;
@@ -184,9 +191,10 @@ TEST_F(KeyValueStoreTest, ADatabaseThatIsOnlyBusyIsNeverMadeAnew) {
     }
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM data;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM data;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     LogSink::setCapture(true);
     {
         KeyValueStore busy(path);
@@ -241,7 +249,8 @@ TEST_F(KeyValueStoreTest, EveryReturnedSetSurvivesKillNine) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        for (int k = 0; k <= last; ++k) reported.insert("r" + std::to_string(round) + "-" + std::to_string(k));
+        for (int k = 0; k <= last; ++k)
+            reported.insert("r" + std::to_string(round) + "-" + std::to_string(k));
 
         EXPECT_EQ(pragma(path, "PRAGMA integrity_check"), "ok") << "round " << round;
         KeyValueStore store(path);

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "PngFixtures.h"
 #include "engine/base/Log.h"
 #include "engine/textures/Image.h"
-#include "PngFixtures.h"
 #include "support/Golden.h"
 
 using namespace engine;
@@ -26,9 +26,9 @@ Pixel pixelOf(const Image& image, int x, int y) {
     if (d(got.r, want.r) <= tolerance && d(got.g, want.g) <= tolerance && d(got.b, want.b) <= tolerance &&
         d(got.a, want.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
-                                         << ") vs (" << want.r << ", " << want.g << ", " << want.b << ", " << want.a
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << "(" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << ") vs (" << want.r << ", "
+           << want.g << ", " << want.b << ", " << want.a << ")";
 }
 
 std::vector<uint8_t> jpegOf(uint8_t r, uint8_t g, uint8_t b) {
@@ -46,14 +46,15 @@ std::vector<uint8_t> jpegOf(uint8_t r, uint8_t g, uint8_t b) {
 
 TEST(Image, DecodesEveryFormatToRGBATopRowFirst) {
     using namespace pngfixtures;
-    std::vector<uint8_t> rgba = {200, 100, 50, 128, 10, 20, 30, 255,   // top row
-                                 0, 0, 255, 0, 255, 255, 255, 255};   // bottom row
+    std::vector<uint8_t> rgba = {200, 100, 50,  128, 10,  20,  30,  255,   // top row
+                                 0,   0,   255, 0,   255, 255, 255, 255};  // bottom row
     std::vector<uint8_t> rgb = {1, 2, 3, 250, 251, 252};
     std::vector<uint8_t> greyAlpha = {100, 51, 255, 255};
     std::vector<uint8_t> indices = {0, 1};
     std::vector<uint8_t> grey = {7, 200};
     std::vector<uint8_t> fullPng = solidRGBA(16, 16, 9, 9, 9, 255);
-    std::vector<uint8_t> truncatedPng(fullPng.begin(), fullPng.begin() + static_cast<long>(fullPng.size() / 2));
+    std::vector<uint8_t> truncatedPng(fullPng.begin(),
+                                      fullPng.begin() + static_cast<long>(fullPng.size() / 2));
     std::vector<uint8_t> corruptPng = fullPng;
     corruptPng[corruptPng.size() - 20] ^= 0x5A;  // inside the image data: its checksum no longer holds
     std::vector<uint8_t> jpeg = jpegOf(10, 200, 30);
@@ -69,23 +70,71 @@ TEST(Image, DecodesEveryFormatToRGBATopRowFirst) {
         int tolerance;
     };
     const Case cases[] = {
-        {"RGBA PNG premultiplied", encode(2, 2, PNG_COLOR_TYPE_RGBA, rgba), true, 2, 2, {100, 50, 25, 128},
-         {255, 255, 255, 255}, true, true, 0},
-        {"RGB PNG gets opaque alpha", encode(2, 1, PNG_COLOR_TYPE_RGB, rgb), true, 2, 1, {1, 2, 3, 255},
-         {250, 251, 252, 255}, false, false, 0},
-        {"grey + alpha counts as RGBA", encode(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, greyAlpha), true, 2, 1,
-         {20, 20, 20, 51}, {255, 255, 255, 255}, true, true, 0},
-        {"palette with transparency", encode(2, 1, PNG_COLOR_TYPE_PALETTE, indices, {{255, 0, 0}, {0, 0, 255}}, {0}),
-         true, 2, 1, {0, 0, 0, 0}, {0, 0, 255, 255}, true, true, 0},
-        {"grey without alpha", encode(1, 2, PNG_COLOR_TYPE_GRAY, grey), true, 1, 2, {7, 7, 7, 255},
-         {200, 200, 200, 255}, false, false, 0},
+        {"RGBA PNG premultiplied",
+         encode(2, 2, PNG_COLOR_TYPE_RGBA, rgba),
+         true,
+         2,
+         2,
+         {100, 50, 25, 128},
+         {255, 255, 255, 255},
+         true,
+         true,
+         0},
+        {"RGB PNG gets opaque alpha",
+         encode(2, 1, PNG_COLOR_TYPE_RGB, rgb),
+         true,
+         2,
+         1,
+         {1, 2, 3, 255},
+         {250, 251, 252, 255},
+         false,
+         false,
+         0},
+        {"grey + alpha counts as RGBA",
+         encode(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, greyAlpha),
+         true,
+         2,
+         1,
+         {20, 20, 20, 51},
+         {255, 255, 255, 255},
+         true,
+         true,
+         0},
+        {"palette with transparency",
+         encode(2, 1, PNG_COLOR_TYPE_PALETTE, indices, {{255, 0, 0}, {0, 0, 255}}, {0}),
+         true,
+         2,
+         1,
+         {0, 0, 0, 0},
+         {0, 0, 255, 255},
+         true,
+         true,
+         0},
+        {"grey without alpha",
+         encode(1, 2, PNG_COLOR_TYPE_GRAY, grey),
+         true,
+         1,
+         2,
+         {7, 7, 7, 255},
+         {200, 200, 200, 255},
+         false,
+         false,
+         0},
         {"JPEG", jpeg, true, 8, 8, {10, 200, 30, 255}, {10, 200, 30, 255}, false, false, 4},
         {"truncated PNG", truncatedPng, false, 0, 0, {}, {}, false, false, 0},
         {"corrupt PNG", corruptPng, false, 0, 0, {}, {}, false, false, 0},
         {"truncated JPEG", truncatedJpeg, false, 0, 0, {}, {}, false, false, 0},
         {"neither PNG nor JPEG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, false, 0, 0, {}, {}, false, false, 0},
-        {"PNG signature only", std::vector<uint8_t>(fullPng.begin(), fullPng.begin() + 8), false, 0, 0, {}, {},
-         false, false, 0},
+        {"PNG signature only",
+         std::vector<uint8_t>(fullPng.begin(), fullPng.begin() + 8),
+         false,
+         0,
+         0,
+         {},
+         {},
+         false,
+         false,
+         0},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.what;

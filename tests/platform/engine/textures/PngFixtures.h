@@ -35,8 +35,10 @@ inline std::vector<uint8_t> encode(int width, int height, int colorType, const s
     if (!transparency.empty())
         png_set_tRNS(png, info, transparency.data(), static_cast<int>(transparency.size()), nullptr);
     png_write_info(png, info);
-    int channels = colorType == PNG_COLOR_TYPE_RGBA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3
-                   : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    int channels = colorType == PNG_COLOR_TYPE_RGBA         ? 4
+                   : colorType == PNG_COLOR_TYPE_RGB        ? 3
+                   : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                            : 1;
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(pixels.data() + static_cast<size_t>(y * width * channels)));
     png_write_end(png, info);

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "PngFixtures.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
@@ -11,7 +12,6 @@
 #include "engine/textures/Texture2D.h"
 #include "engine/textures/TextureCache.h"
 #include "host/HeadlessHost.h"
-#include "PngFixtures.h"
 #include "support/Golden.h"
 
 using namespace engine;
@@ -27,7 +27,8 @@ protected:
         for (int i = 0; i < 40; ++i)
             ASSERT_TRUE(pngfixtures::write(dir + "f" + std::to_string(i) + ".png",
                                            pngfixtures::solidRGBA(4, 4, static_cast<uint8_t>(i), 0, 0, 255)));
-        for (int i = 0; i < 5; ++i) ASSERT_TRUE(pngfixtures::write(dir + "bad" + std::to_string(i) + ".png", {0x89, 'P', 'N', 'G'}));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(pngfixtures::write(dir + "bad" + std::to_string(i) + ".png", {0x89, 'P', 'N', 'G'}));
         savedPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(dir, true);
         cache.setAsyncStepScheduler([this](bool on) {
@@ -164,7 +165,8 @@ TEST_F(TextureCacheThreads, AsyncLoadsAnswerEveryRequestExactlyOnce) {
         }
         if (r.kind == Fresh || r.kind == Undecodable) ++perFrame[r.frame];
     }
-    for (const auto& kv : perFrame) EXPECT_EQ(kv.second, 1) << "frame " << kv.first << " answered more than one";
+    for (const auto& kv : perFrame)
+        EXPECT_EQ(kv.second, 1) << "frame " << kv.first << " answered more than one";
     EXPECT_EQ(cache.getPendingAsyncCount(), 0u);
     EXPECT_FALSE(scheduled);
     std::set<std::string> loadable;  // what was loaded up front, and every good file asked for
@@ -178,7 +180,8 @@ TEST_F(TextureCacheThreads, AsyncLoadsAnswerEveryRequestExactlyOnce) {
 
 TEST_F(TextureCacheThreads, UndecodableFilesGetTheFailureCallbackLaterAndTheShortFormNothing) {
     int failures = 0, callbacks = 0;
-    cache.addImageAsync("bad1.png", [&](Texture2D*) { ++callbacks; }, [&] { ++failures; });
+    cache.addImageAsync(
+        "bad1.png", [&](Texture2D*) { ++callbacks; }, [&] { ++failures; });
     EXPECT_EQ(failures, 0);  // the file exists: the answer comes from a later frame
     EXPECT_TRUE(stepUntil([&] { return failures == 1; }));
     cache.addImageAsync("bad2.png", [&](Texture2D*) { ++callbacks; });
@@ -190,7 +193,8 @@ TEST_F(TextureCacheThreads, UndecodableFilesGetTheFailureCallbackLaterAndTheShor
 
     // A callback may queue the next load.
     Texture2D* second = nullptr;
-    cache.addImageAsync("f20.png", [&](Texture2D*) { cache.addImageAsync("f21.png", [&](Texture2D* t) { second = t; }); });
+    cache.addImageAsync(
+        "f20.png", [&](Texture2D*) { cache.addImageAsync("f21.png", [&](Texture2D* t) { second = t; }); });
     EXPECT_TRUE(stepUntil([&] { return second != nullptr; }));
     EXPECT_FALSE(scheduled);
 }

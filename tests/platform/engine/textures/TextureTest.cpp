@@ -28,7 +28,8 @@ void drawTexture(Renderer& renderer, Texture2D* texture, float x, float y, float
     q.br = {{x + w, y, 0}, Color4B::WHITE, {1, 1}};
     QuadCommand cmd;
     cmd.init(0, texture->getName(),
-             ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)),
+             ProgramState::getOrCreate(
+                 ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)),
              BlendFunc::DISABLE, &q, 1, Mat4::IDENTITY);
     renderer.addCommand(&cmd);
     renderer.render();
@@ -75,7 +76,8 @@ TEST_F(TextureTest, Rgba4444KeepsTheHighNibbles) {
     EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA4444);
     drawTexture(renderer, texture, 10, 10, 20, 20);
     // A 4-bit channel n reads back as n * 17.
-    EXPECT_TRUE(near(screenPixelAt(20, 20), Color4B(0xFF, 0x88, 0x33, 0xFF))) << describe(screenPixelAt(20, 20));
+    EXPECT_TRUE(near(screenPixelAt(20, 20), Color4B(0xFF, 0x88, 0x33, 0xFF)))
+        << describe(screenPixelAt(20, 20));
     texture->release();
     image->release();
 }

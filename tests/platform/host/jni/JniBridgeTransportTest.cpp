@@ -39,8 +39,9 @@ protected:
         standIn = std::make_unique<testsupport::StandIn>(env);
         standIn->reset();
         Director::getInstance()->getScheduler()->runPostedFunctions();
-        BridgeTransport::setAnswerReceiver(
-            [this](int code, const std::string& text, int action) { received.push_back({code, text, action}); });
+        BridgeTransport::setAnswerReceiver([this](int code, const std::string& text, int action) {
+            received.push_back({code, text, action});
+        });
         LogSink::setCapture(true);
         warningsBefore = testsupport::EmbeddedJvm::jniWarnings();
     }
@@ -48,7 +49,8 @@ protected:
     void TearDown() override {
         if (!env) return;
         ASSERT_FALSE(env->ExceptionCheck()) << "a Java exception was left pending";
-        EXPECT_EQ(testsupport::EmbeddedJvm::jniWarnings(), warningsBefore) << "the checking VM saw JNI misuse";
+        EXPECT_EQ(testsupport::EmbeddedJvm::jniWarnings(), warningsBefore)
+            << "the checking VM saw JNI misuse";
         BridgeTransport::setAnswerReceiver(nullptr);
         LogSink::setCapture(false);
     }
@@ -72,13 +74,17 @@ TEST_F(JniBridge, RequestsReachTheJavaMethodsWithTheirNumberValueAndText) {
     transport.callaction_void_callback(90, 0, "v.mp4||0,0,10,10|1,2,3,4");
     EXPECT_EQ(transport.callaction_retstr(33, ""), "");
     EXPECT_EQ(standIn->takeCalls(), (std::vector<std::string>{
-                               "void|2|0|17|" "|主题|正文|/tmp/a.jpg",
-                               "void|43|0|17|" "onClickButton,中文🙂",
-                               "void|14|0|0|",
-                               "callback|7|-1|5|" "提示|你好",
-                               "callback|90|0|24|" "v.mp4||0,0,10,10|1,2,3,4",
-                               "query|33|0|0|",
-                           }));
+                                        "void|2|0|17|"
+                                        "|主题|正文|/tmp/a.jpg",
+                                        "void|43|0|17|"
+                                        "onClickButton,中文🙂",
+                                        "void|14|0|0|",
+                                        "callback|7|-1|5|"
+                                        "提示|你好",
+                                        "callback|90|0|24|"
+                                        "v.mp4||0,0,10,10|1,2,3,4",
+                                        "query|33|0|0|",
+                                    }));
 }
 
 TEST_F(JniBridge, QueriesBringBackTheJavaAnswerUnchanged) {
@@ -156,6 +162,8 @@ TEST_F(JniBridge, JavaAsksTheNativeSideAndGetsOneOnlyForAction39) {
 
 #else
 
-TEST(JniBridge, NeedsAJdk) { GTEST_SKIP() << "built without a JDK"; }
+TEST(JniBridge, NeedsAJdk) {
+    GTEST_SKIP() << "built without a JDK";
+}
 
 #endif
