@@ -48,10 +48,17 @@ public:
 
     // ---- Time, random numbers, tap debounce (RZUtilsTime.cpp) ----
 
-    // Wall-clock milliseconds from the host clock.
+    // Milliseconds of the host's monotonic clock (on the wall clock's scale). Every wait, debounce
+    // and time away is measured with it, so setting the device's clock cannot stall or skip one.
     static int64_t millisecond();
     // Seeds srand48 with the host clock's current second.
     static void randomize();
+    // One value of the system's random device, for the games that seed their own generator.
+    static uint32_t randomDevice();
+    // Test seam: while set, `randomDevice` answers `device` and `randomize` seeds srand48 with
+    // `clockSeed` instead of the clock; an empty function gives back the real source. The game
+    // itself never sets them.
+    static void setRandomStandIns(std::function<uint32_t()> device, std::function<long()> clockSeed);
     // lrand48() % n; 0 for n == 0.
     static int randomInt(int n);
     // True at most once per ms + 1 milliseconds for a key, counted from the last call that passed.

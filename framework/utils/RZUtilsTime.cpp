@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <random>
 
 #include "engine/base/Clock.h"
 #include "framework/utils/RZUtils.h"
@@ -8,15 +9,35 @@ std::map<std::string, int64_t> RZUtils::s_canClickLastTimeMap;
 RZUtilsTimer* RZUtils::s_utilsTimer = nullptr;
 int RZUtils::s_utilsTimerCount = 0;
 
+namespace {
+std::function<uint32_t()> s_deviceStandIn;
+std::function<long()> s_clockSeedStandIn;
+}  // namespace
+
 int64_t RZUtils::millisecond() {
-    int64_t micros = engine::Clock::get()->nowMicros();
+    int64_t micros = engine::Clock::get()->monotonicMicros();
     int64_t seconds = micros / 1000000;
     int64_t rest = micros % 1000000;
     return static_cast<int64_t>(static_cast<double>(seconds * 1000) + static_cast<double>(rest) * 0.001);
 }
 
 void RZUtils::randomize() {
+    if (s_clockSeedStandIn) {
+        srand48(s_clockSeedStandIn());
+        return;
+    }
     srand48(static_cast<long>(engine::Clock::get()->nowMicros() / 1000000));
+}
+
+uint32_t RZUtils::randomDevice() {
+    if (s_deviceStandIn) return s_deviceStandIn();
+    std::random_device device;
+    return device();
+}
+
+void RZUtils::setRandomStandIns(std::function<uint32_t()> device, std::function<long()> clockSeed) {
+    s_deviceStandIn = std::move(device);
+    s_clockSeedStandIn = std::move(clockSeed);
 }
 
 int RZUtils::randomInt(int n) {

@@ -22,6 +22,13 @@ int64_t SystemClock::nowMicros() const {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+int64_t SystemClock::monotonicMicros() const {
+    using namespace std::chrono;
+    static const int64_t offset =
+        nowMicros() - duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    return offset + duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 SystemClock* SystemClock::instance() {
     static SystemClock clock;
     return &clock;

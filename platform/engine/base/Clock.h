@@ -13,6 +13,10 @@ public:
     // Milliseconds since the Unix epoch (virtual clocks start at a fixed instant).
     virtual int64_t nowMicros() const = 0;
     int64_t nowMillis() const { return nowMicros() / 1000; }
+    // Microseconds that only ever move forward, for measuring waits: a change of the device's
+    // wall clock must not stall a wait or stretch one. On the epoch's scale, so stored values of
+    // either kind look alike; a clock that never jumps (a virtual one) answers its own time.
+    virtual int64_t monotonicMicros() const { return nowMicros(); }
 
     // The installed clock; the system clock until a host installs another. Not owned.
     static Clock* get();
@@ -22,6 +26,8 @@ public:
 class SystemClock : public Clock {
 public:
     int64_t nowMicros() const override;
+    // The steady clock, offset once to the wall clock's reading at the first call.
+    int64_t monotonicMicros() const override;
     static SystemClock* instance();
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,46 @@ TEST(RZUtilsTimerTest, DelayedFunctionsRunOnceUnderNumberedKeys) {
     EXPECT_EQ(ran, (std::vector<std::string>{"next tick", "half"}));
     EXPECT_EQ(frames, (std::vector<int>{1, 30}));
     EXPECT_FALSE(scheduler->isScheduled("_utilsTimer" + std::to_string(first), RZUtils::s_utilsTimer));
+}
+
+}  // namespace
+
+namespace {
+
+// A device whose wall clock is set back an hour while the steady clock runs on.
+struct ClockSetBack : engine::Clock {
+    int64_t wall = 1767225600000000LL;
+    int64_t steady = 1767225600000000LL;
+    int64_t nowMicros() const override { return wall; }
+    int64_t monotonicMicros() const override { return steady; }
+};
+
+TEST(RZUtilsTimeMonotonic, WaitsAndDebouncesIgnoreAWallClockSetBack) {
+    ClockSetBack clock;
+    engine::Clock* previous = engine::Clock::get();
+    engine::Clock::install(&clock);
+    RZUtils::s_canClickLastTimeMap.clear();
+    const int64_t start = RZUtils::millisecond();
+    EXPECT_TRUE(RZUtils::canClick("camera", 2000));
+    clock.wall -= 3600LL * 1000000LL;
+    clock.steady += 2500LL * 1000LL;
+    EXPECT_EQ(RZUtils::millisecond() - start, 2500);
+    EXPECT_TRUE(RZUtils::canClick("camera", 2000)) << "2.5 s passed, whatever the wall clock says";
+    EXPECT_FALSE(RZUtils::canClick("camera", 2000));
+    engine::Clock::install(previous);
+    RZUtils::s_canClickLastTimeMap.clear();
+}
+
+TEST(RZUtilsTimeMonotonic, TheSystemClockNeverRunsBackAndStartsOnTheWallClock) {
+    engine::SystemClock* system = engine::SystemClock::instance();
+    const int64_t first = system->monotonicMicros();
+    EXPECT_LT(std::llabs(first - system->nowMicros()), 5LL * 1000000LL);
+    int64_t last = first;
+    for (int i = 0; i < 1000; ++i) {
+        const int64_t now = system->monotonicMicros();
+        ASSERT_GE(now, last);
+        last = now;
+    }
 }
 
 }  // namespace

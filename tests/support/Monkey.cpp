@@ -1,0 +1,86 @@
+#include "support/Monkey.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <random>
+
+#include "engine/base/Log.h"
+
+namespace testsupport {
+
+using engine::Vec2;
+
+int monkeyTouches(int fallback) {
+    const char* text = std::getenv("MIREL_MONKEY_TOUCHES");
+    if (!text || !*text) return fallback;
+    const int n = std::atoi(text);
+    return n > 0 ? n : fallback;
+}
+
+uint32_t monkeySeed(uint32_t fallback) {
+    const char* text = std::getenv("MIREL_MONKEY_SEED");
+    if (!text || !*text) return fallback;
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+bool isErrorLine(int priority, const std::string& message) {
+    if (priority >= static_cast<int>(engine::LogPriority::Error)) return true;
+    std::string lower(message);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"error", "failed", "cannot", "missing", "unknown", "invalid"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+::testing::AssertionResult runMonkey(Driver& driver, const MonkeyOptions& options) {
+    if (!driver.ready()) return ::testing::AssertionFailure() << "no headless GL";
+    engine::Rect area = options.area;
+    if (area.size.width <= 0.f || area.size.height <= 0.f) area = engine::Rect(0.f, 0.f, 1363.f, 768.f);
+    std::mt19937 random(options.seed);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    auto somewhere = [&] {
+        return Vec2(area.origin.x + unit(random) * area.size.width,
+                    area.origin.y + unit(random) * area.size.height);
+    };
+
+    engine::LogSink::setCapture(true, false);
+    engine::LogSink::takeRecords();
+    std::vector<std::string> errors;
+    auto collect = [&](int action) {
+        for (const engine::LogRecord& record : engine::LogSink::takeRecords()) {
+            const bool allowed = std::any_of(
+                options.allowed.begin(), options.allowed.end(),
+                [&](const std::string& a) { return record.message.find(a) != std::string::npos; });
+            if (!allowed && isErrorLine(static_cast<int>(record.priority), record.message) &&
+                errors.size() < 20)
+                errors.push_back("action " + std::to_string(action) + ": " + record.tag + ": " +
+                                 record.message);
+        }
+    };
+
+    for (int i = 0; i < options.actions; ++i) {
+        const float pick = unit(random);
+        if (pick < options.backShare) {
+            driver.pressKey(Driver::KeyCode::KEY_BACK);
+        } else if (pick < options.backShare + options.dragShare) {
+            const Vec2 from = somewhere();
+            const Vec2 to = somewhere();
+            driver.drag(from, to, 2 + static_cast<int>(unit(random) * 12.f));
+        } else {
+            driver.tap(somewhere());
+        }
+        driver.step(options.frameStep);
+        if (options.afterEach) options.afterEach(i);
+        collect(i);
+    }
+    engine::LogSink::setCapture(false);
+    if (errors.empty()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure();
+    failure << errors.size() << " error line(s) with seed " << options.seed << ":";
+    for (const std::string& e : errors) failure << "\n  " << e;
+    return failure;
+}
+
+}  // namespace testsupport
