@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/day/GameManager.h"
+#include "core/day/ProgressStore.h"
+#include "engine/base/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "host/RecordingBridgeTransport.h"
+#include "support/Driver.h"
+
+// A clean engine with an empty store, no game manager yet, and the bridge recorded.
+class DayFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _driver = std::make_unique<testsupport::Driver>();
+        if (!_driver->ready()) GTEST_SKIP() << "no headless GL";
+        GameManager::destroy();
+        engine::BridgeTransport::install(&_bridge);
+        engine::LogSink::setCapture(true);
+        engine::LogSink::takeRecords();
+    }
+
+    void TearDown() override {
+        GameManager::destroy();
+        engine::LogSink::setCapture(false);
+        engine::BridgeTransport::install(nullptr);
+        _driver.reset();
+    }
+
+    static GameManager* manager() { return GameManager::getInstance(); }
+    static engine::KeyValueStore* store() { return engine::KeyValueStore::getInstance(); }
+    static std::string stored(const char* key) { return store()->getStringForKey(key, "<absent>"); }
+
+    // What a second connection to the database file reads: the value reached the disk.
+    static std::string storedOnDisk(const char* key) {
+        engine::KeyValueStore other(store()->getDatabasePath());
+        return other.getStringForKey(key, "<absent>");
+    }
+
+    static size_t logLinesAbout(const std::string& needle) {
+        return engine::LogSink::countContaining(needle, "GameManager");
+    }
+
+    std::vector<std::string> analyticsEvents() const {
+        std::vector<std::string> names;
+        for (const auto& call : _bridge.callsOf(43)) names.push_back(call.text);
+        return names;
+    }
+
+    static std::vector<int> list(const char* key) { return ProgressStore::readList(key); }
+
+    std::unique_ptr<testsupport::Driver> _driver;
+    engine::RecordingBridgeTransport _bridge;
+};
