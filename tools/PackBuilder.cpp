@@ -1,5 +1,6 @@
 #include "tools/PackBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,13 +20,24 @@
 #include "engine/value/GeometryFromString.h"
 #include "engine/value/Value.h"
 #include "tools/FileEncipher.h"
+#include "tools/LayoutWriter1x.h"
+#include "tools/LayoutWriter2x.h"
+#include "tools/PackJson.h"
 #include "tools/PackPicture.h"
+#include "tools/PictureSet.h"
+#include "tools/ScreenSource.h"
+#include "tools/SourceRepeat.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kMaxSide = 4096;
+
+// Top folders of the source tree that hold compact sources: they are expanded, never copied.
+const char* const kScreenFolder = "screens";
+const char* const kPictureFolder = "pictures";
+const char* const kSourceFolders[] = {kScreenFolder, kPictureFolder, "skeletons", "emitters"};
 
 bool fail(const std::string& what) {
     engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "PackBuilder", what.c_str());
@@ -61,13 +73,20 @@ class Build {
 public:
     Build(const fs::path& source, const fs::path& staging) : _source(source), _staging(staging) {}
 
-    bool run(Json* manifest, const std::string& key);
+    bool run(Json* manifest, const std::string& manifestText, const std::string& key);
 
 private:
     bool claim(const std::string& packPath, const char* what);
     bool copySources();
     bool copySystemFiles(Json* list);
-    bool makePictures(Json* list);
+    bool readSources(const char* folder, std::vector<std::pair<std::string, std::string>>* sources);
+    bool collectPictures(const std::string& manifestText);
+    bool readScreens();
+    bool makePictures();
+    bool writeLayouts();
+    bool checkReferences();
+    bool writeIndex();
+    bool writeText(const std::string& packPath, const std::string& text, const char* what);
     bool makeSheets(Json* list);
     bool makeAtlasPages(Json* list);
     bool makeFontPages(Json* list);
@@ -80,6 +99,8 @@ private:
     fs::path _staging;
     std::string _labelFont;  // full path inside the staging folder
     std::set<std::string> _made;
+    PictureSet _pictures;
+    std::vector<ScreenSource> _screens;
 };
 
 bool Build::claim(const std::string& packPath, const char* what) {
@@ -101,6 +122,10 @@ bool Build::copySources() {
         // Dot files are the source tree's own (folder keepers, editor state), not resources.
         if (relative.filename().string()[0] == '.') continue;
         if (relative == PackBuilder::kManifestName) continue;
+        const std::string top = relative.begin()->string();
+        if (std::any_of(std::begin(kSourceFolders), std::end(kSourceFolders),
+                        [&](const char* folder) { return top == folder; }))
+            continue;
         const std::string name = relative.generic_string();
         if (!claim(name, "source")) return false;
         fs::copy_file(it->path(), _staging / relative, ec);
@@ -134,31 +159,153 @@ PackPicture Build::region(int w, int h, const std::string& label) const {
     return picture;
 }
 
-bool Build::makePictures(Json* list) {
-    for (Json* item = list ? list->child : nullptr; item; item = item->next) {
-        const std::string file = Json_getString(item, "file", "");
-        const int w = Json_getInt(item, "width", 0);
-        const int h = Json_getInt(item, "height", 0);
-        PackPicture::Shape shape;
-        if (!PackPicture::shapeFromName(Json_getString(item, "shape", "rect"), &shape))
-            return fail("unknown shape for " + file);
-        Json* rgb = Json_getItem(item, "color");
-        if (!rgb || rgb->type != Json_Array || rgb->size != 3)
-            return fail("colour of " + file + " is not [r, g, b]");
-        const PackPicture::Color color{rgb->child->valueInt, rgb->child->next->valueInt,
-                                       rgb->child->next->next->valueInt};
-        if (!PackPicture::isDrawableColor(color))
-            return fail("colour of " + file + " has a channel outside 1..255");
-        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
-            return fail("size of " + file + " is out of range");
-        if (!claim(file, "picture")) return false;
-        PackPicture picture(w, h);
-        picture.fillShape(0, 0, w, h, shape, color);
-        // The label names the node the picture stands in for: the file's own name by default.
-        picture.drawLabel(0, 0, w, h, Json_getString(item, "label", stemOf(file).c_str()), color, _labelFont);
-        if (!savePicture(picture, file)) return false;
+// Every source file of one folder of the tree (recursively), by pack-style name, in name order so
+// the pack comes out the same on every machine.
+bool Build::readSources(const char* folder, std::vector<std::pair<std::string, std::string>>* sources) {
+    const fs::path root = _source / folder;
+    if (!fs::is_directory(root)) return true;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; it != end && !ec; it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        if (it->path().filename().string()[0] == '.') continue;
+        names.push_back(fs::relative(it->path(), _source).generic_string());
+    }
+    if (ec) return fail("cannot list " + root.string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string text;
+        if (!readText(_source / name, &text)) return fail("cannot read " + name);
+        sources->emplace_back(name, std::move(text));
     }
     return true;
+}
+
+bool Build::collectPictures(const std::string& manifestText) {
+    std::string error;
+    rapidjson::Document manifest;
+    if (!PackJson::parse(manifestText, &manifest, &error)) return fail("manifest: " + error);
+    const auto addList = [&](const rapidjson::Value& list, const std::string& origin) {
+        rapidjson::Document scratch;
+        rapidjson::Value expanded(rapidjson::kArrayType);
+        if (!SourceRepeat::expand(list, &expanded, scratch.GetAllocator(), &error))
+            return fail(origin + ": " + error);
+        std::set<std::string> listed;
+        for (const rapidjson::Value& entry : expanded.GetArray()) {
+            PictureSet::Spec spec;
+            if (!PictureSet::parse(entry, 0, 0, origin, &spec, &error) || !_pictures.add(spec, &error))
+                return fail(origin + ": " + error);
+            // One list naming a file twice is a slip (a copied entry not renamed), whatever the look.
+            if (!listed.insert(spec.file).second)
+                return fail(origin + ": picture " + spec.file + " is listed twice");
+        }
+        return true;
+    };
+    if (manifest.IsObject() && manifest.HasMember("pictures") &&
+        !addList(manifest["pictures"], PackBuilder::kManifestName))
+        return false;
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!readSources(kPictureFolder, &files)) return false;
+    for (const auto& file : files) {
+        rapidjson::Document doc;
+        if (!PackJson::parse(file.second, &doc, &error)) return fail(file.first + ": " + error);
+        if (!doc.IsObject() || !doc.HasMember("pictures") || doc.MemberCount() != 1)
+            return fail(file.first + ": a picture file is {\"pictures\": [...]}");
+        if (!addList(doc["pictures"], file.first)) return false;
+    }
+    for (const ScreenSource& screen : _screens) {
+        for (const PictureSet::Spec& spec : screen.pictures())
+            if (!_pictures.add(spec, &error)) return fail(screen.sourceName() + ": " + error);
+    }
+    return true;
+}
+
+bool Build::readScreens() {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!readSources(kScreenFolder, &files)) return false;
+    _screens.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!_screens[i].load(files[i].second, files[i].first, &error)) return fail(error);
+    }
+    return true;
+}
+
+bool Build::makePictures() {
+    for (const auto& entry : _pictures.all()) {
+        const PictureSet::Spec& spec = entry.second;
+        if (!claim(spec.file, "picture")) return false;
+        PackPicture picture(spec.width, spec.height);
+        picture.fillShape(0, 0, spec.width, spec.height, spec.shape, spec.color);
+        // The label names the node the picture stands in for: the file's own name by default.
+        picture.drawLabel(0, 0, spec.width, spec.height, spec.label, spec.color, _labelFont);
+        if (!savePicture(picture, spec.file)) return false;
+    }
+    return true;
+}
+
+bool Build::writeText(const std::string& packPath, const std::string& text, const char* what) {
+    if (!claim(packPath, what)) return false;
+    std::ofstream out(_staging / packPath, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return out ? true : fail("cannot write " + packPath);
+}
+
+bool Build::writeLayouts() {
+    for (const ScreenSource& screen : _screens) {
+        std::string text, error;
+        const bool ok = screen.generation() == 1 ? LayoutWriter1x::write(screen, _pictures, &text, &error)
+                                                 : LayoutWriter2x::write(screen, _pictures, &text, &error);
+        if (!ok) return fail(error);
+        if (!writeText(screen.file(), text, "layout")) return fail("written by " + screen.sourceName());
+    }
+    return true;
+}
+
+// Run once everything is made: a screen that names a file the pack lacks would only show up as a
+// missing node when the game runs.
+bool Build::checkReferences() {
+    for (const ScreenSource& screen : _screens) {
+        for (const ScreenSource::Reference& ref : screen.references()) {
+            if (_made.count(ref.file)) continue;
+            return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.what + " " + ref.file +
+                        " is not in the pack (declare it, or add the file)");
+        }
+    }
+    return true;
+}
+
+// The pack's own index: which layout each screen source wrote and the pictures it shows, so a
+// preloader or a reviewer can see what a screen needs without reading the layout.
+bool Build::writeIndex() {
+    rapidjson::StringBuffer buffer;
+    PackJson::Writer w(buffer);
+    PackJson::setUp(&w);
+    w.StartObject();
+    w.Key("layouts");
+    w.StartArray();
+    for (const ScreenSource& screen : _screens) {
+        w.StartObject();
+        w.Key("file");
+        w.String(screen.file().c_str());
+        w.Key("source");
+        w.String(screen.sourceName().c_str());
+        w.Key("generation");
+        w.Int(screen.generation());
+        std::set<std::string> pictures;
+        for (const ScreenSource::Reference& ref : screen.references())
+            if (ref.what == "picture") pictures.insert(ref.file);
+        w.Key("pictures");
+        w.StartArray();
+        for (const std::string& p : pictures) w.String(p.c_str());
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return writeText(PackBuilder::kIndexName, std::string(buffer.GetString(), buffer.GetSize()) + "\n",
+                     "index");
 }
 
 bool Build::makeSheets(Json* list) {
@@ -366,7 +513,7 @@ bool Build::encipher(Json* list, const std::string& key) {
     return true;
 }
 
-bool Build::run(Json* manifest, const std::string& key) {
+bool Build::run(Json* manifest, const std::string& manifestText, const std::string& key) {
     if (!copySources() || !copySystemFiles(Json_getItem(manifest, "systemFiles"))) return false;
     const std::string labelFont = Json_getString(manifest, "labelFont", "");
     if (!labelFont.empty()) {
@@ -374,10 +521,12 @@ bool Build::run(Json* manifest, const std::string& key) {
             return fail("label font " + labelFont + " is not in the pack");
         _labelFont = (_staging / labelFont).string();
     }
-    return makePictures(Json_getItem(manifest, "pictures")) && makeSheets(Json_getItem(manifest, "sheets")) &&
+    return readScreens() && collectPictures(manifestText) && makePictures() && writeLayouts() &&
+           makeSheets(Json_getItem(manifest, "sheets")) &&
            makeAtlasPages(Json_getItem(manifest, "atlases")) &&
            makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
-           makeSounds(Json_getItem(manifest, "sounds")) && encipher(Json_getItem(manifest, "encipher"), key);
+           makeSounds(Json_getItem(manifest, "sounds")) && checkReferences() && writeIndex() &&
+           encipher(Json_getItem(manifest, "encipher"), key);
 }
 
 }  // namespace
@@ -433,7 +582,7 @@ bool PackBuilder::build(const std::string& sourceDir, const std::string& outputD
         marker.close();
         if (!marker) ok = fail("cannot write " + (staging / kPackMarker).string());
     }
-    ok = ok && Build(source, staging).run(manifest, key);
+    ok = ok && Build(source, staging).run(manifest, text, key);
     Json_dispose(manifest);
     if (ok) {
         fs::remove_all(output, ec);

@@ -26,6 +26,8 @@ public:
     static constexpr const char* kManifestName = "manifest.json";
     // Written into every pack made; an existing output folder without it is never replaced.
     static constexpr const char* kPackMarker = ".mirel_pack";
+    // Written into every pack: the layouts made from screen sources and the pictures each shows.
+    static constexpr const char* kIndexName = "pack.json";
 
     // False, with one log line naming the file and the fault, when the manifest is unreadable or
     // names something wrong (a path leaving the pack, a colour with a zero channel, a size out of

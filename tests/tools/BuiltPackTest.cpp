@@ -153,6 +153,16 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     }
     for (const auto& page : pagesWithSizes()) EXPECT_TRUE(expected.insert(page.first).second) << page.first;
     EXPECT_EQ(expected.count("fonts/DejaVuSans.ttf"), 1u);
+    // The pack's index and what it lists as made from screen sources.
+    expected.insert("pack.json");
+    Json* index = Json_create(readRaw(kPack + "pack.json").c_str());
+    ASSERT_NE(index, nullptr);
+    for (Json* layout = Json_getItem(index, "layouts")->child; layout; layout = layout->next) {
+        expected.insert(Json_getString(layout, "file", ""));
+        for (Json* p = Json_getItem(layout, "pictures")->child; p; p = p->next)
+            expected.insert(p->valueString);
+    }
+    Json_dispose(index);
 
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(kPack)) {
