@@ -1,9 +1,9 @@
 #include "app/Launcher.h"
 
-#include "app/DemoScene.h"
 #include "app/LayoutScene.h"
 #include "core/ResourceKeySetting.h"
 #include "core/TQDecryptFileUtils.h"
+#include "core/app/AppDelegate.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
@@ -21,6 +21,19 @@ using namespace engine;
 
 Launcher::~Launcher() {
     RZLayerJsonPreload::shutdown();
+}
+
+void Launcher::start() {
+    Director* director = Director::getInstance();
+    if (!_options.layoutPath.empty()) {
+        if (Scene* scene = LayoutScene::create(_options.layoutPath)) {
+            director->runWithScene(scene);
+            return;
+        }
+        log("launcher: starting the game instead");
+    }
+    _delegate = std::make_unique<AppDelegate>();
+    _delegate->applicationDidFinishLaunching();
 }
 
 bool Launcher::boot(Host& host) {
@@ -54,14 +67,6 @@ bool Launcher::boot(Host& host) {
     director->setAnimationInterval(1.f / 60.f);
     director->setViewport();
     return true;
-}
-
-Scene* Launcher::createFirstScene() {
-    if (!_options.layoutPath.empty()) {
-        if (Scene* scene = LayoutScene::create(_options.layoutPath)) return scene;
-        log("launcher: showing the demo scene instead");
-    }
-    return DemoScene::create();
 }
 
 bool Launcher::saveScreenshot(Host& host, const std::string& path) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "app/LaunchOptions.h"
+#include "core/app/AppDelegate.h"
 
 namespace engine {
 class Host;
@@ -23,12 +26,17 @@ public:
 
     // Call once the host's GL context is current.
     bool boot(engine::Host& host);
-    engine::Scene* createFirstScene();
+    // With --layout, runs that layout's screen; otherwise starts the game through its delegate,
+    // which runs the splash.
+    void start();
+    // Null when a layout screen runs instead of the game.
+    AppDelegate* delegate() const { return _delegate.get(); }
     // Writes the host's screen as a PNG (the screen as it is now: call before presenting).
     bool saveScreenshot(engine::Host& host, const std::string& path);
 
 private:
     const LaunchOptions& _options;
+    std::unique_ptr<AppDelegate> _delegate;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/Launcher.h"
+#include "core/app/AppDelegate.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
@@ -41,12 +42,23 @@ int main(int argc, char** argv) {
 
     engine::Director* director = engine::Director::getInstance();
     director->setEndHook([&host] { host.requestQuit(); });
-    host.setLifecycleHandlers([director] { director->stopAnimation(); },
-                              [director] { director->startAnimation(); });
+    host.setLifecycleHandlers(
+        [director, &launcher] {
+            if (AppDelegate* game = launcher.delegate())
+                game->applicationDidEnterBackground();
+            else
+                director->stopAnimation();
+        },
+        [director, &launcher] {
+            if (AppDelegate* game = launcher.delegate())
+                game->applicationWillEnterForeground();
+            else
+                director->startAnimation();
+        });
     const bool fixedStep = options.fixedStep;
     host.setFrameFunction(
         [director, &host, fixedStep] { director->mainLoop(fixedStep ? 1.f / 60.f : host.getFrameDelta()); });
-    director->runWithScene(launcher.createFirstScene());
+    launcher.start();
 
     bool saved = false;
     if (!options.screenshotPath.empty()) {

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     bool ended = false;
     director->setEndHook([&ended] { ended = true; });
     host.setFrameFunction([director] { director->mainLoop(1.f / 60.f); });
-    director->runWithScene(launcher.createFirstScene());
+    launcher.start();
     for (int i = 0; i < options.frames && !ended; ++i) host.stepFrame();
 
     if (!options.screenshotPath.empty()) {
