@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RoadFixture.h"
+#include "core/day/Game.h"
+#include "core/day/ProgressStore.h"
+#include "core/finish/Finish.h"
+#include "core/widgets/TQToolbar.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
+
+namespace {
+
+using testsupport::stepUntil;
+
+class Road : public RoadFixture {
+protected:
+    // Notes when the shown screen leaves (the start of a change's phase 1) and the next one shows.
+    struct ChangeTimes {
+        int64_t phaseOne = -1;
+        int64_t shown = -1;
+        std::string overlay;
+    };
+    ChangeTimes followChange(GameNumber to) {
+        ChangeTimes times;
+        PBase* from = stage->screen();
+        EXPECT_TRUE(Loading::s_isLoading);
+        if (Loading* overlay = stage->overlay())
+            if (overlay->getLayout()) times.overlay = overlay->getLayout()->getJsonFileName();
+        from->retain();
+        EXPECT_TRUE(stepUntil(
+            driver(), [from] { return from->getParent() == nullptr; }, 6000));
+        from->release();
+        times.phaseOne = now();
+        EXPECT_TRUE(stepUntil(
+            driver(), [this, to] { return stage->screenNumber() == to; }, 20000));
+        times.shown = now();
+        EXPECT_TRUE(stage->waitForScreen(to));
+        return times;
+    }
+
+    GameNumber openFirstGame() {
+        std::vector<GameNumber> games = map()->getOfferedGames();
+        EXPECT_FALSE(games.empty());
+        if (games.empty()) return -1;
+        const GameNumber g = games.front();
+        EXPECT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_" + std::to_string(g))));
+        return g;
+    }
+};
+
+Finish* finishIn(engine::Node* dialog) {
+    for (engine::Node* child : dialog->getChildren())
+        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
+    return nullptr;
+}
+
+TEST_F(Road, HomeToMapToARepairAndBack) {
+    launchToHome();
+    GameManager* manager = GameManager::getInstance();
+
+    // Home page to map: the normal overlay, the map 1 s after phase 1 at the soonest.
+    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
+    EXPECT_EQ(manager->getJumpType(), 1);
+    EXPECT_EQ(stage->bridge().callsOf(116).size(), 1u);
+    EXPECT_FALSE(TQToolbar::isBackKeyEnabled());
+    ChangeTimes toMap = followChange(0);
+    EXPECT_EQ(toMap.overlay, "game/json/p045_loading.json");
+    EXPECT_GE(toMap.shown - toMap.phaseOne, 1000);
+    EXPECT_LT(toMap.shown - toMap.phaseOne, 1300);
+    EXPECT_TRUE(TQToolbar::isBackKeyEnabled());
+    EXPECT_EQ(manager->getCurrentGameNumber(), 0);
+    EXPECT_EQ(map()->getOfferedGames().size(), 6u);
+
+    // Map to a repair game: the repair overlay, one more entry counted.
+    auto before = stage->storeContents();
+    const GameNumber g = openFirstGame();
+    EXPECT_EQ(manager->getJumpType(), 8);
+    ChangeTimes toGame = followChange(g);
+    EXPECT_EQ(toGame.overlay, "game/json/p046_loadingfix.json");
+    EXPECT_GE(toGame.shown - toGame.phaseOne, 1000);
+    EXPECT_EQ(stage->storeChanges(before), "game_into_count: - -> 1\n");
+    EXPECT_EQ(manager->getCurrentGameNumber(), g);
+
+    // The game ends: the back button goes, the finish screen records the result.
+    before = stage->storeContents();
+    auto* game = dynamic_cast<testsupport::StandInRepairGame*>(stage->screen());
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(driver().tap(game->getFinishButton()));
+    ASSERT_TRUE(game->isGameFinished());
+    EXPECT_FALSE(game->getBackButton()->isEnabled());
+    engine::Node* dialog = game->getChildByName("finishDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getLocalZOrder(), Finish::kZOrder);
+    Finish* finish = finishIn(dialog);
+    ASSERT_NE(finish, nullptr);
+    const int s = finish->getSticker();
+    EXPECT_TRUE(s == g - 1 || (s >= 12 && s <= 21)) << "sticker " << s << " for game " << g;
+    std::vector<int> stickers(30, 0);
+    stickers[static_cast<size_t>(s)] = 1;
+    std::string list;
+    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
+    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
+                                               "\n"
+                                               "smiley_count: - -> 1\n"
+                                               "smiley_count_curr: - -> 1\n");
+    EXPECT_EQ(manager->getGameList().size(), 5u);
+    EXPECT_EQ(manager->getGameByGameNunber(g), nullptr);
+    EXPECT_FALSE(TQToolbar::isBackKeyEnabled());
+
+    // Finishing again gives nothing more: no second sticker, no second screen.
+    before = stage->storeContents();
+    driver().tap(game->getFinishButton());
+    EXPECT_EQ(game->getFinishTaps(), 1) << "the finish screen covers the game";
+    game->gameFinish();
+    EXPECT_EQ(Finish::create(game, g), nullptr);
+    EXPECT_EQ(stage->storeChanges(before), "");
+    EXPECT_EQ(finishIn(dialog), finish);
+
+    // The show: state 4 after the thanks (1 s, the sign, 3 s of fades, 7 s), then the bag is held
+    // open, the sticker shows, and 4 s later the map is back.
+    ASSERT_TRUE(stepUntil(
+        driver(), [finish] { return finish->getState() == 4; }, 16000,
+        [finish] { return "state " + std::to_string(finish->getState()); }));
+    ASSERT_TRUE(testsupport::hold(driver(), finish->getBag(), 2200));
+    ASSERT_TRUE(stepUntil(
+        driver(), [finish] { return finish->getState() == 5; }, 5000,
+        [finish] { return "state " + std::to_string(finish->getState()); }));
+    before = stage->storeContents();
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 2500));
+    EXPECT_EQ(manager->getJumpType(), 5);
+    ChangeTimes back = followChange(0);
+    EXPECT_EQ(back.overlay, "game/json/p045_loading.json");
+    EXPECT_EQ(stage->storeChanges(before), "") << "one entry is no reason to reset the count";
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(offered.size(), 5u);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), g), 0) << "the repaired game is gone from the map";
+}
+
+TEST_F(Road, LeavingAGameByItsBackButtonGivesNothing) {
+    launchToHome();
+    playToMap();
+    GameManager* manager = GameManager::getInstance();
+    const GameNumber g = openFirstGame();
+    followChange(g);
+    auto before = stage->storeContents();
+    driver().step(10);
+    ASSERT_TRUE(driver().tap(stage->screen()->getBackButton()));
+    EXPECT_EQ(manager->getJumpType(), 4);
+    ChangeTimes back = followChange(0);
+    EXPECT_EQ(back.overlay, "game/json/p045_loading.json");
+    EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> " + std::to_string(g) + "\n");
+    EXPECT_NE(manager->getGameByGameNunber(g), nullptr) << "the game stays today's";
+    EXPECT_EQ(map()->getOfferedGames().size(), 6u);
+}
+
+TEST_F(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
+    launchToHome();
+    playToMap();
+    for (int entry = 1; entry <= 3; ++entry) {
+        SCOPED_TRACE("entry " + std::to_string(entry));
+        const GameNumber g = openFirstGame();
+        followChange(g);
+        EXPECT_EQ(ProgressStore::readInt("game_into_count", -1), entry);
+        driver().step(10);
+        ASSERT_TRUE(driver().tap(stage->screen()->getBackButton()));
+        followChange(0);
+        EXPECT_EQ(ProgressStore::readInt("game_into_count", -1), entry < 3 ? entry : 0);
+    }
+}
+
+TEST_F(Road, ANewDayComesThroughTheNight) {
+    launchToHome();
+    playToMap();
+    GameManager* manager = GameManager::getInstance();
+    std::vector<int> firstDay;
+    for (Game* game : manager->getGameList()) firstDay.push_back(game->getGameNumber());
+    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
+    EXPECT_EQ(manager->getJumpType(), 2);
+    EXPECT_EQ(Loading::s_min_wait_time, 2000);
+    ChangeTimes night = followChange(0);
+    EXPECT_EQ(night.overlay, "game/json/p042_past.json");
+    EXPECT_GE(night.phaseOne, 0);
+    EXPECT_GE(night.shown - night.phaseOne, 2000);
+    EXPECT_EQ(manager->getGameList().size(), 6u);
+    EXPECT_FALSE(manager->isNewDay());
+}
+
+}  // namespace
