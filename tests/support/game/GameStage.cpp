@@ -50,13 +50,17 @@ GameStage::~GameStage() {
     engine::FileUtils::getInstance()->setSearchPaths(_savedPaths);
 }
 
+void GameStage::usePack() {
+#ifdef MIREL_PACK_DIR
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(MIREL_PACK_DIR) + "/"});
+#endif
+}
+
 AppDelegate* GameStage::launch() {
     if (!ready()) return nullptr;
     _delegate = std::make_unique<AppDelegate>();
     // The delegate's file layer reads from the built pack.
-#ifdef MIREL_PACK_DIR
-    engine::FileUtils::getInstance()->setSearchPaths({std::string(MIREL_PACK_DIR) + "/"});
-#endif
+    usePack();
     _delegate->applicationDidFinishLaunching();
     _driver->step();
     return _delegate.get();

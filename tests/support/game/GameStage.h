@@ -31,6 +31,8 @@ public:
     Driver& driver() { return *_driver; }
     engine::RecordingBridgeTransport& bridge() { return _bridge; }
 
+    // Reads from the built pack (launch does it too), for tests that make a screen themselves.
+    void usePack();
     // The delegate's launch: the splash runs and, 3 s later, the home page.
     AppDelegate* launch();
     AppDelegate* delegate() const { return _delegate.get(); }
