@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
+#include "engine/layers/LayerColor.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
@@ -324,6 +325,32 @@ TEST_F(GameUtilsTest, ZoomInAboutATargetAndBack) {
     EXPECT_EQ(room->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(room->getPosition(), Vec2(400.f, 300.f));
     EXPECT_EQ(room->getUserData(), nullptr);
+}
+
+TEST_F(GameUtilsTest, BlackSilhouetteKeepsTheSpritesShapeAndOpacity) {
+    engine::FileUtils::getInstance()->addSearchPath(std::string(MIREL_SOURCE_DIR) + "/resources/", false);
+    root->addChild(engine::LayerColor::create(engine::Color4B(250, 250, 250, 255)), -1);
+    ASSERT_TRUE(pngfixtures::write(dir + "lamp.png", pngfixtures::solidRGBA(20, 20, 240, 200, 40, 255)));
+    struct Case {
+        unsigned char opacity;
+        int expected;  // each channel over the white backdrop
+    } cases[] = {{255, 0}, {128, 125}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.opacity));
+        RZSprite* lamp = RZSprite::create("lamp.png", true);
+        lamp->setPosition(200.f, 200.f);
+        root->addChild(lamp);
+        GameUtils::changeSpriteToBlack(lamp, c.opacity);
+        EXPECT_EQ(lamp->getOpacity(), c.opacity);
+        driver.step();
+        const engine::Color4B inside = driver.pixelAt(Vec2(200.f, 200.f));
+        EXPECT_TRUE(testsupport::near(inside, engine::Color4B(c.expected, c.expected, c.expected, 255), 3))
+            << testsupport::describe(inside);
+        const engine::Color4B outside = driver.pixelAt(Vec2(220.f, 200.f));
+        EXPECT_TRUE(testsupport::near(outside, engine::Color4B(250, 250, 250, 255)))
+            << testsupport::describe(outside);
+        lamp->removeFromParent();
+    }
 }
 
 TEST_F(GameUtilsTest, MusicVolumeFade) {
