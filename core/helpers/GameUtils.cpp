@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "core/helpers/MYOBB.h"
@@ -87,13 +88,13 @@ void GameUtils::layerChange(Node* node, Node* newParent, float delay) {
         moveNow(node, newParent);
         return;
     }
-    // The new parent is held until the move, so it cannot go away under the waiting action.
+    // The new parent is held until the move, so it cannot go away under the waiting action; the
+    // hold goes with the action also when the wait is stopped first.
     newParent->retain();
-    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                             engine::CallFunc::create([node, newParent] {
-                                                 moveNow(node, newParent);
-                                                 newParent->release();
-                                             })));
+    std::shared_ptr<Node> held(newParent, [](Node* n) { n->release(); });
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(delay),
+                                 engine::CallFunc::create([node, held] { moveNow(node, held.get()); })));
 }
 
 Rect GameUtils::getCollideRectInNode(Node* node, Node* inNode, const Size& factors) {
