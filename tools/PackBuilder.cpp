@@ -19,6 +19,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/value/GeometryFromString.h"
 #include "engine/value/Value.h"
+#include "tools/AtlasPacker.h"
 #include "tools/FileEncipher.h"
 #include "tools/LayoutWriter1x.h"
 #include "tools/LayoutWriter2x.h"
@@ -26,6 +27,7 @@
 #include "tools/PackPicture.h"
 #include "tools/PictureSet.h"
 #include "tools/ScreenSource.h"
+#include "tools/SkeletonSource.h"
 #include "tools/SourceRepeat.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +39,8 @@ constexpr int kMaxSide = 4096;
 // Top folders of the source tree that hold compact sources: they are expanded, never copied.
 const char* const kScreenFolder = "screens";
 const char* const kPictureFolder = "pictures";
-const char* const kSourceFolders[] = {kScreenFolder, kPictureFolder, "skeletons", "emitters"};
+const char* const kSkeletonFolder = "skeletons";
+const char* const kSourceFolders[] = {kScreenFolder, kPictureFolder, kSkeletonFolder, "emitters"};
 
 bool fail(const std::string& what) {
     engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "PackBuilder", what.c_str());
@@ -84,6 +87,7 @@ private:
     bool readScreens();
     bool makePictures();
     bool writeLayouts();
+    bool makeSkeletons();
     bool checkReferences();
     bool writeIndex();
     bool writeText(const std::string& packPath, const std::string& text, const char* what);
@@ -259,6 +263,39 @@ bool Build::writeLayouts() {
                                                  : LayoutWriter2x::write(screen, _pictures, &text, &error);
         if (!ok) return fail(error);
         if (!writeText(screen.file(), text, "layout")) return fail("written by " + screen.sourceName());
+    }
+    return true;
+}
+
+bool Build::makeSkeletons() {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!readSources(kSkeletonFolder, &files)) return false;
+    for (const auto& file : files) {
+        SkeletonSource skeleton;
+        std::string error;
+        if (!skeleton.load(file.second, file.first, &error)) return fail(error);
+        std::vector<AtlasPacker::Region> regions;
+        for (const SkeletonSource::Region& r : skeleton.regions())
+            regions.push_back({r.name, r.width, r.height});
+        std::vector<AtlasPacker::Page> pages;
+        const std::string stem = stemOf(skeleton.file());
+        if (!AtlasPacker::pack(&regions, stem, &pages, &error)) return fail(file.first + ": " + error);
+        if (!writeText(skeleton.file(), skeleton.json(), "skeleton") ||
+            !writeText(skeleton.atlasFile(), AtlasPacker::atlasText(regions, pages), "atlas"))
+            return fail("written by " + file.first);
+        for (size_t p = 0; p < pages.size(); ++p) {
+            PackPicture page(pages[p].width, pages[p].height);
+            for (size_t i = 0; i < regions.size(); ++i) {
+                if (regions[i].page != static_cast<int>(p)) continue;
+                const SkeletonSource::Region& r = skeleton.regions()[i];
+                PackPicture part(r.width, r.height);
+                part.fillShape(0, 0, r.width, r.height, r.shape, r.color);
+                part.drawLabel(0, 0, r.width, r.height, r.label, r.color, _labelFont);
+                page.blit(part, regions[i].x, regions[i].y, PackPicture::Turn::None);
+            }
+            const std::string pagePath = folderOf(skeleton.file()) + pages[p].file;
+            if (!claim(pagePath, "atlas page") || !savePicture(page, pagePath)) return false;
+        }
     }
     return true;
 }
@@ -522,7 +559,7 @@ bool Build::run(Json* manifest, const std::string& manifestText, const std::stri
         _labelFont = (_staging / labelFont).string();
     }
     return readScreens() && collectPictures(manifestText) && makePictures() && writeLayouts() &&
-           makeSheets(Json_getItem(manifest, "sheets")) &&
+           makeSkeletons() && makeSheets(Json_getItem(manifest, "sheets")) &&
            makeAtlasPages(Json_getItem(manifest, "atlases")) &&
            makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
            makeSounds(Json_getItem(manifest, "sounds")) && checkReferences() && writeIndex() &&
