@@ -19,12 +19,14 @@
 #include "engine/math/Geometry.h"
 #include "engine/value/GeometryFromString.h"
 #include "engine/value/Value.h"
+#include "tables/SoundTemplate.h"
 #include "tools/AtlasPacker.h"
 #include "tools/FileEncipher.h"
 #include "tools/LayoutWriter1x.h"
 #include "tools/LayoutWriter2x.h"
 #include "tools/PackJson.h"
 #include "tools/PackPicture.h"
+#include "tools/PackSound.h"
 #include "tools/ParticleSource.h"
 #include "tools/PictureSet.h"
 #include "tools/ScreenSource.h"
@@ -99,6 +101,8 @@ private:
     bool makeAtlasPages(Json* list);
     bool makeFontPages(Json* list);
     bool makeSounds(Json* list);
+    bool makeTableSounds();
+    bool writeSound(const std::string& file, double frequency, int ms);
     bool encipher(Json* list, const std::string& key);
     bool savePicture(const PackPicture& picture, const std::string& packPath);
     PackPicture region(int w, int h, const std::string& label) const;
@@ -554,46 +558,46 @@ bool Build::makeFontPages(Json* list) {
     return true;
 }
 
-void putLE(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+bool Build::writeSound(const std::string& file, double frequency, int ms) {
+    const std::vector<int16_t> samples = PackSound::tone(frequency, ms);
+    if (samples.empty())
+        return fail("sound " + file + " needs 1..60000 ms and a frequency below half the rate");
+    std::string bytes, error;
+    if (!PackSound::encode(samples, file, &bytes, &error)) return fail("sound " + file + ": " + error);
+    return writeText(file, bytes, "sound");
 }
 
 bool Build::makeSounds(Json* list) {
-    constexpr int kRate = 22050;
+    _origin = PackBuilder::kManifestName;
     for (Json* item = list ? list->child : nullptr; item; item = item->next) {
         const std::string file = Json_getString(item, "file", "");
-        const float frequency = Json_getFloat(item, "frequency", 440.f);
-        const int ms = Json_getInt(item, "milliseconds", 0);
-        if (ms < 1 || ms > 60000 || frequency <= 0.f || frequency >= kRate / 2)
-            return fail("sound " + file + " needs 1..60000 ms and a frequency below half the rate");
-        _origin = PackBuilder::kManifestName;
-        if (!claim(file, "sound")) return false;
-        const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(kRate) * ms / 1000);
-        std::string wav = "RIFF";
-        putLE(wav, 36 + samples * 2, 4);
-        wav += "WAVEfmt ";
-        putLE(wav, 16, 4);
-        putLE(wav, 1, 2);  // PCM
-        putLE(wav, 1, 2);  // mono
-        putLE(wav, kRate, 4);
-        putLE(wav, kRate * 2, 4);
-        putLE(wav, 2, 2);
-        putLE(wav, 16, 2);
-        wav += "data";
-        putLE(wav, samples * 2, 4);
-        // A tone with short ramps at both ends, so it starts and stops without a click.
-        const uint32_t ramp = std::min<uint32_t>(samples / 4, kRate / 200);
-        for (uint32_t i = 0; i < samples; ++i) {
-            double gain = 0.4;
-            if (ramp > 0 && i < ramp) gain *= static_cast<double>(i) / ramp;
-            if (ramp > 0 && samples - 1 - i < ramp) gain *= static_cast<double>(samples - 1 - i) / ramp;
-            const double v = gain * std::sin(2.0 * M_PI * frequency * i / kRate);
-            putLE(wav, static_cast<uint32_t>(static_cast<int16_t>(std::lround(v * 32767.0))) & 0xFFFF, 2);
+        if (!writeSound(file, Json_getFloat(item, "frequency", 440.f), Json_getInt(item, "milliseconds", 0)))
+            return false;
+    }
+    return true;
+}
+
+// Every file the game's sound table names, unless the manifest gives it: a short tone of a pitch
+// of its own (a tenth of a semitone apart would blur, so they stand 7 Hz apart in name order),
+// longer for the looping rows the game plays as music.
+bool Build::makeTableSounds() {
+    std::map<std::string, bool> files;  // file -> played looping
+    for (const SoundTemplate& row : SoundTemplate::buildRows("")) {
+        std::istringstream parts(row.files);
+        std::string file;
+        while (std::getline(parts, file, ':')) {
+            if (file.empty()) continue;
+            files[file] = files[file] || row.loop;
         }
-        std::ofstream out(_staging / file, std::ios::binary | std::ios::trunc);
-        out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-        out.close();
-        if (!out) return fail("cannot write " + file);
+    }
+    _origin = "tables/SoundTemplate";
+    int index = 0;
+    for (const auto& f : files) {
+        const double frequency = 180.0 + 7.0 * index++;
+        if (_made.count(f.first)) continue;
+        if (!PackSound::isSoundFile(f.first))
+            return fail("the sound table names " + f.first + ", which is not a .wav, .ogg or .mp3 file");
+        if (!writeSound(f.first, frequency, f.second ? 2000 : 300)) return false;
     }
     return true;
 }
@@ -624,8 +628,8 @@ bool Build::run(Json* manifest, const std::string& manifestText, const std::stri
            makeSheets(Json_getItem(manifest, "sheets")) &&
            makeAtlasPages(Json_getItem(manifest, "atlases")) &&
            makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
-           makeSounds(Json_getItem(manifest, "sounds")) && checkReferences() && writeIndex() &&
-           encipher(Json_getItem(manifest, "encipher"), key);
+           makeSounds(Json_getItem(manifest, "sounds")) && makeTableSounds() && checkReferences() &&
+           writeIndex() && encipher(Json_getItem(manifest, "encipher"), key);
 }
 
 }  // namespace

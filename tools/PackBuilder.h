@@ -21,7 +21,10 @@
 //                                        the label defaults to the file's own name
 //   "sheets": [plist], "atlases": [atlas], "bitmapFonts": [fnt]
 //                                        texts whose page pictures are drawn at the sizes they give
-//   "sounds": [{"file", "frequency", "milliseconds"}]   tones written as 16-bit mono WAV
+//   "sounds": [{"file", "frequency", "milliseconds"}]   tones, written as WAV, Ogg Vorbis or MP3 as
+//                                        the file's ending says
+// Every sound file the game's sound table names and the manifest does not is made too: a short
+// tone of a pitch of its own (two seconds for the rows played looping).
 //   "encipher": [path]                   pack files stored enciphered for the game's file layer
 class PackBuilder {
 public:
