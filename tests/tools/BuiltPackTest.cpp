@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,8 +146,20 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     std::set<std::string> expected{".mirel_pack"};
     for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
         const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (entry.is_regular_file() && rel != "manifest.json" && entry.path().filename().string()[0] != '.')
-            expected.insert(rel);
+        if (!entry.is_regular_file() || rel == "manifest.json" || entry.path().filename().string()[0] == '.')
+            continue;
+        // Compact sources are expanded, not copied; shared picture lists name pictures of the pack.
+        const std::string top = rel.substr(0, rel.find('/'));
+        if (top == "screens" || top == "skeletons" || top == "emitters") continue;
+        if (top == "pictures") {
+            const std::string text = readRaw(kSource + rel);
+            const std::regex file("\"file\"\\s*:\\s*\"([^\"]+)\"");
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), file); m != std::sregex_iterator();
+                 ++m)
+                expected.insert((*m)[1].str());
+            continue;
+        }
+        expected.insert(rel);
     }
     for (const char* key : {"pictures", "sounds", "systemFiles"}) {
         for (const std::string& file : listed(key, "file")) EXPECT_TRUE(expected.insert(file).second) << file;
