@@ -75,7 +75,7 @@ TEST_F(TQPlayerSurveyTest, GenderButtonsReportTheirOwnGenderOnce) {
         ASSERT_TRUE(tapNamed(survey, c.button));
         EXPECT_EQ(events().size(), 1u);
         wait(0.8f);
-        EXPECT_FALSE(survey->getDialog()->getParent());
+        EXPECT_EQ(survey->getChildrenCount(), 0u);  // the dialog has gone
         survey->removeFromParent();
     }
 
