@@ -349,8 +349,11 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
             // frames the animation has.
             Json* animation = Json_getItem(content, "Animation");
             ASSERT_NE(animation, nullptr);
+            // A layout without timelines (a plain screen) has none to last.
             const int duration = Json_getInt(animation, "Duration", 0);
-            EXPECT_GE(duration, 1);
+            if (Json_getItem(animation, "Timelines")->size > 0) {
+                EXPECT_GE(duration, 1);
+            }
             for (Json* t = Json_getItem(animation, "Timelines")->child; t; t = t->next) {
                 const int tag = Json_getInt(t, "ActionTag", 0);
                 EXPECT_TRUE(walk.actionTags.count(tag)) << "timeline tag " << tag;

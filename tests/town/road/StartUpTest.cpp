@@ -5,7 +5,7 @@
 
 #include "RoadFixture.h"
 #include "core/ConfigLanguageSetting.h"
-#include "core/app/ScaleFactors.h"
+#include "core/common/UIScale.h"
 #include "core/app/Splash.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
