@@ -23,7 +23,7 @@ bool haveXvfb() {
 TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = testsupport::freshTempDir("desktop_window");
-    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 75";
+    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 200";
     ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " +
                   dir + "/headless.png > " + dir + "/headless.log 2>&1"),
               0);
