@@ -40,6 +40,9 @@ TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     ASSERT_EQ(window.width, headless.width);
     ASSERT_EQ(window.height, headless.height);
     EXPECT_TRUE(testsupport::matchesGolden(window, dir + "/headless.png", 1));
+    // The game came from its splash (which draws nothing) to the home page's sky by itself.
+    EXPECT_TRUE(testsupport::near(window.at(20, 20), engine::Color4B(120, 200, 240, 255), 2))
+        << testsupport::describe(window.at(20, 20));
 }
 
 TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {
