@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <fstream>
 #include <iterator>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "PngFixtures.h"
+#include "TiffFixtures.h"
 #include "engine/base/Log.h"
 #include "engine/textures/Image.h"
 #include "support/Golden.h"
@@ -59,26 +59,9 @@ std::vector<uint8_t> jpegClaiming(int width, int height) {
     return {};
 }
 
-// A TIFF as particle editors write their textures: RGBA, alpha not multiplied in.
 std::vector<uint8_t> tiffOf(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
                             uint16_t compression = COMPRESSION_NONE) {
-    std::string path = testsupport::freshTempDir("tiff_fixture") + "f.tiff";
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff) return {};
-    uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    for (uint32_t y = 0; y < height; ++y)
-        TIFFWriteScanline(tiff, const_cast<uint8_t*>(rgba.data() + y * width * 4), y, 0);
-    TIFFClose(tiff);
-    return readAll(path);
+    return tifffixtures::encode(width, height, rgba, compression);
 }
 
 struct Decoded {
