@@ -1,9 +1,11 @@
 #include "framework/layout/RZActionTimeline.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/node/Node.h"
 #include "framework/base/RZBase.h"
@@ -114,7 +116,8 @@ Frame* readFrame(const char* property, Json* item) {
         } else {
             frame->setInnerActionType(timeline::InnerActionFrame::SingleFrame);
         }
-        frame->setSingleFrameIndex(Json_getInt(item, "SingleFrameIndex", 0));
+        frame->setSingleFrameIndex(RZLayerJson::Json_getIntInRange(
+            item, "SingleFrameIndex", 0, 0, RZActionTimeline::kMaxFrames, "inner action key frame"));
         frame->setEnterWithName(true);
         // The key's spelling is the editor's own.
         frame->setAnimationName(
@@ -157,38 +160,59 @@ RZActionTimeline* RZActionTimeline::create() {
 
 RZActionTimeline* RZActionTimeline::createActionTimeline(Json* content) {
     Json* animation = Json_getItem(content, "Animation");
-    const int duration = Json_getInt(animation, "Duration", 0);
+    const int duration = RZLayerJson::Json_getIntInRange(animation, "Duration", 0, 0, kMaxFrames, "timeline");
     if (duration < 1) return nullptr;
     RZActionTimeline* result = create();
     if (!result) return nullptr;
     result->setDuration(duration);
-    result->setTimeSpeed(Json_getFloat(animation, "Speed", 1.f));
+    // A clock running backwards (or not a number) would drive the play head below every key frame.
+    result->setTimeSpeed(RZLayerJson::Json_getFloatInRange(animation, "Speed", 1.f, 0., FLT_MAX, "timeline"));
     Json* list = Json_getItem(content, "AnimationList");
     for (Json* info = list ? list->child : nullptr; info; info = info->next) {
-        result->addAnimationInfo(timeline::AnimationInfo(Json_getString(info, "Name", ""),
-                                                         Json_getInt(info, "StartIndex", 0),
-                                                         Json_getInt(info, "EndIndex", 0)));
+        const char* name = Json_getString(info, "Name", "");
+        const std::string what = std::string("timeline animation \"") + name + "\"";
+        const int start = RZLayerJson::Json_getIntInRange(info, "StartIndex", 0, 0, kMaxFrames, what);
+        const int end = RZLayerJson::Json_getIntInRange(info, "EndIndex", 0, 0, kMaxFrames, what);
+        if (start > end) {
+            engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s left out: frames %d to %d",
+                             "RZActionTimeline", what.c_str(), start, end);
+            continue;
+        }
+        result->addAnimationInfo(timeline::AnimationInfo(name, start, end));
     }
     Json* timelines = Json_getItem(animation, "Timelines");
     for (Json* item = timelines ? timelines->child : nullptr; item; item = item->next) {
-        if (Timeline* t = readTimeline(item)) result->addTimeline(t);
+        if (Timeline* t = readTimeline(item, duration)) result->addTimeline(t);
     }
     return result;
 }
 
-Timeline* RZActionTimeline::readTimeline(Json* item) {
+Timeline* RZActionTimeline::readTimeline(Json* item, int duration) {
     Timeline* result = Timeline::create();
     if (!result) return nullptr;
     result->setActionTag(Json_getInt(item, "ActionTag", 0));
     const char* property = Json_getString(item, "Property", "");
     Json* frames = Json_getItem(item, "Frames");
+    int dropped = 0;
     for (Json* frameItem = frames ? frames->child : nullptr; frameItem; frameItem = frameItem->next) {
+        // A key frame the play head can never reach would only be a trap for the frame arithmetic.
+        Json* index = Json_getItem(frameItem, "FrameIndex");
+        if (index && index->type == Json_Number &&
+            !(index->valueFloat >= 0.f && index->valueFloat <= static_cast<float>(duration))) {
+            ++dropped;
+            continue;
+        }
         Frame* frame = readFrame(property, frameItem);
         if (!frame) continue;
         frame->setFrameIndex(Json_getInt(frameItem, "FrameIndex", 0));
         frame->setTween(RZLayerJson::Json_getBool(frameItem, "Tween", true));
         readFrameEasingData(frame, frameItem);
         result->addFrame(frame);
+    }
+    if (dropped > 0) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                         "%s: %d key frame(s) of \"%s\" (tag %d) outside frames 0 to %d left out",
+                         "RZActionTimeline", dropped, property, result->getActionTag(), duration);
     }
     return result;
 }
@@ -220,16 +244,17 @@ void RZActionTimeline::stopAllNodeAction(Node* node) {
 }
 
 float RZActionTimeline::getAnimationDuration(const char* name) const {
-    int frames = getDuration();
+    // In 64 bits: ranges set through the API are not checked the way a file's are.
+    long long frames = getDuration();
     if (name && *name) {
         const timeline::AnimationInfo* info = getAnimationInfo(name);
         if (!info) return 0.f;
-        frames = info->endIndex - info->startIndex;
+        frames = static_cast<long long>(info->endIndex) - info->startIndex;
     }
     const float speed = getTimeSpeed();
     // A stopped clock never finishes; report no length rather than a division by zero.
-    if (speed <= 0.f) return 0.f;
-    return static_cast<float>(frames) / (60.f * speed);
+    if (!(speed > 0.f)) return 0.f;
+    return static_cast<float>(static_cast<double>(frames) / (60.0 * static_cast<double>(speed)));
 }
 
 void RZActionTimeline::removeOtherAnimationTimeline(const char* name, bool removeOutsideFrames) {
