@@ -103,3 +103,41 @@ TEST(LayoutNumbers, KeyFramesOutsideTheTimelineAreLeftOut) {
     EXPECT_EQ(huge.timeline, nullptr);
     EXPECT_EQ(huge.lines, 1u);
 }
+
+using LayoutNumbersStage = LayoutStage;
+
+// Font sizes and text boxes of -3.4e38 or 1e30, and frame ids of INT_MIN, in a first-generation
+// layout.
+TEST_F(LayoutNumbersStage, FirstGenerationLabelsAndFramesOutOfRangeFallBack) {
+    engine::LogSink::setCapture(true);
+    engine::LogSink::takeRecords();
+    auto* layer = RZLayerJson1x::create("numbers_1x.json");
+    const size_t lines =
+        engine::LogSink::countContaining("is outside") + engine::LogSink::countContaining("left out");
+    engine::LogSink::setCapture(false);
+    ASSERT_NE(layer, nullptr);
+    // huge: font size, box width and alignment; boxed: box height; two frame ids.
+    EXPECT_EQ(lines, 6u);
+
+    struct Case {
+        const char* name;
+        float fontSize;
+        float boxWidth, boxHeight;
+        engine::TextHAlignment align;
+    };
+    const Case cases[] = {
+        {"huge", 20.f, 0.f, 0.f, engine::TextHAlignment::CENTER},
+        {"boxed", 24.f, 0.f, 0.f, engine::TextHAlignment::CENTER},
+        {"fine", 18.f, 100.f, 30.f, engine::TextHAlignment::RIGHT},
+    };
+    for (const Case& c : cases) {
+        engine::Label* label = layer->getSubLabel(c.name);
+        ASSERT_NE(label, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(label->getTrueTypeConfig().fontSize, c.fontSize) << c.name;
+        EXPECT_FLOAT_EQ(label->getDimensions().width, c.boxWidth) << c.name;
+        EXPECT_FLOAT_EQ(label->getDimensions().height, c.boxHeight) << c.name;
+        EXPECT_EQ(label->getHorizontalAlignment(), c.align) << c.name;
+    }
+    // Frames 2 and 6 at 0.1 s are what is left: 0.6 s in all.
+    EXPECT_FLOAT_EQ(layer->getAnimationDuration("hop"), 0.6f);
+}
