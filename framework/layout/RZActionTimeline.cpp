@@ -8,9 +8,11 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/node/Node.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "framework/base/RZBase.h"
 #include "framework/layout/RZInnerActionFrame.h"
 #include "framework/layout/RZLayerJson.h"
+#include "framework/layout/RZLayerJson2x.h"
 #include "timeline/AlphaFrame.h"
 #include "timeline/AnchorPointFrame.h"
 #include "timeline/ColorFrame.h"
@@ -41,6 +43,26 @@ int actionTagOf(Node* node) {
 
 uint8_t lowByte(int value) {
     return static_cast<uint8_t>(value & 0xFF);
+}
+
+// Reads the sheet of a key frame's picture unless its frame is known already; false, with one log
+// line, when the frame cannot be had (the key frame then leaves the sprite's picture as it is).
+bool sheetFrameReady(Json* texture) {
+    const std::string frame = Json_getString(texture, "Path", "");
+    const std::string sheet = Json_getString(texture, "Plist", "");
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (frame.empty() || frames->getSpriteFrameByName(frame)) return !frame.empty();
+    if (sheet.empty() || !engine::FileUtils::getInstance()->isFileExist(sheet)) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                         "%s: key frame picture \"%s\": sheet \"%s\" not found", "RZActionTimeline",
+                         frame.c_str(), sheet.c_str());
+        return false;
+    }
+    if (!frames->addSpriteFramesWithFile(sheet)) return false;  // the frame cache has said why
+    if (frames->getSpriteFrameByName(frame)) return true;
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: key frame picture \"%s\" is not in \"%s\"",
+                     "RZActionTimeline", frame.c_str(), sheet.c_str());
+    return false;
 }
 
 Frame* readFrame(const char* property, Json* item) {
@@ -86,6 +108,9 @@ Frame* readFrame(const char* property, Json* item) {
         if (std::strcmp(type, "Normal") == 0) {
             frame->setTextureName(
                 engine::FileUtils::getInstance()->fullPathForFilename(Json_getString(texture, "Path", "")));
+        } else if (RZLayerJson2x::isSheetReference(texture)) {
+            // A frame of a sheet: the sheet is read now, so the key frame only looks its frame up.
+            if (sheetFrameReady(texture)) frame->setTextureName(Json_getString(texture, "Path", ""));
         } else {
             frame->setTextureName(Json_getString(texture, "Plist", ""));
         }
