@@ -16,6 +16,8 @@ namespace engine {
 // premultiplied. A thread that holds the straight-alpha switch (setPremultiplyAlphaOff ... On)
 // decodes PNGs with alpha as they are stored, still marked premultiplied; other threads decoding
 // at the same time premultiply as usual and never wait for the switch.
+// TIFFs (what particle editors embed) come out of libtiff with alpha already multiplied in, and are
+// marked premultiplied when they have alpha, switch or not.
 //
 // Decoding is safe on any thread; an image made on a worker leaves it with its one reference.
 class Image : public Ref {
