@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "LayoutStage.h"
@@ -12,16 +11,6 @@
 // Second-generation references to frames of a sprite sheet ("MarkedSubImage", "PlistSubImage").
 namespace {
 
-std::string frameEntry(const std::string& name, int x, int y, int w, int h) {
-    const std::string rect = "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) +
-                             "," + std::to_string(h) + "}}";
-    const std::string size = "{" + std::to_string(w) + "," + std::to_string(h) + "}";
-    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
-           "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-           "<key>sourceColorRect</key><string>{{0,0}," +
-           size + "}</string><key>sourceSize</key><string>" + size + "</string></dict>";
-}
-
 // The sprite that shows the node's picture: the node itself, or an image view's nine-slice picture.
 const engine::Sprite* shown(RZSprite* sprite) {
     if (auto* view = dynamic_cast<RZSpriteImageView*>(sprite))
@@ -29,21 +18,8 @@ const engine::Sprite* shown(RZSprite* sprite) {
     return sprite;
 }
 
-class LayoutSheets : public LayoutStage {
-protected:
-    void SetUp() override {
-        LayoutStage::SetUp();
-        if (IsSkipped()) return;
-        writeImage({"sheet/parts.png", 64, 16, {200, 120, 40, 255}});
-        std::ofstream(dir + "sheet/parts.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist "
-               "version=\"1.0\"><dict><key>frames</key><dict>"
-            << frameEntry("wheel.png", 0, 0, 16, 16) << frameEntry("bolt.png", 16, 0, 8, 12)
-            << frameEntry("go.png", 32, 0, 16, 10) << frameEntry("go_down.png", 48, 0, 16, 10)
-            << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-               "<key>textureFileName</key><string>parts.png</string></dict></dict></plist>";
-    }
-};
+// The sheet is tests/fixtures/layout/sheet/parts.plist: four frames side by side on a 64 x 16 page.
+using LayoutSheets = LayoutStage;
 
 }  // namespace
 
