@@ -250,7 +250,6 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
     _order.clear();
     const int base = tagBase(_file);
     std::set<int> taken;
-    std::vector<const Value*> stack;
     const auto walk = [&](const Value& parent, auto&& self) -> void {
         auto kids = parent.FindMember("children");
         if (kids == parent.MemberEnd()) return;
