@@ -211,12 +211,12 @@ bool Build::collectPictures(const std::string& manifestText) {
             return fail(origin + ": " + error);
         std::set<std::string> listed;
         for (const rapidjson::Value& entry : expanded.GetArray()) {
-            PictureSet::Spec spec;
-            if (!PictureSet::parse(entry, 0, 0, origin, &spec, &error) || !_pictures.add(spec, &error))
+            PictureSet::Entry desc;
+            if (!PictureSet::parse(entry, 0, 0, origin, &desc, &error) || !_pictures.add(desc, &error))
                 return fail(origin + ": " + error);
             // One list naming a file twice is a slip (a copied entry not renamed), whatever the look.
-            if (!listed.insert(spec.file).second)
-                return fail(origin + ": picture " + spec.file + " is listed twice");
+            if (!listed.insert(desc.file).second)
+                return fail(origin + ": picture " + desc.file + " is listed twice");
         }
         return true;
     };
@@ -233,12 +233,12 @@ bool Build::collectPictures(const std::string& manifestText) {
         if (!addList(doc["pictures"], file.first)) return false;
     }
     for (const ScreenSource& screen : _screens) {
-        for (const PictureSet::Spec& spec : screen.pictures())
-            if (!_pictures.add(spec, &error)) return fail(screen.sourceName() + ": " + error);
+        for (const PictureSet::Entry& desc : screen.pictures())
+            if (!_pictures.add(desc, &error)) return fail(screen.sourceName() + ": " + error);
     }
     for (const ParticleSource& emitter : _emitters) {
-        for (const PictureSet::Spec& spec : emitter.pictures())
-            if (!_pictures.add(spec, &error)) return fail(emitter.sourceName() + ": " + error);
+        for (const PictureSet::Entry& desc : emitter.pictures())
+            if (!_pictures.add(desc, &error)) return fail(emitter.sourceName() + ": " + error);
     }
     return true;
 }
@@ -256,14 +256,14 @@ bool Build::readScreens() {
 
 bool Build::makePictures() {
     for (const auto& entry : _pictures.all()) {
-        const PictureSet::Spec& spec = entry.second;
-        _origin = spec.origin;
-        if (!claim(spec.file, "picture")) return false;
-        PackPicture picture(spec.width, spec.height);
-        picture.fillShape(0, 0, spec.width, spec.height, spec.shape, spec.color);
+        const PictureSet::Entry& desc = entry.second;
+        _origin = desc.origin;
+        if (!claim(desc.file, "picture")) return false;
+        PackPicture picture(desc.width, desc.height);
+        picture.fillShape(0, 0, desc.width, desc.height, desc.shape, desc.color);
         // The label names the node the picture stands in for: the file's own name by default.
-        picture.drawLabel(0, 0, spec.width, spec.height, spec.label, spec.color, _labelFont);
-        if (!savePicture(picture, spec.file)) return false;
+        picture.drawLabel(0, 0, desc.width, desc.height, desc.label, desc.color, _labelFont);
+        if (!savePicture(picture, desc.file)) return false;
     }
     return true;
 }

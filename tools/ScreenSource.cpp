@@ -87,12 +87,12 @@ bool ScreenSource::takePicture(Value& holder, const char* key, const Value& node
         if (!_sheets.empty()) return *error = "a screen on sprite sheets shows the sheets' frames", false;
         double w = 0, h = 0;
         PackJson::getPair(node, "size", &w, &h, false, error);
-        PictureSet::Spec spec;
-        if (!PictureSet::parse(it->value, static_cast<int>(w), static_cast<int>(h), _sourceName, &spec,
+        PictureSet::Entry desc;
+        if (!PictureSet::parse(it->value, static_cast<int>(w), static_cast<int>(h), _sourceName, &desc,
                                error))
             return false;
-        _pictures.push_back(spec);
-        it->value.SetString(spec.file.c_str(), static_cast<rapidjson::SizeType>(spec.file.size()),
+        _pictures.push_back(desc);
+        it->value.SetString(desc.file.c_str(), static_cast<rapidjson::SizeType>(desc.file.size()),
                             _doc.GetAllocator());
     }
     if (!it->value.IsString())
@@ -239,9 +239,9 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
         Value pictures(rapidjson::kArrayType);
         if (!SourceRepeat::expand(p->value, &pictures, alloc, &why)) return failed(why);
         for (const Value& entry : pictures.GetArray()) {
-            PictureSet::Spec spec;
-            if (!PictureSet::parse(entry, 0, 0, sourceName, &spec, &why)) return failed(why);
-            _pictures.push_back(spec);
+            PictureSet::Entry desc;
+            if (!PictureSet::parse(entry, 0, 0, sourceName, &desc, &why)) return failed(why);
+            _pictures.push_back(desc);
         }
     }
 
