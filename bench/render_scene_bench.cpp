@@ -16,7 +16,7 @@
 //
 // Printed per frame: the drawing (engine) thread's CPU time, GL calls included; the process's CPU
 // time, llvmpipe's rasterising threads included; the wall time with the frame finished by
-// glFinish; the renderer's draw calls (batches) and vertices.
+// glFinish; the renderer's draw calls (batches), texture switches and vertices.
 
 #include <GLES2/gl2.h>
 #include <time.h>
@@ -103,6 +103,7 @@ struct Figures {
     double processCpu = 0.0;  // ms per frame
     double wall = 0.0;        // ms per frame
     double batches = 0.0;     // per frame
+    double switches = 0.0;    // per frame
     double vertices = 0.0;    // per frame
 };
 
@@ -110,7 +111,7 @@ struct Figures {
 Figures measure(testsupport::Driver& driver, int frames) {
     Renderer* renderer = Director::getInstance()->getRenderer();
     double cpu = 0.0, process = 0.0, wall = 0.0, fastest = 1e9;
-    size_t batches = 0, vertices = 0;
+    size_t batches = 0, switches = 0, vertices = 0;
     for (int i = 0; i < frames; ++i) {
         const double c0 = seconds(CLOCK_THREAD_CPUTIME_ID), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID),
                      w0 = seconds(CLOCK_MONOTONIC);
@@ -123,6 +124,7 @@ Figures measure(testsupport::Driver& driver, int frames) {
         wall += w1 - w0;
         if (c1 - c0 < fastest) fastest = c1 - c0;
         batches += renderer->getDrawnBatches();
+        switches += renderer->getTextureSwitches();
         vertices += renderer->getDrawnVertices();
     }
     const double per = 1e3 / frames;
@@ -132,6 +134,7 @@ Figures measure(testsupport::Driver& driver, int frames) {
     f.processCpu = process * per;
     f.wall = wall * per;
     f.batches = static_cast<double>(batches) / frames;
+    f.switches = static_cast<double>(switches) / frames;
     f.vertices = static_cast<double>(vertices) / frames;
     return f;
 }
@@ -195,6 +198,7 @@ void printFigures(const Figures& f) {
     std::printf("  process CPU        %8.3f ms/frame\n", f.processCpu);
     std::printf("  wall, GL finished  %8.3f ms/frame\n", f.wall);
     std::printf("  draw calls         %8.1f per frame\n", f.batches);
+    std::printf("  texture switches   %8.1f per frame\n", f.switches);
     std::printf("  vertices           %8.0f per frame\n", f.vertices);
 }
 
@@ -233,13 +237,14 @@ int main(int argc, char** argv) {
         std::printf(
             "render scene bench: moving sprites from 4 textures of 64 x 64, %d frames at 1363 x 768\n",
             frames);
-        std::printf("  %7s  %-11s  %12s  %12s  %10s  %10s\n", "sprites", "order", "thread ms", "process ms",
-                    "wall ms", "draws");
+        std::printf("  %7s  %-11s  %12s  %12s  %10s  %10s  %10s\n", "sprites", "order", "thread ms",
+                    "process ms", "wall ms", "draws", "switches");
         for (int n : {1000, 5000, 20000})
             for (bool inter : {false, true}) {
                 const Figures f = runMoving(n, inter, frames);
-                std::printf("  %7d  %-11s  %12.3f  %12.3f  %10.3f  %10.1f\n", n,
-                            inter ? "interleaved" : "sorted", f.threadCpu, f.processCpu, f.wall, f.batches);
+                std::printf("  %7d  %-11s  %12.3f  %12.3f  %10.3f  %10.1f  %10.1f\n", n,
+                            inter ? "interleaved" : "sorted", f.threadCpu, f.processCpu, f.wall, f.batches,
+                            f.switches);
                 std::fflush(stdout);
             }
         return 0;

@@ -232,6 +232,7 @@ bool GLProgram::initWithSources(const std::string& vertexSource, const std::stri
 }
 
 unsigned GLProgram::multiTextureSlots() {
+    static_assert(kMaxFormUnits == GLState::kMaxTextureUnits, "a form for every unit the cache tracks");
     static unsigned slots = 0;
     if (slots == 0) {
         GLint units = 0;
@@ -277,11 +278,8 @@ bool GLProgram::hasMultiTextureForm() {
 GLProgram* GLProgram::getMultiTextureForm(unsigned textures) {
     const unsigned slots = multiTextureSlots();
     if (textures > slots || !hasMultiTextureForm()) return nullptr;
-    size_t index = 0;
-    unsigned units = 2;
-    while (units < textures) units *= 2, ++index;
-    units = std::min(units, slots);
-    if (index >= 4) return nullptr;
+    const unsigned units = std::max(2u, textures);
+    const size_t index = units - 2;
     if (_multiTextureForms[index]) return _multiTextureForms[index];
     if (_multiTextureFailed[index]) return nullptr;
     auto* form = new GLProgram();

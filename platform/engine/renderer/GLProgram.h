@@ -65,10 +65,10 @@ public:
     // 0 to n - 1). Only programs on the standard world-space vertex source whose fragment source
     // uses no uniform but u_texture, read through texture2D(u_texture, ...), have one.
     bool hasMultiTextureForm();
-    // The form for `textures` textures: it samples from the smallest of 2, 4, 8 or 16 units (at
-    // most multiTextureSlots()) that holds them, since a fragment may pay for every unit the form
-    // can choose from. Built on first use and kept with the program; null without a form or for
-    // more textures than multiTextureSlots().
+    // The form for `textures` textures (at least 2): it chooses from exactly that many units, since
+    // a fragment may pay for every unit its form can choose from (software rasterisers run every
+    // branch). Built on first use and kept with the program; null without a form or for more
+    // textures than multiTextureSlots().
     GLProgram* getMultiTextureForm(unsigned textures);
 
     ~GLProgram() override;
@@ -80,6 +80,8 @@ private:
     bool compile(unsigned& shader, unsigned type, const std::string& source);
     bool usesOnlyStandardUniforms() const;
 
+    static constexpr unsigned kMaxFormUnits = 16;
+
     unsigned _program = 0;
     unsigned _vertexShader = 0;
     unsigned _fragmentShader = 0;
@@ -89,8 +91,8 @@ private:
     std::string _fragmentSource;
     bool _standardVertex = false;
     enum class MultiTexture { Unknown, None, Some } _multiTexture = MultiTexture::Unknown;
-    GLProgram* _multiTextureForms[4] = {};  // for 2, 4, 8 and 16 units, retained
-    bool _multiTextureFailed[4] = {};
+    GLProgram* _multiTextureForms[kMaxFormUnits - 1] = {};  // for 2 to 16 units, retained
+    bool _multiTextureFailed[kMaxFormUnits - 1] = {};
 };
 
 }  // namespace engine

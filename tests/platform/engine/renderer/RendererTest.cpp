@@ -710,12 +710,12 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
         EXPECT_EQ(program->hasMultiTextureForm(), c.form) << c.what;
         EXPECT_EQ(program->getMultiTextureForm(2) != nullptr, c.form) << c.what;
     }
-    // Forms come in 2, 4, 8 and 16 units: each count gets the smallest that holds it.
+    // A form chooses from exactly as many units as it has textures (one texture takes the form of two).
     GLProgram* standard = cache->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     const unsigned slots = GLProgram::multiTextureSlots();
     EXPECT_EQ(standard->getMultiTextureForm(2), standard->getMultiTextureForm(1));
-    EXPECT_EQ(standard->getMultiTextureForm(3), standard->getMultiTextureForm(4));
-    EXPECT_NE(standard->getMultiTextureForm(4), standard->getMultiTextureForm(5));
+    EXPECT_EQ(standard->getMultiTextureForm(3), standard->getMultiTextureForm(3));
+    EXPECT_NE(standard->getMultiTextureForm(3), standard->getMultiTextureForm(4));
     EXPECT_NE(standard->getMultiTextureForm(slots), nullptr);
     EXPECT_EQ(standard->getMultiTextureForm(slots + 1), nullptr);
 }
