@@ -117,12 +117,14 @@ void Renderer::addCommand(RenderCommand* command) {
             auto* quad = static_cast<QuadCommand*>(command);
             if (quad->getQuadCount() == 0) return;
             QuadRun run{quad->getTextureName(), quad->getProgramState(), quad->getBlendType(),
-                        static_cast<uint32_t>(q.quads.size()), static_cast<uint32_t>(quad->getQuadCount())};
+                        static_cast<uint32_t>(q.quadCount), static_cast<uint32_t>(quad->getQuadCount())};
             const Mat4& mv = quad->getModelView();
             const V3F_C4B_T2F_Quad* src = quad->getQuads();
-            const size_t first = q.quads.size(), n = quad->getQuadCount();
-            // The one write of these vertices: straight into the store the vertex buffer is sent from.
-            q.quads.resize(first + n);
+            const size_t first = q.quadCount, n = quad->getQuadCount();
+            // The one write of these vertices: straight into the store the vertex buffer is sent from
+            // (grown, never shrunk, so a frame writes into storage made by the frames before).
+            growTo(q.quads, first + n);
+            q.quadCount = first + n;
             V3F_C4B_T2F_Quad* dst = q.quads.data() + first;
             for (size_t i = 0; i < n; ++i) {
                 dst[i].tl = transformed(src[i].tl, mv);
@@ -171,7 +173,7 @@ void Renderer::resetQueues(Queues& q) {
         if (run.state) run.state->release();
     for (size_t i = 0; i < q.usedQueues; ++i) q.queues[i].clear();
     q.usedQueues = 1;
-    q.quads.clear();
+    q.quadCount = 0;
     q.runs.clear();
     q.customs.clear();
 }
@@ -195,7 +197,7 @@ void Renderer::render() {
     // Plan every draw first, so the frame's vertices, slots and indices go to GL in one send each
     // and the custom commands in between find them there.
     _ops.clear();
-    _indices.clear();
+    _indexCount = 0;
     _open = false;
     _anyMulti = false;
     _hasLastTexture = false;
@@ -287,20 +289,21 @@ void Renderer::planRun(const QuadRun& run) {
             op.textureCount = 1;
             op.textures[0] = run.texture;
             op.vertexBase = vertex;
-            op.firstIndex = static_cast<uint32_t>(_indices.size());
+            op.firstIndex = static_cast<uint32_t>(_indexCount);
             _ops.push_back(op);
             _open = true;
             slot = 0;
             _runFirstIndex = op.firstIndex;
             _runQuads = 0;
         } else if (newTexture && quad == run.first) {
-            _runFirstIndex = static_cast<uint32_t>(_indices.size());
+            _runFirstIndex = static_cast<uint32_t>(_indexCount);
             _runQuads = 0;
         }
         Op& op = _ops.back();
         const uint32_t take = std::min(end - quad, (op.vertexBase + kWindow - vertex) / 4);
-        const size_t at = _indices.size();
-        _indices.resize(at + static_cast<size_t>(take) * 6);
+        const size_t at = _indexCount;
+        _indexCount += static_cast<size_t>(take) * 6;
+        growTo(_indices, _indexCount);
         uint16_t* p = _indices.data() + at;
         for (uint32_t i = 0; i < take; ++i, p += 6) {
             const uint16_t v = static_cast<uint16_t>(vertex + i * 4 - op.vertexBase);
@@ -346,18 +349,17 @@ void Renderer::endTextureRun() {
 }
 
 void Renderer::upload(const Queues& q) {
-    if (_indices.empty()) return;
+    if (_indexCount == 0) return;
     if (!_vbo) glGenBuffers(1, &_vbo);
     if (!_ibo) glGenBuffers(1, &_ibo);
-    sendToBuffer(GL_ARRAY_BUFFER, _vbo, _vboCapacity, q.quads.data(),
-                 q.quads.size() * sizeof(V3F_C4B_T2F_Quad));
+    sendToBuffer(GL_ARRAY_BUFFER, _vbo, _vboCapacity, q.quads.data(), q.quadCount * sizeof(V3F_C4B_T2F_Quad));
     if (_anyMulti) {
         if (!_slotVbo) glGenBuffers(1, &_slotVbo);
         sendToBuffer(GL_ARRAY_BUFFER, _slotVbo, _slotVboCapacity, _slots.data(),
-                     std::min(_slots.size(), q.quads.size() * 4));
+                     std::min(_slots.size(), q.quadCount * 4));
     }
     sendToBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo, _iboCapacity, _indices.data(),
-                 _indices.size() * sizeof(uint16_t));
+                 _indexCount * sizeof(uint16_t));
 }
 
 void Renderer::execute(Queues& q) {

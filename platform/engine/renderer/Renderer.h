@@ -100,7 +100,8 @@ private:
     struct Queues {
         std::vector<std::vector<Entry>> queues;  // [0] is the main queue
         size_t usedQueues = 1;
-        std::vector<V3F_C4B_T2F_Quad> quads;
+        std::vector<V3F_C4B_T2F_Quad> quads;  // the first quadCount are queued
+        size_t quadCount = 0;
         std::vector<QuadRun> runs;
         std::vector<std::function<void()>> customs;
         bool empty() const;
@@ -126,7 +127,8 @@ private:
 
     // The plan of the render being run; kept between renders for its storage.
     std::vector<Op> _ops;
-    std::vector<uint16_t> _indices;
+    std::vector<uint16_t> _indices;  // the first _indexCount are this render's
+    size_t _indexCount = 0;
     std::vector<uint8_t> _slots;  // per vertex, for multi-texture batches
     bool _open = false;           // _ops.back() may take more quads
     bool _anyMulti = false;
