@@ -222,6 +222,9 @@ void writeAnimation(Context& c, const ScreenSource::Animation& a) {
     for (const ScreenSource::NodeKeys& n : a.nodes) {
         const Value& node = *n.node;
         const std::string name = node["name"].GetString();
+        // This generation finds an animated node by its name, the first of that name.
+        if (c.screen.countNamed(name) > 1 && e.empty())
+            e = "node \"" + name + "\": an animated node needs a name of its own in this generation";
         w.StartObject();
         text(w, "name", name);
         num(w, "ActionTag", c.screen.actionTag(n.node));

@@ -590,7 +590,7 @@ bool Build::makeTableSounds() {
             files[file] = files[file] || row.loop;
         }
     }
-    _origin = "tables/SoundTemplate";
+    _origin = "tables/SoundTemplate.cpp";
     int index = 0;
     for (const auto& f : files) {
         const double frequency = 180.0 + 7.0 * index++;

@@ -70,6 +70,11 @@ std::string ScreenSource::kindOf(const Value& node) {
     return it != node.MemberEnd() && it->value.IsString() ? it->value.GetString() : "sprite";
 }
 
+int ScreenSource::countNamed(const std::string& name) const {
+    return static_cast<int>(std::count_if(_order.begin(), _order.end(),
+                                          [&](const Value* node) { return nameOf(*node) == name; }));
+}
+
 int ScreenSource::actionTag(const Value* node) const {
     auto it = _tags.find(node);
     return it == _tags.end() ? 0 : it->second;
@@ -102,6 +107,9 @@ bool ScreenSource::readNode(Value& node, bool isRoot, std::string* error) {
     std::string bad;
     if (!known(node, kNodeKeys, std::size(kNodeKeys), &bad))
         return *error = "unknown key \"" + bad + "\"", false;
+    for (const char* key : {"kind", "ctype", "name"})
+        if (node.HasMember(key) && !node[key].IsString())
+            return *error = std::string("\"") + key + "\" is not a text", false;
     const std::string kind = isRoot ? PackJson::getString(node, "kind", "layer", error) : kindOf(node);
     if (!isKind(kind)) return *error = "unknown kind \"" + kind + "\"", false;
     if (isRoot && kind != "layer" && kind != "node") return *error = "the root is a layer or a node", false;
@@ -273,7 +281,6 @@ bool ScreenSource::addKeys(Animation& animation, const Value* node, const Value&
 bool ScreenSource::readAnimations(std::string* error) {
     _animations.clear();
     auto list = _doc.FindMember("animations");
-    if (list == _doc.MemberEnd()) list = _doc.MemberEnd();
     std::string why;
     int nextStart = 0;
     std::set<std::string> names;

@@ -52,6 +52,8 @@ public:
     const std::vector<Animation>& animations() const { return _animations; }
     const std::vector<PictureSet::Spec>& pictures() const { return _pictures; }
     const std::vector<Reference>& references() const { return _references; }
+    // How many nodes (the root aside) have this name.
+    int countNamed(const std::string& name) const;
     // Unique per node in document order; 0 for the root.
     int actionTag(const rapidjson::Value* node) const;
     // Sprite sheets (pack paths of .plist files beside the layout; each page is the same name in

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,7 @@
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 #include "support/Headless.h"
+#include "tools/PackBuilder.h"
 #include "tools/PackJson.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +166,11 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     std::set<std::string> expected{".mirel_pack", "pack.json"};
     for (const auto& m : made) {
         EXPECT_TRUE(expected.insert(m.first).second) << m.first;
-        EXPECT_TRUE(m.second == "manifest.json" || copied.count(m.second) || expanded.count(m.second))
+        // The sound table's files come from the table in the source tree, not from resources/.
+        const bool fromTable =
+            m.second == "tables/SoundTemplate.cpp" && fs::exists(MIREL_SOURCE_DIR "/" + m.second);
+        EXPECT_TRUE(m.second == "manifest.json" || fromTable || copied.count(m.second) ||
+                    expanded.count(m.second))
             << m.first << " from " << m.second;
     }
     for (const std::string& rel : copied) EXPECT_EQ(made[rel], rel) << rel;
@@ -525,3 +532,22 @@ TEST_F(BuiltPack, FontsOpenWithTheEngineFontCode) {
 }
 
 }  // namespace
+
+TEST(BuiltPackTwice, TheSameSourcesGiveTheSameBytes) {
+    char pattern[] = "/tmp/mirel_pack_twice_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const std::string key = ResourceKeySetting::defaultKey();
+    ASSERT_TRUE(PackBuilder::build(kSource, (root / "a").string(), key));
+    ASSERT_TRUE(PackBuilder::build(kSource, (root / "b").string(), key));
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "a")) {
+        if (!entry.is_regular_file() || entry.path().filename() == PackBuilder::kPackMarker) continue;
+        const fs::path rel = fs::relative(entry.path(), root / "a");
+        ++files;
+        EXPECT_EQ(readRaw((root / "a" / rel).string()), readRaw((root / "b" / rel).string())) << rel;
+    }
+    EXPECT_GT(files, 300u);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
