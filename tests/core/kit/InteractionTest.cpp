@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileUtils.h"
+#include "engine/label/Label.h"
 #include "engine/node/Node.h"
 #include "engine/node/Scene.h"
 #include "engine/textures/TextureCache.h"
@@ -361,6 +362,41 @@ TEST_F(InteractionTest, ScoreWithoutItsFontAddsNothing) {
     EXPECT_EQ(parent->getChildrenCount(), before);
     EXPECT_EQ(engine::LogSink::countContaining("cannot read the font fonts/textnum.fnt"), 1u);
     engine::LogSink::setCapture(false);
+}
+
+TEST_F(InteractionTest, ScoreLabelsRiseOneAfterAnother) {
+    const std::string font = std::string(MIREL_FIXTURES_DIR) + "/label/digits.fnt";
+    struct Case {
+        int value;
+        const char* text;
+    } cases[] = {{5, "+5"}, {0, "0"}, {-3, "-3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const size_t before = parent->getChildrenCount();
+        UnionData* fontArg = UnionData::create(font);
+        UnionData* value = UnionData::create(c.value);
+        UnionData* count = UnionData::create(2);
+        UnionData* offset = UnionData::create(Vec2(0.f, 30.f));
+        Interaction::scoreDefault(sprite, 0, offset, fontArg, value, count);
+        for (UnionData* d : {fontArg, value, count, offset}) delete d;
+        ASSERT_EQ(parent->getChildrenCount(), before + 2);
+        std::vector<engine::Node*> labels(parent->getChildren().end() - 2, parent->getChildren().end());
+        for (engine::Node* node : labels) {
+            auto* label = dynamic_cast<engine::Label*>(node);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->getString(), c.text);
+            EXPECT_EQ(label->getLocalZOrder(), 10000);
+            EXPECT_EQ(label->getPosition(), Vec2(300.f, 230.f));
+            EXPECT_FALSE(label->isVisible());
+        }
+        seconds(0.1f);
+        EXPECT_TRUE(labels[0]->isVisible());
+        EXPECT_FALSE(labels[1]->isVisible());
+        seconds(0.3f);
+        EXPECT_TRUE(labels[1]->isVisible());
+        seconds(0.6f);
+        EXPECT_EQ(parent->getChildrenCount(), before);
+    }
 }
 
 TEST(UnionDataTest, EachValueKeepsItsTypeAndDefaultsApplyToTheRest) {
