@@ -28,16 +28,6 @@ RZLayer::~RZLayer() {
     }
 }
 
-RZLayer* RZLayer::create() {
-    auto* layer = new RZLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 bool RZLayer::init() {
     return engine::Layer::init();
 }

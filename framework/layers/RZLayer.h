@@ -19,7 +19,7 @@
 // its children, so child walks (layouts, name searches, content rectangles) never see it.
 class RZLayer : public engine::Layer, public RZBase {
 public:
-    static RZLayer* create();
+    ENGINE_CREATE_FUNC(RZLayer)
 
     ~RZLayer() override;
 

@@ -54,16 +54,6 @@ void pointAttributes() {
 
 }  // namespace
 
-DrawNode3D* DrawNode3D::create() {
-    auto* node = new DrawNode3D();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 DrawNode3D::~DrawNode3D() {
     if (_foregroundListener) {
         if (engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher())
