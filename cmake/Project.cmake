@@ -67,7 +67,7 @@ endfunction()
 
 # Fails the configure step when a layer puts a source folder on an include path (the repository
 # root, platform/ or a layer folder itself): that would reach the internal headers of every layer in
-# it and the layers above, and undo mirel_layer_headers.
+# it and the layers above, and undo mirel_layer_headers. Runs once every folder has been read.
 function(mirel_check_layer_include_paths)
     get_property(_targets GLOBAL PROPERTY MIREL_LAYER_TARGETS)
     foreach(_t ${_targets})
@@ -98,6 +98,8 @@ function(mirel_check_layer_include_paths)
         endforeach()
     endforeach()
 endfunction()
+
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL mirel_check_layer_include_paths)
 
 # One GoogleTest executable per test folder: tests/<path>/*.cpp becomes test_<path with _>.
 function(mirel_add_test_dir dir)

@@ -254,6 +254,7 @@ void Renderer::flush() {
             // Orphan the store each draw so the driver never waits on the previous batch.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &_batchVertices[done * 4],
                          GL_STREAM_DRAW);
+            _vboBytes = bytes;
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,

@@ -87,6 +87,7 @@ private:
 
     unsigned _vbo = 0;
     unsigned _ibo = 0;
+    size_t _vboBytes = 0;
     bool _rendering = false;
     size_t _drawnBatches = 0;
     size_t _drawnVertices = 0;
