@@ -3,7 +3,6 @@
 # Every layer folder is one library target named after the folder. Sources are picked up by glob so
 # that adding a class pair needs no CMake edit; CONFIGURE_DEPENDS makes new files show up on the next
 # build.
-
 #
 #   mirel_add_layer(<name> <dir> [INTERNAL <header>...])
 #
@@ -60,7 +59,6 @@ function(mirel_layer_headers target dir)
     else()
         target_include_directories(${target} PRIVATE "${_root}/own" INTERFACE "${_root}/api")
     endif()
-    set_property(TARGET ${target} PROPERTY MIREL_INTERNAL_HEADERS "${ARG_INTERNAL}")
     set_property(GLOBAL APPEND PROPERTY MIREL_LAYER_TARGETS ${target})
     set_property(GLOBAL APPEND PROPERTY MIREL_LAYER_OWN_INCLUDES "${_root}/own")
 endfunction()
