@@ -76,6 +76,8 @@ public:
     void setOnTouchEnded(const TouchCallback& callback);
     void setOnTouchCancelled(const TouchCallback& callback);
     void setOnSelected(const SelectedCallback& callback);
+    // The tap callback as set (empty when none), for code that presses a node without a finger.
+    const TouchCallback& getOnClick() const { return _onClick; }
 
     // ---- Hooks: each default runs its callback when one is set.
     virtual bool doEventTouchAble(engine::Node* node, RZTouchEvent* event);

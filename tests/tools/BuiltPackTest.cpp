@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,8 @@
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 #include "support/Headless.h"
+#include "tools/PackBuilder.h"
+#include "tools/PackJson.h"
 
 namespace fs = std::filesystem;
 
@@ -142,17 +146,48 @@ protected:
 };
 
 TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
-    std::set<std::string> expected{".mirel_pack"};
+    // Compact sources are expanded, never copied; everything else is copied as it is.
+    const std::set<std::string> sourceFolders{"screens", "skeletons", "emitters", "pictures"};
+    std::set<std::string> copied, expanded;
     for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
         const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (entry.is_regular_file() && rel != "manifest.json" && entry.path().filename().string()[0] != '.')
-            expected.insert(rel);
+        if (!entry.is_regular_file() || rel == "manifest.json" || entry.path().filename().string()[0] == '.')
+            continue;
+        (sourceFolders.count(rel.substr(0, rel.find('/'))) ? expanded : copied).insert(rel);
     }
-    for (const char* key : {"pictures", "sounds", "systemFiles"}) {
-        for (const std::string& file : listed(key, "file")) EXPECT_TRUE(expected.insert(file).second) << file;
+    EXPECT_FALSE(expanded.empty());
+
+    // The index names every file made and where it came from.
+    JsonDoc index(readRaw(kPack + "pack.json"));
+    ASSERT_NE(index.root, nullptr);
+    std::map<std::string, std::string> made;
+    for (Json* item = Json_getItem(index.root, "made")->child; item; item = item->next)
+        made[item->name] = item->valueString;
+    std::set<std::string> expected{".mirel_pack", "pack.json"};
+    for (const auto& m : made) {
+        EXPECT_TRUE(expected.insert(m.first).second) << m.first;
+        // The sound table's files come from the table in the source tree, not from resources/.
+        const bool fromTable =
+            m.second == "tables/SoundTemplate.cpp" && fs::exists(MIREL_SOURCE_DIR "/" + m.second);
+        EXPECT_TRUE(m.second == "manifest.json" || fromTable || copied.count(m.second) ||
+                    expanded.count(m.second))
+            << m.first << " from " << m.second;
     }
-    for (const auto& page : pagesWithSizes()) EXPECT_TRUE(expected.insert(page.first).second) << page.first;
-    EXPECT_EQ(expected.count("fonts/DejaVuSans.ttf"), 1u);
+    for (const std::string& rel : copied) EXPECT_EQ(made[rel], rel) << rel;
+    for (const std::string& rel : expanded) EXPECT_FALSE(fs::exists(kPack + rel)) << rel;
+    // What a compact source names as its output is made from it.
+    for (const std::string& rel : expanded) {
+        rapidjson::Document source;
+        std::string error;
+        ASSERT_TRUE(PackJson::parse(readRaw(kSource + rel), &source, &error)) << rel << ": " << error;
+        if (source.HasMember("file")) {
+            EXPECT_EQ(made[source["file"].GetString()], rel) << source["file"].GetString();
+        }
+    }
+    for (const char* key : {"pictures", "sounds", "systemFiles"})
+        for (const std::string& file : listed(key, "file")) EXPECT_EQ(made[file], "manifest.json") << file;
+    for (const auto& page : pagesWithSizes()) EXPECT_TRUE(made.count(page.first)) << page.first;
+    EXPECT_EQ(made.count("fonts/DejaVuSans.ttf"), 1u);
 
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(kPack)) {
@@ -161,11 +196,8 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     EXPECT_EQ(found, expected);
     // Hand-written files arrive as written, unless enciphered (checked on their own below).
     const std::vector<std::string> enciphered = listed("encipher");
-    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
-        const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (!expected.count(rel) || rel == ".mirel_pack" ||
-            std::count(enciphered.begin(), enciphered.end(), rel))
-            continue;
+    for (const std::string& rel : copied) {
+        if (std::count(enciphered.begin(), enciphered.end(), rel)) continue;
         EXPECT_EQ(readRaw(kPack + rel), readRaw(kSource + rel)) << rel;
     }
 }
@@ -500,3 +532,49 @@ TEST_F(BuiltPack, FontsOpenWithTheEngineFontCode) {
 }
 
 }  // namespace
+
+TEST(BuiltPackTwice, TheSameSourcesGiveTheSameBytes) {
+    char pattern[] = "/tmp/mirel_pack_twice_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const std::string key = ResourceKeySetting::defaultKey();
+    ASSERT_TRUE(PackBuilder::build(kSource, (root / "a").string(), key));
+    ASSERT_TRUE(PackBuilder::build(kSource, (root / "b").string(), key));
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "a")) {
+        if (!entry.is_regular_file() || entry.path().filename() == PackBuilder::kPackMarker) continue;
+        const fs::path rel = fs::relative(entry.path(), root / "a");
+        ++files;
+        EXPECT_EQ(readRaw((root / "a" / rel).string()), readRaw((root / "b" / rel).string())) << rel;
+    }
+    EXPECT_GT(files, 300u);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// Layouts, skeletons and particle lists are made from compact sources; none is kept ready-made
+// among the copied sources.
+TEST_F(BuiltPack, NoLayoutSkeletonOrParticleListIsCopiedReadyMade) {
+    const std::set<std::string> sourceFolders{"screens", "skeletons", "emitters", "pictures"};
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
+        const std::string rel = fs::relative(entry.path(), kSource).generic_string();
+        if (!entry.is_regular_file() || rel == "manifest.json" ||
+            sourceFolders.count(rel.substr(0, rel.find('/'))))
+            continue;
+        SCOPED_TRACE(rel);
+        if (entry.path().extension() == ".json") {
+            ++checked;
+            rapidjson::Document doc;
+            std::string error;
+            ASSERT_TRUE(PackJson::parse(readRaw(kSource + rel), &doc, &error)) << error;
+            EXPECT_FALSE(doc.IsObject() &&
+                         (doc.HasMember("widgetTree") || doc.HasMember("Content") || doc.HasMember("bones")));
+        } else if (entry.path().extension() == ".plist") {
+            ++checked;
+            const engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(kSource + rel);
+            EXPECT_EQ(map.count("maxParticles"), 0u);
+        }
+    }
+    EXPECT_GE(checked, 1);
+}

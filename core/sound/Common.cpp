@@ -1,0 +1,11 @@
+#include "core/sound/Common.h"
+
+namespace Common {
+
+TQAudioControllerT<SoundTemplate> sound;
+
+void loadCommonEffect() {
+    sound.preloadGroup("Common");
+}
+
+}  // namespace Common
