@@ -350,7 +350,11 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
             Json* animation = Json_getItem(content, "Animation");
             ASSERT_NE(animation, nullptr);
             const int duration = Json_getInt(animation, "Duration", 0);
-            EXPECT_GE(duration, 1);
+            // A screen without animations (the character layout) has no timelines to cover.
+            Json* timelines = Json_getItem(animation, "Timelines");
+            if (timelines && timelines->size > 0) {
+                EXPECT_GE(duration, 1);
+            }
             for (Json* t = Json_getItem(animation, "Timelines")->child; t; t = t->next) {
                 const int tag = Json_getInt(t, "ActionTag", 0);
                 EXPECT_TRUE(walk.actionTags.count(tag)) << "timeline tag " << tag;
