@@ -85,6 +85,8 @@ private:
     engine::Label* _counter = nullptr;
     RZSkeletonAnimation* _slit = nullptr;
     std::vector<RZSprite*> _icons;
+    // Per level: its lighting started after the catch-up, so it awards the pendant.
+    bool _awards[kLevels] = {};
     bool _hiding = false;
     bool _done = false;
 };
