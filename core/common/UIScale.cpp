@@ -2,8 +2,7 @@
 
 #include "engine/director/Director.h"
 
-float TO_SCALE_WIDTH = 1.f;
-float TO_SCALE_HEIGHT = 1.f;
+// The factors themselves live with the start-up (core/app/ScaleFactors.cpp).
 
 namespace Common {
 
