@@ -6,8 +6,8 @@
 #include "core/ConfigLanguageSetting.h"
 #include "core/ResourceKeySetting.h"
 #include "core/TQDecryptFileUtils.h"
-#include "core/app/ScaleFactors.h"
 #include "core/app/Splash.h"
+#include "core/common/UIScale.h"
 #include "core/sound/Common.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -34,10 +34,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::GLView* view = director->getOpenGLView();
     director->setProjection(engine::Director::Projection::_2D);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::NO_BORDER);
-    const engine::Size visible = director->getVisibleSize();
-    const engine::Size design = view->getDesignResolutionSize();
-    TO_SCALE_WIDTH = visible.width / design.width;
-    TO_SCALE_HEIGHT = visible.height / design.height;
+    Common::updateUIScale();
 
     ConfigLanguageSetting* language = ConfigLanguageSetting::instance();
     language->setCurLanguage(kChinese);

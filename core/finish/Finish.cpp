@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "core/ConfigDataTemplate.h"
-#include "core/app/ScaleFactors.h"
+#include "core/common/UIScale.h"
 #include "core/day/GameManager.h"
 #include "core/dialogs/TQModalDialogEx.h"
+#include "core/helpers/GameUtils.h"
+#include "core/helpers/ParticleSystemQuadEx.h"
 #include "core/scenes/Loading.h"
 #include "core/sound/Common.h"
 #include "core/widgets/TQToolbar.h"
@@ -23,7 +25,6 @@
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/label/Label.h"
-#include "engine/particles/ParticleSystemQuad.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layout/RZActionTimeline.h"
 #include "framework/layout/RZLayerJson.h"
@@ -67,11 +68,6 @@ std::string format(const char* pattern, int a, int b = 0) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, a, b);
     return text;
-}
-
-engine::ParticleSystemQuad* particleAt(const std::string& file, Node* parent, int z, const Vec2& position) {
-    if (!parent) return nullptr;
-    return RZUtils::playParticle(file, parent, z, true, false, position, 1.f, 0.f);
 }
 
 }  // namespace
@@ -235,8 +231,14 @@ void Finish::show() {
     if (_bag) _bag->setClickAble(false);
     Common::sound.play("Effect:finish");
     const engine::Size win = Director::getInstance()->getWinSize();
-    for (int i = 1; i <= 5; ++i)
-        particleAt(format("particles/finish%02d.plist", i), this, 0, Vec2(win.width * 0.5f, 768.f));
+    for (int i = 1; i <= 5; ++i) {
+        ParticleSystemQuadEx* fireworks =
+            ParticleSystemQuadEx::create(format("particles/finish%02d.plist", i).c_str(), true);
+        if (!fireworks) continue;
+        fireworks->setPosition(Vec2(win.width * 0.5f, 768.f));
+        fireworks->setAutoRemoveOnFinish(true);
+        addChild(fireworks, 0);
+    }
     Node* runner = _layout ? static_cast<Node*>(_layout) : this;
     runner->runAction(
         Sequence::create(DelayTime::create(1.f), CallFunc::create([this] { intro(); }), nullptr));
@@ -454,11 +456,9 @@ void Finish::bagOpen() {
 }
 
 void Finish::reveal() {
-    if (_bag && _bag->getParent()) {
-        for (const std::string name : {"boxopen01", "boxopen02"}) {
-            particleAt("particles/" + name + ".plist", _bag->getParent(), 750, _bag->getPosition());
-            if (Common::sound.hasSoundKey("Effect:" + name)) Common::sound.play("Effect:" + name);
-        }
+    if (_bag) {
+        GameUtils::playParticle(_bag, "particles/boxopen01.plist", Vec2(), true);
+        GameUtils::playParticle(_bag, "particles/boxopen02.plist", Vec2(), true);
     }
     playOnce("iconMode", [this] {
         Node* runner = _layout ? static_cast<Node*>(_layout) : this;

@@ -2,6 +2,9 @@
 
 #include "core/day/GameManager.h"
 #include "core/day/ProgressStore.h"
+#include "core/hand/VimsyHand.h"
+#include "core/helpers/GameUtils.h"
+#include "core/helpers/ParticleSystemQuadEx.h"
 #include "core/kit/Interaction.h"
 #include "core/kit/TQAniType.h"
 #include "core/kit/UnionData.h"
@@ -15,7 +18,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
-#include "engine/particles/ParticleSystemQuad.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
@@ -35,12 +37,9 @@ constexpr int kExitAction = 16;
 constexpr float kEdge = 10.f;
 const char* const kGameIntoCount = "game_into_count";
 
-// Whether a touch is over the node's content rectangle.
 bool touchInside(Node* node, RZTouchEvent* event) {
-    if (!node || !event || !event->touch) return false;
-    const Vec2 local = node->convertToNodeSpace(event->touch->getLocation());
-    const engine::Size& size = node->getContentSize();
-    return local.x >= 0.f && local.y >= 0.f && local.x <= size.width && local.y <= size.height;
+    return node && event && event->touch &&
+           GameUtils::isTouchInsideNode(event->touch, node, engine::Size(1.f, 1.f));
 }
 
 }  // namespace
@@ -232,7 +231,7 @@ void PBase::initNextButton() {
     button->saveCurrentPosition();
     button->setEnabled(false, true);
 
-    _nextParticle = engine::ParticleSystemQuad::create("particles/next.plist");
+    _nextParticle = ParticleSystemQuadEx::create("particles/next.plist", true);
     if (_nextParticle) {
         _nextParticle->setPosition(button->getPosition());
         _nextParticle->stopSystem();
@@ -296,5 +295,8 @@ void PBase::onNextButtonClick() {
 // ---- Tool hand
 
 void PBase::initVimsyHand() {
-    // The tool hand comes with the characters' layer; until it is here a repair game has none.
+    _toolHand = VimsyHand::create();
+    if (!_toolHand) return;
+    _toolHand->setPosition(Vec2(_visibleSize.width + _visibleOrigin.x + 50.f, 200.f));
+    addChild(_toolHand, kZToolHand);
 }

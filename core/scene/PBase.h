@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app/ScaleFactors.h"
+#include "core/common/UIScale.h"
 #include "core/scenes/PLoader.h"
 #include "engine/math/Color.h"
 #include "engine/math/Geometry.h"
@@ -12,9 +12,11 @@
 
 namespace engine {
 class Node;
-class ParticleSystemQuad;
 }  // namespace engine
 class Model;
+class ParticleSystemQuadEx;
+class TQSnapshotLayer;
+class VimsyHand;
 class RZLayerJson;
 class RZSprite;
 class RZTouchEvent;
@@ -80,9 +82,11 @@ public:
     RZLayer* getTopLayer() const { return _topLayer; }
     RZLayerJson* getSceneLayout() const { return _sceneLayout; }
     TQPopupMenu* getPopupMenu() const { return _popupMenu; }
+    TQSnapshotLayer* getSnapshotLayer() const { return _snapshotLayer; }
+    VimsyHand* getToolHand() const { return _toolHand; }
     RZSprite* getBackButton() const { return _backButton; }
     RZSprite* getNextButton() const { return _nextButton; }
-    engine::ParticleSystemQuad* getNextParticle() const { return _nextParticle; }
+    ParticleSystemQuadEx* getNextParticle() const { return _nextParticle; }
     RZLayerJson* getFiveLayout() const { return _fiveLayout; }
     RZLayer* getFiveBlocker() const { return _fiveBlocker; }
     Model* getFiveHero() const { return _fiveHero; }
@@ -109,8 +113,8 @@ public:
     void playLoadingAni(engine::Node* node, RZTouchEvent* event);
 
     // ---- Particles ("particles/<name>.plist", played once at the node plus offset)
-    engine::ParticleSystemQuad* playParticle(engine::Node* node, const std::string& name,
-                                             const engine::Vec2& offset);
+    ParticleSystemQuadEx* playParticle(engine::Node* node, const std::string& name,
+                                       const engine::Vec2& offset);
     void playParticle(float delay, engine::Node* node, const std::string& name, const engine::Vec2& offset);
     void playBrokenParticle(engine::Node* node, const engine::Vec2& offset);
     void playBrokenParticle(float delay, engine::Node* node, const engine::Vec2& offset);
@@ -144,11 +148,13 @@ protected:
     RZLayer* _topLayer = nullptr;
     RZLayerJson* _sceneLayout = nullptr;
     TQPopupMenu* _popupMenu = nullptr;
+    TQSnapshotLayer* _snapshotLayer = nullptr;
     bool _mapMusicToggle = true;
     RZSprite* _backButton = nullptr;
     int64_t _startTime = 0;
     RZSprite* _nextButton = nullptr;
-    engine::ParticleSystemQuad* _nextParticle = nullptr;
+    ParticleSystemQuadEx* _nextParticle = nullptr;
+    VimsyHand* _toolHand = nullptr;
     RZLayerJson* _curtainLayout = nullptr;
     RZLayer* _curtainBlocker = nullptr;
     RZLayerJson* _fiveLayout = nullptr;

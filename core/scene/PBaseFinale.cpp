@@ -3,6 +3,9 @@
 #include "core/characters/Model.h"
 #include "core/dialogs/TQModalDialogEx.h"
 #include "core/finish/Finish.h"
+#include "core/helpers/GameActionBgMusicVolumeTo.h"
+#include "core/helpers/GameUtils.h"
+#include "core/helpers/ParticleSystemQuadEx.h"
 #include "core/kit/Interaction.h"
 #include "core/kit/TQAniType.h"
 #include "core/scene/PBase.h"
@@ -14,7 +17,6 @@
 #include "engine/actions/Sequence.h"
 #include "engine/events/Touch.h"
 #include "engine/layers/LayerColor.h"
-#include "engine/particles/ParticleSystemQuad.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layout/RZActionTimeline.h"
 #include "framework/layout/RZLayerJson.h"
@@ -33,7 +35,6 @@ namespace {
 
 constexpr float kDesignWidth = 1363.f;
 constexpr float kDesignHeight = 768.f;
-constexpr int kParticleZ = 750;
 
 // Plays a layout's timeline once and runs `atEnd` at its last frame; false when it has none of
 // that name.
@@ -44,19 +45,6 @@ bool playOnce(RZLayerJson* layout, const char* name, const std::function<void()>
     if (!clone) return false;
     if (atEnd) clone->setLastFrameCallFunc(atEnd);
     return true;
-}
-
-// Whether a world point lies in a skeleton slot's bounding box (or, for a slot without one, in
-// the skeleton's box).
-bool pointInSlot(RZSkeletonAnimation* skeleton, const char* slotName, const Vec2& world) {
-    if (!skeleton || !skeleton->getSkeleton()) return false;
-    const spSlot* slot = spSkeleton_findSlot(skeleton->getSkeleton(), slotName);
-    if (!slot || !slot->attachment || slot->attachment->type != SP_ATTACHMENT_BOUNDING_BOX) return false;
-    auto* box = static_cast<const spBoundingBoxAttachment*>(slot->attachment);
-    std::vector<float> polygon(box->vertices.size());
-    spBoundingBoxAttachment_computeWorldVertices(box, slot->bone, polygon.data());
-    const Vec2 local = skeleton->convertToNodeSpace(world);
-    return spPolygon_containsPoint(polygon.data(), static_cast<int>(polygon.size()), local.x, local.y);
 }
 
 RZLayer* makeBlocker(const engine::Size& win, int z, Node* parent) {
@@ -87,28 +75,30 @@ void PBase::initFiveJson() {
 
     Node* placeholder = _fiveLayout->getSubNode("Vimsy");
     _fiveHero = Model::createVimsy(0);
-    if (_fiveHero && placeholder && placeholder->getParent()) {
-        _fiveHero->setPosition(placeholder->getPosition());
+    if (_fiveHero) {
+        // Without its place in the layout the hero stands at the bottom middle of the finale.
+        Node* stage = placeholder && placeholder->getParent() ? placeholder->getParent() : _fiveLayout;
+        _fiveHero->setPosition(placeholder ? placeholder->getPosition() : Vec2(_winSize.width * 0.5f, 120.f));
         _fiveHero->setClickAble(true);
         _fiveHero->noClickMoveEffect();
         _fiveHero->setOnTouchAble(
             [this](Node* node, RZTouchEvent* event) { return onFiveVimsyTouchAble(node, event); });
         _fiveHero->setEnabled(false, true);
         if (RZSkeletonAnimation* skeleton = _fiveHero->getSkeleton()) {
-            skeleton->playAnimation("aniIdle", true, 0);
+            _fiveHero->playSkeletonAniIdle();
             skeleton->setEventListener([this](int, spEvent* event) {
                 if (!event || !event->data) return;
                 const std::string name = event->data->name;
                 const char* layer = name == "shahuaZ" ? "flower1" : name == "shahuaY" ? "flower2" : nullptr;
                 if (!layer) return;
-                engine::ParticleSystemQuad* splash =
+                ParticleSystemQuadEx* splash =
                     playParticle(_fiveLayout->getSubNode(layer), "flowersplash", Vec2());
                 if (splash && name == "shahuaZ") splash->setScaleX(-1.f);
             });
             skeleton->setCompleteListener(
                 [this](int track, int loopCount) { onFiveVimsyAniComplete(track, loopCount); });
         }
-        placeholder->getParent()->addChild(_fiveHero);
+        stage->addChild(_fiveHero);
     }
     if (placeholder) placeholder->removeFromParent();
     _fiveBlocker = makeBlocker(_winSize, kZFiveBlocker, this);
@@ -148,7 +138,7 @@ void PBase::onFiveVimsyAniComplete(int track, int) {
             DelayTime::create(5.f),
             CallFunc::create([skeleton] { skeleton->playAnimation("aniFivehint", false, 0); }), nullptr));
     } else if (name == "aniFive") {
-        Common::sound.play("Vimsy:happy");
+        _fiveHero->playSkeletonSound("happy");
         skeleton->playAnimation("aniBye", false, 0);
     } else if (name == "aniBye") {
         Common::sound.play("Vimsy:tone");
@@ -169,7 +159,9 @@ void PBase::onFiveVimsyAniComplete(int track, int) {
 bool PBase::onFiveVimsyTouchAble(Node*, RZTouchEvent* event) {
     if (!_fiveHero || !event || !event->touch) return false;
     RZSkeletonAnimation* skeleton = _fiveHero->getSkeleton();
-    if (!pointInSlot(skeleton, "box", event->touch->getLocation())) return false;
+    if (!skeleton || !GameUtils::isClickInSkeleton(
+                         skeleton, skeleton->convertToNodeSpace(event->touch->getLocation()), "box"))
+        return false;
     Common::sound.play("Common:Clap");
     skeleton->stopAllActions();
     _fiveHero->setEnabled(false, true);
@@ -259,8 +251,8 @@ void PBase::playLoadingAni(Node* node, RZTouchEvent* event) {
                                                    }),
                                                    nullptr));
     };
-    RZUtils::setBackgroundMusicVolume(0.f);
-    _curtainLayout->runAction(Sequence::create(DelayTime::create(1.f), CallFunc::create([this, closed] {
+    _curtainLayout->runAction(Sequence::create(GameActionBgMusicVolumeTo::create(1.f, 0.f),
+                                               CallFunc::create([this, closed] {
                                                    if (!playOnce(_curtainLayout, "close", closed)) closed();
                                                }),
                                                nullptr));
@@ -268,14 +260,9 @@ void PBase::playLoadingAni(Node* node, RZTouchEvent* event) {
 
 // ---- Particles
 
-engine::ParticleSystemQuad* PBase::playParticle(Node* node, const std::string& name, const Vec2& offset) {
-    if (!node || !node->getParent()) return nullptr;
-    engine::ParticleSystemQuad* particle =
-        RZUtils::playParticle("particles/" + name + ".plist", node->getParent(), kParticleZ, true, false,
-                              node->getPosition() + offset, 1.f, 0.f);
-    const std::string key = "Effect:" + name;
-    if (Common::sound.hasSoundKey(key)) Common::sound.play(key);
-    return particle;
+ParticleSystemQuadEx* PBase::playParticle(Node* node, const std::string& name, const Vec2& offset) {
+    if (!node) return nullptr;
+    return GameUtils::playParticle(node, ("particles/" + name + ".plist").c_str(), offset, true);
 }
 
 void PBase::playParticle(float delay, Node* node, const std::string& name, const Vec2& offset) {

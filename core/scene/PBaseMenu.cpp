@@ -1,14 +1,18 @@
 #include <string>
 
 #include "core/ConfigDataTemplate.h"
+#include "core/common/UIScale.h"
 #include "core/dialogs/TQModalDialog.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
+#include "core/snapshot/TQSnapshotLayer.h"
 #include "core/sound/Common.h"
 #include "core/widgets/TQPopupMenu.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/textures/TextureCache.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/utils/RZUtils.h"
@@ -101,12 +105,49 @@ void PBase::onPopupMenuClick(Node* node, RZTouchEvent*) {
 }
 
 void PBase::initSnapshot() {
-    // The snapshot layer comes with the shared widgets; until it is here a screen has no snapshot.
+    if (_snapshotLayer) return;
+    _snapshotLayer =
+        TQSnapshotLayer::create([this](Node* node, RZTouchEvent* event) { onSnapshotClick(node, event); });
+    if (!_snapshotLayer) return;
+    _snapshotLayer->addButton("button/snapshot/close.png", kTagClose, 1.f, 0.f, 0.f, nullptr, nullptr, 0);
+    _snapshotLayer->addButton("button/snapshot/facebook.png", kTagFacebook, TO_SCALE_HEIGHT * 0.8f, 0.f, 0.f,
+                              "_", "selected", 0);
+    _snapshotLayer->addButton("button/snapshot/email.png", kTagEmail, TO_SCALE_HEIGHT * 0.7f, 0.f, 0.f, "_",
+                              "selected", 0);
+    _snapshotLayer->addButton("button/snapshot/photos.png", kTagPhotos, TO_SCALE_HEIGHT * 0.7f, 0.f, 0.f, "_",
+                              "selected", 0);
+    addChild(_snapshotLayer, kZSnapshot);
 }
 
-void PBase::showSnapshot(const char*) {
+void PBase::showSnapshot(const char* imageFile) {
     onSnapshotBefore();
     Common::sound.play("Common:camera");
+    engine::Sprite* image = nullptr;
+    engine::Rect framed;
+    if (imageFile) {
+        image = engine::Sprite::create(imageFile);
+        if (image) {
+            image->setScale(_visibleSize.width / image->getContentSize().width);
+            image->setAnchorPoint(Vec2(0.f, 0.f));
+            image->setPosition(_visibleOrigin);
+            addChild(image, kZSnapshot);
+            framed = image->getBoundingBox();
+        }
+    }
+    engine::Sprite* icon = engine::Sprite::create("appIcon.png");
+    if (icon) {
+        icon->setScale(TO_SCALE_HEIGHT);
+        icon->setAnchorPoint(Vec2(1.f, 0.f));
+        icon->setPosition(Vec2(_visibleRect.getMaxX() - 20.f, _visibleOrigin.y + 20.f));
+        addChild(icon, kZSnapshot);
+    }
+    if (_snapshotLayer) _snapshotLayer->snapShow(this, framed, imageFile == nullptr, true);
+    if (icon) icon->removeFromParent();
+    if (image) {
+        engine::Texture2D* texture = image->getTexture();
+        image->removeFromParent();
+        if (texture) engine::Director::getInstance()->getTextureCache()->removeTexture(texture);
+    }
     onSnapshotAfter();
 }
 

@@ -111,6 +111,36 @@ float RZLayerJson::Json_getFloatRound2(Json* item, const char* key, float defaul
     return static_cast<float>(static_cast<long long>(value * 100.f)) / 100.f;
 }
 
+namespace {
+
+// True when the item is absent or not a number (read the usual way), or a number within range.
+bool numberWithin(Json* value, const char* key, double low, double high, const std::string& what) {
+    if (!value || value->type != Json_Number) return true;
+    const double v = value->valueFloat;
+    if (v >= low && v <= high) return true;
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                     "%s: %s \"%s\" %g is outside %g..%g; the default is used", "RZLayerJson", what.c_str(),
+                     key, v, low, high);
+    return false;
+}
+
+}  // namespace
+
+int RZLayerJson::Json_getIntInRange(Json* item, const char* key, int defaultValue, double low, double high,
+                                    const std::string& what) {
+    Json* value = Json_getItem(item, key);
+    if (!numberWithin(value, key, std::max(low, -2147483648.0), std::min(high, 2147483647.0), what))
+        return defaultValue;
+    return value ? value->valueInt : defaultValue;
+}
+
+float RZLayerJson::Json_getFloatInRange(Json* item, const char* key, float defaultValue, double low,
+                                        double high, const std::string& what) {
+    Json* value = Json_getItem(item, key);
+    if (!numberWithin(value, key, low, high, what)) return defaultValue;
+    return value ? value->valueFloat : defaultValue;
+}
+
 std::string RZLayerJson::readingChainTo(const std::string& path) {
     const std::string full = fullPathOf(path);
     if (std::find(t_openFiles.begin(), t_openFiles.end(), full) == t_openFiles.end()) return std::string();

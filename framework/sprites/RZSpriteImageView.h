@@ -44,6 +44,8 @@ public:
     bool initWithFile(const std::string& file, bool premultiplied) override;
     bool initWithFile(const std::string& file, const engine::Rect& rect, bool premultiplied) override;
     using RZSprite::initWithFile;
+    // A frame of a sprite sheet in the frame cache; the view's other looks are then frames too.
+    bool initWithSpriteFrameName(const std::string& name) override;
     void loadSpriteTexture(bool asynchronous) override;
     void loadSpriteTexture(const std::string& file, bool asynchronous, bool premultiplied) override;
     RZBase* clone(bool withEvents, bool withPlainNodes) override;

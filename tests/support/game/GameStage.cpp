@@ -4,7 +4,7 @@
 
 #include "core/TQDecryptFileUtils.h"
 #include "core/app/AppDelegate.h"
-#include "core/app/ScaleFactors.h"
+#include "core/common/UIScale.h"
 #include "core/day/GameManager.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
