@@ -2,7 +2,8 @@
 
 #include "engine/director/Director.h"
 
-// The factors themselves live with the start-up (core/app/ScaleFactors.cpp).
+float TO_SCALE_WIDTH = 1.f;
+float TO_SCALE_HEIGHT = 1.f;
 
 namespace Common {
 
