@@ -118,10 +118,10 @@ TEST_F(Phone, AMailOpensOnATapAndGoSendsTheMapToItsBuildingOnce) {
     EXPECT_TRUE(first->isView());
     EXPECT_FALSE(testsupport::isShown(testsupport::Driver::find(first->getUserNode(), "new")));
     driver().tap(node(task, "go"));
-    driver().pressKey(testsupport::Driver::KeyCode::KEY_BACK);
-    driver().step(60);
-    EXPECT_EQ(chosen, std::vector<int>{building});
     EXPECT_FALSE(task->holdsFrameImage());
+    driver().pressKey(testsupport::Driver::KeyCode::KEY_BACK);
+    driver().step(60);  // the dialog and the phone are gone by now
+    EXPECT_EQ(chosen, std::vector<int>{building});
 }
 
 TEST_F(Phone, BackFromTheMailReturnsToTheList) {
@@ -195,10 +195,9 @@ TEST_F(Phone, ATapOnASeeThroughPartOfTheFrameClosesItAndAnOpaquePartDoesNot) {
         EXPECT_TRUE(chosen.empty());
         driver().tap(
             Vec2(frame.getMinX() + frame.size.width * 0.03f, frame.getMaxY() - frame.size.height * 0.03f));
-        driver().step(60);
         EXPECT_EQ(chosen, std::vector<int>{0});
         EXPECT_FALSE(task->holdsFrameImage());
-        driver().step(60);
+        driver().step(120);
     }
 }
 
