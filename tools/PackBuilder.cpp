@@ -317,12 +317,25 @@ bool Build::makeSkeletons() {
         if (!skeleton.load(file.second, file.first, &error)) return fail(error);
         for (const auto& a : skeleton.animations()) _skeletonAnimations[skeleton.file()].insert(a.first);
         _skeletonSkins[skeleton.file()].insert(skeleton.skins().begin(), skeleton.skins().end());
-        std::vector<AtlasPacker::Region> regions;
-        for (const SkeletonSource::Region& r : skeleton.regions())
-            regions.push_back({r.name, r.width, r.height});
+        std::vector<AtlasPacker::Region> regions, ownPage;
+        std::vector<const SkeletonSource::Region*> sources, ownSources;
+        for (const SkeletonSource::Region& r : skeleton.regions()) {
+            (r.page.empty() ? regions : ownPage).push_back({r.name, r.width, r.height});
+            (r.page.empty() ? sources : ownSources).push_back(&r);
+        }
         std::vector<AtlasPacker::Page> pages;
         const std::string stem = stemOf(skeleton.file());
-        if (!AtlasPacker::pack(&regions, stem, &pages, &error)) return fail(file.first + ": " + error);
+        if (!regions.empty() && !AtlasPacker::pack(&regions, stem, &pages, &error))
+            return fail(file.first + ": " + error);
+        // Regions with a page of their own fill it exactly, after the packed pages.
+        for (size_t i = 0; i < ownPage.size(); ++i) {
+            if (!PackBuilder::isPackPath(folderOf(skeleton.file()) + ownSources[i]->page))
+                return fail(file.first + ": region " + ownSources[i]->name + " has a page outside the pack");
+            ownPage[i].page = static_cast<int>(pages.size());
+            pages.push_back({ownSources[i]->page, ownPage[i].width, ownPage[i].height});
+            regions.push_back(ownPage[i]);
+            sources.push_back(ownSources[i]);
+        }
         _origin = file.first;
         if (!writeText(skeleton.file(), skeleton.json(), "skeleton") ||
             !writeText(skeleton.atlasFile(), AtlasPacker::atlasText(regions, pages), "atlas"))
@@ -331,7 +344,7 @@ bool Build::makeSkeletons() {
             PackPicture page(pages[p].width, pages[p].height);
             for (size_t i = 0; i < regions.size(); ++i) {
                 if (regions[i].page != static_cast<int>(p)) continue;
-                const SkeletonSource::Region& r = skeleton.regions()[i];
+                const SkeletonSource::Region& r = *sources[i];
                 PackPicture part(r.width, r.height);
                 part.fillShape(0, 0, r.width, r.height, r.shape, r.color);
                 part.drawLabel(0, 0, r.width, r.height, r.label, r.color, _labelFont);

@@ -124,10 +124,11 @@ bool Expander::readAttachment(const Value& holder, const std::string& key, const
     const Value& desc = *out->desc;
     if (!desc.IsObject()) return fail(where + ": \"" + out->type + "\" is an object");
     std::string bad;
-    if (!known(desc, {"size", "pos", "rotation", "scale", "shape", "color", "label"}, &bad))
+    if (!known(desc, {"size", "pos", "rotation", "scale", "shape", "color", "label", "page"}, &bad))
         return fail(where + ": unknown key \"" + bad + "\"");
     SkeletonSource::Region r;
     r.name = region;
+    r.page = PackJson::getString(desc, "page", "", &_error);
     double w = 0, h = 0;
     PackJson::getPair(desc, "size", &w, &h, false, &_error);
     r.width = static_cast<int>(w);
@@ -143,8 +144,9 @@ bool Expander::readAttachment(const Value& holder, const std::string& key, const
     r.color = rgb[0] < 0 ? PackPicture::colorForName(region) : PackPicture::Color{rgb[0], rgb[1], rgb[2]};
     if (!PackPicture::isDrawableColor(r.color)) return fail(where + ": a colour channel is outside 1..255");
     auto found = _regions.find(region);
-    if (found != _regions.end() && (found->second.width != r.width || found->second.height != r.height ||
-                                    found->second.label != r.label || found->second.shape != r.shape))
+    if (found != _regions.end() &&
+        (found->second.width != r.width || found->second.height != r.height ||
+         found->second.label != r.label || found->second.shape != r.shape || found->second.page != r.page))
         return fail(where + ": region " + region + " is drawn two ways");
     _regions.emplace(region, r);
     return true;

@@ -19,6 +19,9 @@ public:
         PackPicture::Shape shape = PackPicture::Shape::RoundRect;
         PackPicture::Color color;
         std::string label;
+        // A page of its own (its file beside the skeleton's), for a picture that the game swaps
+        // whole at run time through the texture cache; empty: packed with the others.
+        std::string page;
     };
 
     // False with one message naming the source (and the bone, slot or animation) when faulty.

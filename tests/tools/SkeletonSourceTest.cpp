@@ -156,6 +156,33 @@ TEST_F(SkeletonSources, RepeatsWriteManyBonesSlotsAndMotionsOnce) {
     EXPECT_NEAR(spSkeleton_findBone(bug->getSkeleton(), "leg3")->rotation, 20.f, 1.f);
 }
 
+// A region on a page of its own is drawn from that page's texture, so replacing the texture cached
+// under the page's name changes what the slot shows.
+TEST_F(SkeletonSources, ARegionWithAPageOfItsOwnDrawsFromThatPage) {
+    write("skeletons/album.json", R"({
+      "file": "sk/album.json",
+      "slots": [{"name": "cover", "region": {"size": [60, 40]}},
+                {"name": "photo{i}", "count": 2, "region": {"size": [30, 20], "page": "{i}/photo{i}.png"}}]
+    })");
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(fs::exists(pack / "sk/album.png"));
+    for (const char* page : {"sk/1/photo1.png", "sk/2/photo2.png"})
+        EXPECT_TRUE(fs::exists(pack / page)) << page;
+    auto* album = RZSkeletonAnimation::createWithFile((pack / "sk/album.json").string(),
+                                                      (pack / "sk/album.atlas").string());
+    ASSERT_NE(album, nullptr);
+    scene->addChild(album);
+    spSlot* photo = spSkeleton_findSlot(album->getSkeleton(), "photo2");
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(photo->attachment, nullptr);
+    auto* region = reinterpret_cast<spRegionAttachment*>(photo->attachment);
+    auto* atlasRegion = static_cast<spAtlasRegion*>(region->rendererObject);
+    ASSERT_NE(atlasRegion, nullptr);
+    EXPECT_EQ(atlasRegion->page->name, "2/photo2.png");
+    EXPECT_EQ(atlasRegion->page->width, 30);
+    EXPECT_FLOAT_EQ(region->uvs[0] + region->uvs[2] + region->uvs[4] + region->uvs[6], 2.f);
+}
+
 TEST_F(SkeletonSources, FaultySourcesStopTheBuildNamingWhatIsWrong) {
     const auto skeleton = [](const std::string& slots, const std::string& rest = "") {
         return R"({"file": "sk/s.json", "bones": [{"name": "body"}], "slots": [)" + slots + "]" + rest + "}";

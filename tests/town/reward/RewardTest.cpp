@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../LayerStage.h"
+#include "core/dialogs/TQModalDialogEx.h"
+#include "engine/label/Label.h"
+#include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
+#include "support/Gestures.h"
+#include "support/Monkey.h"
+#include "support/Probe.h"
+#include "support/RandomStandIn.h"
+#include "town/reward/Reward.h"
+
+namespace {
+
+using testsupport::stepUntil;
+
+class RewardPopup : public townlayers::LayerStage {
+protected:
+    // Yesterday's total and today's smileys, as the store holds them on a new day's morning.
+    Reward* open(int yesterday, int today, int pendant = 0) {
+        manager()->setSmileyCount(yesterday + today);
+        manager()->setSmileyCountWithCurrent(today);
+        manager()->setPendantIndex(pendant);
+        Reward* reward = Reward::create(map);
+        if (!reward) return nullptr;
+        reward->setOnHideCallBack([this] { ++hidden; });
+        reward->show();
+        return reward;
+    }
+    ::testing::AssertionResult untilHidden(int limitMs = 30000) {
+        return stepUntil(
+            driver(), [this] { return hidden > 0; }, limitMs,
+            [this] { return testsupport::describeTree(map, 4); });
+    }
+    std::vector<int> litPendants(Reward* reward) const {
+        std::vector<int> lit;
+        for (size_t i = 0; i < reward->getPendantIcons().size(); ++i)
+            if (!reward->getPendantIcons()[i]->isGrayEnabled()) lit.push_back(static_cast<int>(i) + 1);
+        return lit;
+    }
+    int hidden = 0;
+};
+
+TEST(RewardLevels, EachCountGivesItsLevelAndShare) {
+    const struct {
+        int smileys, level;
+        float fraction;
+    } cases[] = {{0, 1, 0.f},  {1, 1, 1.f},  {2, 2, 0.25f},   {4, 2, 0.75f},        {5, 2, 1.f},
+                 {8, 3, 0.5f}, {11, 3, 1.f}, {12, 4, 0.125f}, {88, 9, 17.f / 18.f}, {89, 9, 1.f}};
+    for (const auto& c : cases) {
+        int level = 0;
+        float fraction = -1.f;
+        Reward::calculateSmiley(c.smileys, level, fraction);
+        EXPECT_EQ(level, c.level) << c.smileys;
+        EXPECT_FLOAT_EQ(fraction, c.fraction) << c.smileys;
+    }
+    for (int k = 1; k <= 9; ++k) EXPECT_EQ(Reward::levelTotal(k), k * k + k - 1);
+}
+
+TEST_F(RewardPopup, ItIsDueOnlyWithSmileysSinceTheLastOne) {
+    manager()->setSmileyCount(12);
+    manager()->setSmileyCountWithCurrent(0);
+    EXPECT_FALSE(Reward::isDue()) << "a total without new smileys shows no reward";
+    manager()->setSmileyCountWithCurrent(2);
+    EXPECT_TRUE(Reward::isDue());
+}
+
+// The bar catches up with yesterday without awarding anything, then the coins take it on; every
+// level completed today awards its pendant, and the last one reached is stored.
+TEST_F(RewardPopup, PendantsAreAwardedForTheLevelsCompletedToday) {
+    const struct {
+        int yesterday, today, pendantBefore;
+        int pendant, oldPendant;  // stored afterwards
+        std::vector<int> lit;
+    } cases[] = {
+        {0, 1, 0, 1, 0, {1}},        // level 1 filled from empty
+        {4, 3, 0, 2, 0, {1, 2}},     // level 2 at 0.75 runs on into level 3
+        {0, 6, 0, 2, 1, {1, 2}},     // two levels in one morning
+        {8, 3, 2, 3, 2, {1, 2, 3}},  // exactly 11: level 3 complete
+        {5, 3, 2, 2, -1, {1, 2}},    // yesterday already completed level 2: nothing new today
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("yesterday " + std::to_string(c.yesterday) + ", today " + std::to_string(c.today));
+        hidden = 0;
+        manager()->setNewPendant(false);
+        Reward* reward = open(c.yesterday, c.today, c.pendantBefore);
+        ASSERT_NE(reward, nullptr);
+        reward->retain();
+        ASSERT_TRUE(untilHidden());
+        EXPECT_EQ(store()->getIntegerForKey("pandant_index", -1), c.pendant);
+        EXPECT_EQ(manager()->isNewPendant(), c.pendant != c.pendantBefore);
+        if (c.pendant != c.pendantBefore) {
+            EXPECT_EQ(store()->getIntegerForKey("pandant_old_index", -1), c.oldPendant);
+        }
+        EXPECT_EQ(litPendants(reward), c.lit);
+        auto* counter = reward->getLayout()->getSubLabel("BitmapFontLabel_1");
+        EXPECT_EQ(counter->getString(), std::to_string(c.yesterday + c.today));
+        reward->release();
+        driver().step(60);
+        EXPECT_EQ(map->getChildrenCount(), 0u) << "the dialog removes itself";
+    }
+}
+
+TEST_F(RewardPopup, TheCounterStartsAtYesterdaysTotalAndCountsEachCoin) {
+    Reward* reward = open(4, 3);
+    ASSERT_NE(reward, nullptr);
+    auto* counter = reward->getLayout()->getSubLabel("BitmapFontLabel_1");
+    EXPECT_EQ(counter->getString(), "4");
+    ASSERT_TRUE(stepUntil(
+        driver(), [counter] { return counter->getString() == "5"; }, 5000));
+    ASSERT_TRUE(stepUntil(
+        driver(), [counter] { return counter->getString() == "7"; }, 5000));
+}
+
+// Closed early, the levels not yet shown stay unawarded (the dress-up room offers them later).
+TEST_F(RewardPopup, TheBackKeyClosesItAtOnceAndLeavesThePendant) {
+    Reward* reward = open(4, 3);
+    ASSERT_NE(reward, nullptr);
+    testsupport::stepMs(driver(), 1000);
+    driver().pressKey(testsupport::Driver::KeyCode::KEY_BACK);
+    EXPECT_EQ(hidden, 1);
+    testsupport::stepMs(driver(), 15000);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(store()->getIntegerForKey("pandant_index", -1), 0);
+    EXPECT_EQ(map->getChildrenCount(), 0u);
+}
+
+// The end of the bar and the back key may both ask to close it: the map hears of it once.
+TEST_F(RewardPopup, ClosingByTheBackKeyDuringTheFinalFadeHidesOnce) {
+    Reward* reward = open(0, 1);
+    ASSERT_NE(reward, nullptr);
+    engine::Node* veil = reward->getLayout()->getSubNode("fadeLayer");
+    ASSERT_TRUE(stepUntil(
+        driver(), [veil] { return veil->getOpacity() > 200; }, 20000));
+    driver().pressKey(testsupport::Driver::KeyCode::KEY_BACK);
+    testsupport::stepMs(driver(), 3000);
+    EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(RewardPopup, LooksLikeItsGoldenWithAPendantLit) {
+    Reward* reward = open(0, 2);
+    ASSERT_NE(reward, nullptr);
+    ASSERT_TRUE(stepUntil(
+        driver(), [this, reward] { return litPendants(reward) == std::vector<int>{1}; }, 20000));
+    EXPECT_EQ(testsupport::opacityOf(reward->getLayout()->getSubNode("fadeLayer")), 0);
+    EXPECT_TRUE(driver().matchesGolden(MIREL_TEST_DIR "/goldens/reward_pendant_lit.png", 2));
+}
+
+TEST_F(RewardPopup, MonkeyOnTheReward) {
+    testsupport::RandomStandIn random(testsupport::monkeySeed(61));
+    ASSERT_NE(open(4, 3), nullptr);
+    testsupport::MonkeyOptions options;
+    options.seed = random.seed();
+    options.actions = testsupport::monkeyTouches(150);
+    options.allowed = {"sound file"};
+    options.afterEach = [this](int) {
+        ASSERT_LE(hidden, 1);
+        if (hidden == 1 && map->getChildrenCount() == 0) {
+            hidden = 0;
+            ASSERT_NE(open(8, 3, 2), nullptr);
+        }
+    };
+    EXPECT_TRUE(testsupport::runMonkey(driver(), options));
+}
+
+}  // namespace
