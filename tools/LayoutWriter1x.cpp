@@ -74,7 +74,7 @@ void writeNode(Context& c, const Value& node, bool isRoot) {
     const std::string name = PackJson::getString(node, "name", "", &e);
     for (const char* key :
          {"callback", "user", "editorOnly", "layoutOnly", "skew", "slice9", "blend", "outline", "shadow",
-          "background", "gradient", "backAlpha", "inner", "layout", "particle", "speed", "enabled"}) {
+          "background", "gradient", "backAlpha", "inner", "layout", "particle", "speed", "enabled", "map"}) {
         if (node.HasMember(key) && e.empty()) e = std::string("\"") + key + "\" is second-generation only";
     }
     const char* className = node.HasMember("ctype") ? node["ctype"].GetString() : classOf(kind);
@@ -240,7 +240,8 @@ void writeAnimation(Context& c, const ScreenSource::Animation& a) {
         int arriving = 0;
         for (const ScreenSource::Key& k : n.keys) {
             const Value& key = *k.value;
-            for (const char* only : {"skew", "color", "visible", "z", "anchor", "event", "picture", "tween"})
+            for (const char* only :
+                 {"skew", "color", "visible", "z", "anchor", "event", "picture", "tween", "inner"})
                 if (key.HasMember(only) && e.empty())
                     e = "node \"" + name + "\": a first-generation key cannot hold \"" + only +
                         "\" (it moves, turns, scales and fades)";
@@ -297,11 +298,16 @@ bool LayoutWriter1x::write(const ScreenSource& screen, const PictureSet& picture
     w.EndObject();
     num(w, "designHeight", height);
     num(w, "designWidth", width);
+    // Sheets sit beside the layout, which names them by their file names alone.
+    const size_t folder = screen.file().rfind('/') + 1;
     w.Key("textures");
     w.StartArray();
+    for (const std::string& sheet : screen.sheets()) w.String(sheet.substr(folder).c_str());
     w.EndArray();
     w.Key("texturesPng");
     w.StartArray();
+    for (const std::string& sheet : screen.sheets())
+        w.String((sheet.substr(folder, sheet.size() - folder - 6) + ".png").c_str());
     w.EndArray();
     text(w, "version", "1.6.0.0");
     w.Key("widgetTree");

@@ -29,7 +29,7 @@ const char* ctypeOf(const std::string& kind, bool isRoot) {
         {"bmlabel", "TextBMFontObjectData"}, {"skeleton", "TQSpineObjectData"},
         {"particle", "ParticleObjectData"},  {"scroll", "ScrollViewObjectData"},
         {"list", "ListViewObjectData"},      {"page", "PageViewObjectData"},
-        {"layout", "ProjectNodeObjectData"}};
+        {"layout", "ProjectNodeObjectData"}, {"map", "GameMapObjectData"}};
     if (isRoot) return kind == "node" ? "SingleNodeObjectData" : "LayerObjectData";
     auto it = kTypes.find(kind);
     return it == kTypes.end() ? nullptr : it->second;
@@ -277,6 +277,10 @@ void kindMembers(Context& c, const Value& node, const std::string& kind) {
         if (list.empty()) e = "a particle node needs \"particle\" (its property list)";
         fileData(w, "FileData", list);
         blend(c, node);
+    } else if (kind == "map") {
+        const std::string file = PackJson::getString(node, "map", "", &e);
+        if (file.empty()) e = "a tile map node needs \"map\"";
+        fileData(w, "FileData", file);
     } else if (kind == "layout") {
         const std::string file = PackJson::getString(node, "layout", "", &e);
         if (file.empty()) e = "a nested layout node needs \"layout\"";
@@ -345,8 +349,8 @@ struct Frame {
     const Value* key = nullptr;
 };
 
-const char* const kProperties[] = {"pos",   "scale",   "rotation", "anchor", "color",
-                                   "alpha", "visible", "z",        "event",  "picture"};
+const char* const kProperties[] = {"pos",     "scale", "rotation", "anchor",  "color", "alpha",
+                                   "visible", "z",     "event",    "picture", "inner"};
 
 bool sameValue(const char* property, const Value& a, const Value& b) {
     const auto value = [&](const Value& key) -> const Value& {
@@ -366,7 +370,8 @@ void writeFrame(Context& c, const char* property, const Frame& f) {
     std::string& e = c.error;
     const Value& key = *f.key;
     const bool discrete = std::strcmp(property, "visible") == 0 || std::strcmp(property, "z") == 0 ||
-                          std::strcmp(property, "event") == 0 || std::strcmp(property, "picture") == 0;
+                          std::strcmp(property, "event") == 0 || std::strcmp(property, "picture") == 0 ||
+                          std::strcmp(property, "inner") == 0;
     w.StartObject();
     num(w, "FrameIndex", f.index);
     boolean(w, "Tween", PackJson::getBool(key, "tween", !discrete, &e));
@@ -422,6 +427,22 @@ void writeFrame(Context& c, const char* property, const Frame& f) {
         num(w, "Value", PackJson::getInt(key, "z", 0, &e));
     } else if (std::strcmp(property, "event") == 0) {
         text(w, "Value", PackJson::getString(key, "event", "", &e));
+    } else if (std::strcmp(property, "inner") == 0) {
+        // What a nested layout plays from this frame: its animation looping or once, or one frame.
+        const Value& inner = key["inner"];
+        const std::string play = inner.IsObject() ? PackJson::getString(inner, "play", "", &e) : "";
+        const char* type = play == "loop"    ? "LoopAction"
+                           : play == "once"  ? "NoLoopAction"
+                           : play == "frame" ? "SingleFrame"
+                                             : nullptr;
+        if (!type) {
+            e = "\"inner\" is {\"play\": \"loop\", \"once\" or \"frame\", \"animation\", \"frame\"}";
+        } else {
+            text(w, "InnerActionType", type);
+            if (inner.HasMember("animation"))
+                text(w, "CurrentAniamtionName", PackJson::getString(inner, "animation", "", &e));
+            num(w, "SingleFrameIndex", PackJson::getInt(inner, "frame", 0, &e));
+        }
     } else if (std::strcmp(property, "picture") == 0) {
         w.Key("TextureFile");
         w.StartObject();
@@ -443,7 +464,8 @@ const char* timelineProperty(const char* property) {
                                                               {"visible", "VisibleForFrame"},
                                                               {"z", "ZOrder"},
                                                               {"event", "FrameEvent"},
-                                                              {"picture", "FileData"}};
+                                                              {"picture", "FileData"},
+                                                              {"inner", "ActionValue"}};
     return kNames.at(property);
 }
 

@@ -19,13 +19,18 @@
 #include "engine/math/Geometry.h"
 #include "engine/value/GeometryFromString.h"
 #include "engine/value/Value.h"
+#include "tables/SoundTemplate.h"
+#include "tools/AtlasPacker.h"
 #include "tools/FileEncipher.h"
 #include "tools/LayoutWriter1x.h"
 #include "tools/LayoutWriter2x.h"
 #include "tools/PackJson.h"
 #include "tools/PackPicture.h"
+#include "tools/PackSound.h"
+#include "tools/ParticleSource.h"
 #include "tools/PictureSet.h"
 #include "tools/ScreenSource.h"
+#include "tools/SkeletonSource.h"
 #include "tools/SourceRepeat.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +42,9 @@ constexpr int kMaxSide = 4096;
 // Top folders of the source tree that hold compact sources: they are expanded, never copied.
 const char* const kScreenFolder = "screens";
 const char* const kPictureFolder = "pictures";
-const char* const kSourceFolders[] = {kScreenFolder, kPictureFolder, "skeletons", "emitters"};
+const char* const kSkeletonFolder = "skeletons";
+const char* const kEmitterFolder = "emitters";
+const char* const kSourceFolders[] = {kScreenFolder, kPictureFolder, kSkeletonFolder, kEmitterFolder};
 
 bool fail(const std::string& what) {
     engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s", "PackBuilder", what.c_str());
@@ -84,6 +91,9 @@ private:
     bool readScreens();
     bool makePictures();
     bool writeLayouts();
+    bool makeSkeletons();
+    bool readEmitters();
+    bool writeEmitters();
     bool checkReferences();
     bool writeIndex();
     bool writeText(const std::string& packPath, const std::string& text, const char* what);
@@ -91,22 +101,27 @@ private:
     bool makeAtlasPages(Json* list);
     bool makeFontPages(Json* list);
     bool makeSounds(Json* list);
+    bool makeTableSounds();
+    bool writeSound(const std::string& file, double frequency, int ms);
     bool encipher(Json* list, const std::string& key);
     bool savePicture(const PackPicture& picture, const std::string& packPath);
     PackPicture region(int w, int h, const std::string& label) const;
 
     fs::path _source;
     fs::path _staging;
-    std::string _labelFont;  // full path inside the staging folder
-    std::set<std::string> _made;
+    std::string _labelFont;                    // full path inside the staging folder
+    std::map<std::string, std::string> _made;  // every file made, and the source it came from
+    std::string _origin = PackBuilder::kManifestName;
     PictureSet _pictures;
     std::vector<ScreenSource> _screens;
+    std::vector<ParticleSource> _emitters;
+    std::map<std::string, std::set<std::string>> _sheetFrames;  // frame names per sheet
 };
 
 bool Build::claim(const std::string& packPath, const char* what) {
     if (!PackBuilder::isPackPath(packPath))
         return fail(std::string(what) + " path leaves the pack: " + packPath);
-    if (!_made.insert(packPath).second || fs::exists(_staging / packPath))
+    if (!_made.emplace(packPath, _origin).second || fs::exists(_staging / packPath))
         return fail(std::string(what) + " would overwrite a file already in the pack: " + packPath);
     std::error_code ec;
     fs::create_directories((_staging / packPath).parent_path(), ec);
@@ -127,6 +142,7 @@ bool Build::copySources() {
                         [&](const char* folder) { return top == folder; }))
             continue;
         const std::string name = relative.generic_string();
+        _origin = name;
         if (!claim(name, "source")) return false;
         fs::copy_file(it->path(), _staging / relative, ec);
         if (ec) return fail("cannot copy " + name);
@@ -138,6 +154,7 @@ bool Build::copySystemFiles(Json* list) {
     for (Json* item = list ? list->child : nullptr; item; item = item->next) {
         const std::string file = Json_getString(item, "file", "");
         const std::string from = Json_getString(item, "from", "");
+        _origin = PackBuilder::kManifestName;
         if (!claim(file, "system file")) return false;
         std::error_code ec;
         fs::copy_file(from, _staging / file, ec);
@@ -217,6 +234,10 @@ bool Build::collectPictures(const std::string& manifestText) {
         for (const PictureSet::Spec& spec : screen.pictures())
             if (!_pictures.add(spec, &error)) return fail(screen.sourceName() + ": " + error);
     }
+    for (const ParticleSource& emitter : _emitters) {
+        for (const PictureSet::Spec& spec : emitter.pictures())
+            if (!_pictures.add(spec, &error)) return fail(emitter.sourceName() + ": " + error);
+    }
     return true;
 }
 
@@ -234,6 +255,7 @@ bool Build::readScreens() {
 bool Build::makePictures() {
     for (const auto& entry : _pictures.all()) {
         const PictureSet::Spec& spec = entry.second;
+        _origin = spec.origin;
         if (!claim(spec.file, "picture")) return false;
         PackPicture picture(spec.width, spec.height);
         picture.fillShape(0, 0, spec.width, spec.height, spec.shape, spec.color);
@@ -258,7 +280,62 @@ bool Build::writeLayouts() {
         const bool ok = screen.generation() == 1 ? LayoutWriter1x::write(screen, _pictures, &text, &error)
                                                  : LayoutWriter2x::write(screen, _pictures, &text, &error);
         if (!ok) return fail(error);
+        _origin = screen.sourceName();
         if (!writeText(screen.file(), text, "layout")) return fail("written by " + screen.sourceName());
+    }
+    return true;
+}
+
+bool Build::readEmitters() {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!readSources(kEmitterFolder, &files)) return false;
+    _emitters.resize(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string error;
+        if (!_emitters[i].load(files[i].second, files[i].first, &error)) return fail(error);
+    }
+    return true;
+}
+
+bool Build::writeEmitters() {
+    for (const ParticleSource& emitter : _emitters) {
+        _origin = emitter.sourceName();
+        if (!writeText(emitter.file(), emitter.plist(), "particle list"))
+            return fail("written by " + emitter.sourceName());
+    }
+    return true;
+}
+
+bool Build::makeSkeletons() {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!readSources(kSkeletonFolder, &files)) return false;
+    for (const auto& file : files) {
+        SkeletonSource skeleton;
+        std::string error;
+        if (!skeleton.load(file.second, file.first, &error)) return fail(error);
+        std::vector<AtlasPacker::Region> regions;
+        for (const SkeletonSource::Region& r : skeleton.regions())
+            regions.push_back({r.name, r.width, r.height});
+        std::vector<AtlasPacker::Page> pages;
+        const std::string stem = stemOf(skeleton.file());
+        if (!AtlasPacker::pack(&regions, stem, &pages, &error)) return fail(file.first + ": " + error);
+        _origin = file.first;
+        if (!writeText(skeleton.file(), skeleton.json(), "skeleton") ||
+            !writeText(skeleton.atlasFile(), AtlasPacker::atlasText(regions, pages), "atlas"))
+            return fail("written by " + file.first);
+        for (size_t p = 0; p < pages.size(); ++p) {
+            PackPicture page(pages[p].width, pages[p].height);
+            for (size_t i = 0; i < regions.size(); ++i) {
+                if (regions[i].page != static_cast<int>(p)) continue;
+                const SkeletonSource::Region& r = skeleton.regions()[i];
+                PackPicture part(r.width, r.height);
+                part.fillShape(0, 0, r.width, r.height, r.shape, r.color);
+                part.drawLabel(0, 0, r.width, r.height, r.label, r.color, _labelFont);
+                page.blit(part, regions[i].x, regions[i].y, PackPicture::Turn::None);
+            }
+            const std::string pagePath = folderOf(skeleton.file()) + pages[p].file;
+            if (!claim(pagePath, "atlas page") || !savePicture(page, pagePath)) return false;
+        }
     }
     return true;
 }
@@ -268,10 +345,22 @@ bool Build::writeLayouts() {
 bool Build::checkReferences() {
     for (const ScreenSource& screen : _screens) {
         for (const ScreenSource::Reference& ref : screen.references()) {
+            if (ref.what == "sprite frame") {
+                const auto& sheets = screen.sheets();
+                if (std::any_of(sheets.begin(), sheets.end(),
+                                [&](const std::string& s) { return _sheetFrames[s].count(ref.file) > 0; }))
+                    continue;
+                return fail(screen.sourceName() + ": node \"" + ref.node +
+                            "\": no sheet of the screen has the frame " + ref.file);
+            }
             if (_made.count(ref.file)) continue;
             return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.what + " " + ref.file +
                         " is not in the pack (declare it, or add the file)");
         }
+    }
+    for (const ParticleSource& emitter : _emitters) {
+        if (!_made.count(emitter.texture()))
+            return fail(emitter.sourceName() + ": texture " + emitter.texture() + " is not in the pack");
     }
     return true;
 }
@@ -303,7 +392,15 @@ bool Build::writeIndex() {
         w.EndObject();
     }
     w.EndArray();
+    w.Key("made");
+    w.StartObject();
+    for (const auto& made : _made) {
+        w.Key(made.first.c_str());
+        w.String(made.second.c_str());
+    }
     w.EndObject();
+    w.EndObject();
+    _origin = "mirel_pack";
     return writeText(PackBuilder::kIndexName, std::string(buffer.GetString(), buffer.GetSize()) + "\n",
                      "index");
 }
@@ -347,8 +444,10 @@ bool Build::makeSheets(Json* list) {
                 return fail("sheet " + plist + " frame " + frame.first + " lies outside its page");
             page.blit(region(fw, fh, stemOf(frame.first)), fx, fy,
                       turned ? PackPicture::Turn::Clockwise : PackPicture::Turn::None);
+            _sheetFrames[plist].insert(frame.first);
         }
         const std::string pagePath = folderOf(plist) + textureName->second.asString();
+        _origin = plist;
         if (!claim(pagePath, "sheet page") || !savePicture(page, pagePath)) return false;
     }
     return true;
@@ -420,6 +519,7 @@ bool Build::makeAtlasPages(Json* list) {
                           r.rotate ? PackPicture::Turn::CounterClockwise : PackPicture::Turn::None);
             }
             const std::string pagePath = folderOf(atlas) + p.name;
+            _origin = atlas;
             if (!claim(pagePath, "atlas page") || !savePicture(page, pagePath)) return false;
         }
     }
@@ -451,51 +551,53 @@ bool Build::makeFontPages(Json* list) {
                 page.drawLabel(c.x, c.y, c.width, c.height, glyph, white, _labelFont);
             }
             const std::string pagePath = folderOf(fnt) + pageFile.second;
+            _origin = fnt;
             if (!claim(pagePath, "font page") || !savePicture(page, pagePath)) return false;
         }
     }
     return true;
 }
 
-void putLE(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+bool Build::writeSound(const std::string& file, double frequency, int ms) {
+    const std::vector<int16_t> samples = PackSound::tone(frequency, ms);
+    if (samples.empty())
+        return fail("sound " + file + " needs 1..60000 ms and a frequency below half the rate");
+    std::string bytes, error;
+    if (!PackSound::encode(samples, file, &bytes, &error)) return fail("sound " + file + ": " + error);
+    return writeText(file, bytes, "sound");
 }
 
 bool Build::makeSounds(Json* list) {
-    constexpr int kRate = 22050;
+    _origin = PackBuilder::kManifestName;
     for (Json* item = list ? list->child : nullptr; item; item = item->next) {
         const std::string file = Json_getString(item, "file", "");
-        const float frequency = Json_getFloat(item, "frequency", 440.f);
-        const int ms = Json_getInt(item, "milliseconds", 0);
-        if (ms < 1 || ms > 60000 || frequency <= 0.f || frequency >= kRate / 2)
-            return fail("sound " + file + " needs 1..60000 ms and a frequency below half the rate");
-        if (!claim(file, "sound")) return false;
-        const uint32_t samples = static_cast<uint32_t>(static_cast<int64_t>(kRate) * ms / 1000);
-        std::string wav = "RIFF";
-        putLE(wav, 36 + samples * 2, 4);
-        wav += "WAVEfmt ";
-        putLE(wav, 16, 4);
-        putLE(wav, 1, 2);  // PCM
-        putLE(wav, 1, 2);  // mono
-        putLE(wav, kRate, 4);
-        putLE(wav, kRate * 2, 4);
-        putLE(wav, 2, 2);
-        putLE(wav, 16, 2);
-        wav += "data";
-        putLE(wav, samples * 2, 4);
-        // A tone with short ramps at both ends, so it starts and stops without a click.
-        const uint32_t ramp = std::min<uint32_t>(samples / 4, kRate / 200);
-        for (uint32_t i = 0; i < samples; ++i) {
-            double gain = 0.4;
-            if (ramp > 0 && i < ramp) gain *= static_cast<double>(i) / ramp;
-            if (ramp > 0 && samples - 1 - i < ramp) gain *= static_cast<double>(samples - 1 - i) / ramp;
-            const double v = gain * std::sin(2.0 * M_PI * frequency * i / kRate);
-            putLE(wav, static_cast<uint32_t>(static_cast<int16_t>(std::lround(v * 32767.0))) & 0xFFFF, 2);
+        if (!writeSound(file, Json_getFloat(item, "frequency", 440.f), Json_getInt(item, "milliseconds", 0)))
+            return false;
+    }
+    return true;
+}
+
+// Every file the game's sound table names, unless the manifest gives it: a short tone of a pitch
+// of its own (a tenth of a semitone apart would blur, so they stand 7 Hz apart in name order),
+// longer for the looping rows the game plays as music.
+bool Build::makeTableSounds() {
+    std::map<std::string, bool> files;  // file -> played looping
+    for (const SoundTemplate& row : SoundTemplate::buildRows("")) {
+        std::istringstream parts(row.files);
+        std::string file;
+        while (std::getline(parts, file, ':')) {
+            if (file.empty()) continue;
+            files[file] = files[file] || row.loop;
         }
-        std::ofstream out(_staging / file, std::ios::binary | std::ios::trunc);
-        out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-        out.close();
-        if (!out) return fail("cannot write " + file);
+    }
+    _origin = "tables/SoundTemplate";
+    int index = 0;
+    for (const auto& f : files) {
+        const double frequency = 180.0 + 7.0 * index++;
+        if (_made.count(f.first)) continue;
+        if (!PackSound::isSoundFile(f.first))
+            return fail("the sound table names " + f.first + ", which is not a .wav, .ogg or .mp3 file");
+        if (!writeSound(f.first, frequency, f.second ? 2000 : 300)) return false;
     }
     return true;
 }
@@ -521,12 +623,13 @@ bool Build::run(Json* manifest, const std::string& manifestText, const std::stri
             return fail("label font " + labelFont + " is not in the pack");
         _labelFont = (_staging / labelFont).string();
     }
-    return readScreens() && collectPictures(manifestText) && makePictures() && writeLayouts() &&
+    return readScreens() && readEmitters() && collectPictures(manifestText) && makePictures() &&
+           writeLayouts() && makeSkeletons() && writeEmitters() &&
            makeSheets(Json_getItem(manifest, "sheets")) &&
            makeAtlasPages(Json_getItem(manifest, "atlases")) &&
            makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&
-           makeSounds(Json_getItem(manifest, "sounds")) && checkReferences() && writeIndex() &&
-           encipher(Json_getItem(manifest, "encipher"), key);
+           makeSounds(Json_getItem(manifest, "sounds")) && makeTableSounds() && checkReferences() &&
+           writeIndex() && encipher(Json_getItem(manifest, "encipher"), key);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-// Turns the hand-written resource sources into a ready resource pack: copies the sources, copies
+// Turns the hand-written resource sources into a ready resource pack: expands the compact sources
+// (screens/ into layouts, skeletons/ into skeleton JSON with atlases, emitters/ into particle
+// lists, pictures/ into pictures; see the README's resources part), copies the other sources, copies
 // the system files the manifest names (the TrueType font), generates the pictures, the atlas and
 // sheet pages and the bitmap-font pages at the sizes their text files give, writes the sounds, and
 // enciphers the files the manifest marks. The source folder holds "manifest.json" beside the files.
@@ -19,14 +21,19 @@
 //                                        the label defaults to the file's own name
 //   "sheets": [plist], "atlases": [atlas], "bitmapFonts": [fnt]
 //                                        texts whose page pictures are drawn at the sizes they give
-//   "sounds": [{"file", "frequency", "milliseconds"}]   tones written as 16-bit mono WAV
+//   "sounds": [{"file", "frequency", "milliseconds"}]   tones, written as WAV, Ogg Vorbis or MP3 as
+//                                        the file's ending says
+// Every sound file the game's sound table names and the manifest does not is made too: a short
+// tone of a pitch of its own (two seconds for the rows played looping).
 //   "encipher": [path]                   pack files stored enciphered for the game's file layer
 class PackBuilder {
 public:
     static constexpr const char* kManifestName = "manifest.json";
     // Written into every pack made; an existing output folder without it is never replaced.
     static constexpr const char* kPackMarker = ".mirel_pack";
-    // Written into every pack: the layouts made from screen sources and the pictures each shows.
+    // Written into every pack: "layouts", each layout made from a screen source with the pictures it
+    // shows, and "made", every file of the pack (but the marker and this index) with the source it
+    // came from (itself for a copied file).
     static constexpr const char* kIndexName = "pack.json";
 
     // False, with one log line naming the file and the fault, when the manifest is unreadable or

@@ -39,6 +39,9 @@ void PackJson::setUp(Writer* writer) {
 }
 
 void PackJson::number(Writer& writer, double value) {
+    // Sums of steps (0.1 + 0.25 ...) come out a hair off; a millionth is finer than any reader
+    // looks, and the layouts' readers cut to hundredths, where 1.3499999 would lose a whole step.
+    if (std::isfinite(value) && std::fabs(value) < 1e9) value = std::round(value * 1e6) / 1e6;
     if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15) {
         writer.Int64(static_cast<int64_t>(value));
     } else {

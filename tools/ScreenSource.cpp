@@ -11,8 +11,8 @@ using rapidjson::Value;
 
 namespace {
 
-const char* const kKinds[] = {"layer",    "node",     "sprite", "image", "button", "label", "bmlabel",
-                              "skeleton", "particle", "scroll", "list",  "page",   "layout"};
+const char* const kKinds[] = {"layer",    "node",     "sprite", "image", "button", "label",  "bmlabel",
+                              "skeleton", "particle", "scroll", "list",  "page",   "layout", "map"};
 
 const char* const kNodeKeys[] = {
     "name",     "kind",     "ctype",     "children", "keys",     "pos",        "size",       "anchor",
@@ -21,13 +21,13 @@ const char* const kNodeKeys[] = {
     "picture",  "pressed",  "disabled",  "enabled",  "text",     "font",       "fontSize",   "textColor",
     "align",    "valign",   "outline",   "shadow",   "slice9",   "background", "gradient",   "backAlpha",
     "skeleton", "skin",     "animation", "loop",     "autoPlay", "particle",   "blend",      "direction",
-    "inner",    "layout",   "speed",     "bmfont"};
+    "inner",    "layout",   "speed",     "bmfont",   "map"};
 
-const char* const kKeyKeys[] = {"at",      "pos", "scale",  "rotation", "skew",    "alpha", "color",
-                                "visible", "z",   "anchor", "event",    "picture", "ease",  "tween"};
+const char* const kKeyKeys[] = {"at", "pos",    "scale", "rotation", "skew", "alpha", "color", "visible",
+                                "z",  "anchor", "event", "picture",  "ease", "tween", "inner"};
 
-const char* const kTopKeys[] = {"file",  "generation", "name",  "font",    "root",
-                                "nodes", "animations", "speed", "pictures"};
+const char* const kTopKeys[] = {"file",  "generation", "name",  "font",     "root",
+                                "nodes", "animations", "speed", "pictures", "sheets"};
 
 bool known(const Value& object, const char* const* keys, size_t count, std::string* bad) {
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
@@ -79,6 +79,7 @@ bool ScreenSource::takePicture(Value& holder, const char* key, const Value& node
     auto it = holder.FindMember(key);
     if (it == holder.MemberEnd()) return true;
     if (it->value.IsObject()) {
+        if (!_sheets.empty()) return *error = "a screen on sprite sheets shows the sheets' frames", false;
         double w = 0, h = 0;
         PackJson::getPair(node, "size", &w, &h, false, error);
         PictureSet::Spec spec;
@@ -92,7 +93,8 @@ bool ScreenSource::takePicture(Value& holder, const char* key, const Value& node
     if (!it->value.IsString())
         return *error = std::string("\"") + key + "\" is neither a path nor a picture", false;
     if (it->value.GetStringLength() > 0)
-        _references.push_back({nameOf(node), it->value.GetString(), "picture"});
+        _references.push_back(
+            {nameOf(node), it->value.GetString(), _sheets.empty() ? "picture" : "sprite frame"});
     return true;
 }
 
@@ -109,11 +111,8 @@ bool ScreenSource::readNode(Value& node, bool isRoot, std::string* error) {
     const struct {
         const char* key;
         const char* what;
-    } kFiles[] = {{"skeleton", "skeleton"},
-                  {"particle", "particle list"},
-                  {"layout", "layout"},
-                  {"font", "font"},
-                  {"bmfont", "bitmap font"}};
+    } kFiles[] = {{"skeleton", "skeleton"}, {"particle", "particle list"}, {"layout", "layout"},
+                  {"font", "font"},         {"bmfont", "bitmap font"},     {"map", "tile map"}};
     for (const auto& f : kFiles) {
         const std::string path = PackJson::getString(node, f.key, "", error);
         if (!path.empty()) {
@@ -169,6 +168,23 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
     if (_file.empty()) return failed("no \"file\" names the layout to write");
     if (_generation != 1 && _generation != 2) return failed("\"generation\" is 1 or 2");
     _name = PackJson::getString(_doc, "name", stemOf(_file), &why);
+    if (!_font.empty()) _references.push_back({"(the screen's font)", _font, "font"});
+    if (auto sheets = _doc.FindMember("sheets"); sheets != _doc.MemberEnd()) {
+        if (_generation != 1) return failed("\"sheets\" belong to the first generation");
+        if (!sheets->value.IsArray()) return failed("\"sheets\" is a list of property lists");
+        for (const Value& sheet : sheets->value.GetArray()) {
+            const std::string plist = sheet.IsString() ? sheet.GetString() : "";
+            const std::string folder = _file.substr(0, _file.rfind('/') + 1);
+            if (plist.size() < 7 || plist.compare(plist.size() - 6, 6, ".plist") != 0 ||
+                plist.compare(0, folder.size(), folder) != 0 ||
+                plist.find('/', folder.size()) != std::string::npos)
+                return failed("a sheet is a .plist in the layout's own folder: " + plist);
+            _sheets.push_back(plist);
+            _references.push_back({"(the screen's sheets)", plist, "sheet"});
+            _references.push_back(
+                {"(the screen's sheets)", plist.substr(0, plist.size() - 6) + ".png", "sheet page"});
+        }
+    }
 
     auto& alloc = _doc.GetAllocator();
     if (auto r = _doc.FindMember("root"); r != _doc.MemberEnd()) {

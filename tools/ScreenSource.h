@@ -18,7 +18,9 @@ public:
     struct Reference {
         std::string node;  // the node's name, for messages
         std::string file;  // a pack path
-        std::string what;  // "picture", "skeleton", "particle list", "layout", "font", "bitmap font"
+        // "picture", "sprite frame", "sheet", "sheet page", "skeleton", "skeleton atlas",
+        // "particle list", "layout", "font", "bitmap font", "tile map"
+        std::string what;
     };
 
     // One key frame of one node: its frame within the layout's whole timeline and the key object.
@@ -52,6 +54,9 @@ public:
     const std::vector<Reference>& references() const { return _references; }
     // Unique per node in document order; 0 for the root.
     int actionTag(const rapidjson::Value* node) const;
+    // Sprite sheets (pack paths of .plist files beside the layout; each page is the same name in
+    // .png) whose frames the first generation's pictures name.
+    const std::vector<std::string>& sheets() const { return _sheets; }
     // The font a text node uses when it names none ("" for the system font).
     const std::string& defaultFont() const { return _font; }
 
@@ -79,4 +84,5 @@ private:
     std::vector<Animation> _animations;
     std::vector<PictureSet::Spec> _pictures;
     std::vector<Reference> _references;
+    std::vector<std::string> _sheets;
 };

@@ -32,6 +32,7 @@
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 #include "support/Headless.h"
+#include "tools/PackJson.h"
 
 namespace fs = std::filesystem;
 
@@ -142,27 +143,44 @@ protected:
 };
 
 TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
-    std::set<std::string> expected{".mirel_pack"};
+    // Compact sources are expanded, never copied; everything else is copied as it is.
+    const std::set<std::string> sourceFolders{"screens", "skeletons", "emitters", "pictures"};
+    std::set<std::string> copied, expanded;
     for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
         const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (entry.is_regular_file() && rel != "manifest.json" && entry.path().filename().string()[0] != '.')
-            expected.insert(rel);
+        if (!entry.is_regular_file() || rel == "manifest.json" || entry.path().filename().string()[0] == '.')
+            continue;
+        (sourceFolders.count(rel.substr(0, rel.find('/'))) ? expanded : copied).insert(rel);
     }
-    for (const char* key : {"pictures", "sounds", "systemFiles"}) {
-        for (const std::string& file : listed(key, "file")) EXPECT_TRUE(expected.insert(file).second) << file;
+    EXPECT_FALSE(expanded.empty());
+
+    // The index names every file made and where it came from.
+    JsonDoc index(readRaw(kPack + "pack.json"));
+    ASSERT_NE(index.root, nullptr);
+    std::map<std::string, std::string> made;
+    for (Json* item = Json_getItem(index.root, "made")->child; item; item = item->next)
+        made[item->name] = item->valueString;
+    std::set<std::string> expected{".mirel_pack", "pack.json"};
+    for (const auto& m : made) {
+        EXPECT_TRUE(expected.insert(m.first).second) << m.first;
+        EXPECT_TRUE(m.second == "manifest.json" || copied.count(m.second) || expanded.count(m.second))
+            << m.first << " from " << m.second;
     }
-    for (const auto& page : pagesWithSizes()) EXPECT_TRUE(expected.insert(page.first).second) << page.first;
-    EXPECT_EQ(expected.count("fonts/DejaVuSans.ttf"), 1u);
-    // The pack's index and what it lists as made from screen sources.
-    expected.insert("pack.json");
-    Json* index = Json_create(readRaw(kPack + "pack.json").c_str());
-    ASSERT_NE(index, nullptr);
-    for (Json* layout = Json_getItem(index, "layouts")->child; layout; layout = layout->next) {
-        expected.insert(Json_getString(layout, "file", ""));
-        for (Json* p = Json_getItem(layout, "pictures")->child; p; p = p->next)
-            expected.insert(p->valueString);
+    for (const std::string& rel : copied) EXPECT_EQ(made[rel], rel) << rel;
+    for (const std::string& rel : expanded) EXPECT_FALSE(fs::exists(kPack + rel)) << rel;
+    // What a compact source names as its output is made from it.
+    for (const std::string& rel : expanded) {
+        rapidjson::Document source;
+        std::string error;
+        ASSERT_TRUE(PackJson::parse(readRaw(kSource + rel), &source, &error)) << rel << ": " << error;
+        if (source.HasMember("file")) {
+            EXPECT_EQ(made[source["file"].GetString()], rel) << source["file"].GetString();
+        }
     }
-    Json_dispose(index);
+    for (const char* key : {"pictures", "sounds", "systemFiles"})
+        for (const std::string& file : listed(key, "file")) EXPECT_EQ(made[file], "manifest.json") << file;
+    for (const auto& page : pagesWithSizes()) EXPECT_TRUE(made.count(page.first)) << page.first;
+    EXPECT_EQ(made.count("fonts/DejaVuSans.ttf"), 1u);
 
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(kPack)) {
@@ -171,11 +189,8 @@ TEST_F(BuiltPack, HoldsExactlyTheSourcesAndEveryFileTheManifestNames) {
     EXPECT_EQ(found, expected);
     // Hand-written files arrive as written, unless enciphered (checked on their own below).
     const std::vector<std::string> enciphered = listed("encipher");
-    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
-        const std::string rel = fs::relative(entry.path(), kSource).generic_string();
-        if (!expected.count(rel) || rel == ".mirel_pack" ||
-            std::count(enciphered.begin(), enciphered.end(), rel))
-            continue;
+    for (const std::string& rel : copied) {
+        if (std::count(enciphered.begin(), enciphered.end(), rel)) continue;
         EXPECT_EQ(readRaw(kPack + rel), readRaw(kSource + rel)) << rel;
     }
 }

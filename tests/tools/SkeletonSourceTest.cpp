@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../framework/FrameworkStage.h"
+#include "core/ResourceKeySetting.h"
+#include "engine/base/Log.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "skeleton/Runtime.h"
+#include "tools/PackBuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kManifest =
+    R"({"labelFont": "fonts/f.ttf",
+        "systemFiles": [{"file": "fonts/f.ttf", "from": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}]})";
+
+// Every attachment form, a skin, events and each kind of motion.
+const char* kHero = R"({
+  "file": "sk/hero.json",
+  "size": [100, 150],
+  "bones": [
+    {"name": "body", "pos": [0, 20]},
+    {"name": "arm", "parent": "body", "length": 30, "pos": [15, 30], "rotation": -20},
+    {"name": "head", "parent": "body", "pos": [0, 60]}
+  ],
+  "slots": [
+    {"name": "cape", "bone": "body", "mesh": {"size": [16, 32], "pos": [-20, 8]}},
+    {"name": "body", "bone": "body", "region": {"size": [30, 45], "pos": [0, 22], "color": [80, 140, 220]}},
+    {"name": "arm", "bone": "arm", "region": {"size": [14, 36], "pos": [15, 0], "rotation": -90}},
+    {"name": "head", "bone": "head", "region": {"size": [40, 40], "pos": [0, 20], "shape": "ellipse"},
+     "attachments": {"head_shut": {"region": {"size": [40, 40], "pos": [0, 20], "shape": "ellipse", "label": "- -"}}}},
+    {"name": "glow", "bone": "head", "color": "ffffff80", "additive": true, "region": {"size": [20, 20]}},
+    {"name": "box", "bone": "body", "box": [-30, 0, 30, 0, 30, 130, -30, 130]}
+  ],
+  "skins": {"night": {"head": {"region": {"size": [40, 40], "pos": [0, 20], "color": [60, 60, 140]}}}},
+  "events": {"step": {"string": "left"}, "done": {}},
+  "animations": {
+    "idle": {"length": 2, "motions": [
+      {"move": "body", "values": [[0, 0], [0, 6], [0, 0]], "curve": [0.25, 0, 0.75, 1]},
+      {"scale": "body", "values": [1, [1.05, 0.95], 1]},
+      {"turn": "head", "keys": [[0, 0], [0.5, 8, "stepped"], [2, 0]]},
+      {"color": "glow", "values": ["ffffff80", [255, 255, 255, 255], "ffffff80"]},
+      {"blink": "head", "at": 1.2, "for": 0.15, "with": "head_shut"},
+      {"event": "step", "at": [0.5, 1.5], "string": ["left", "right"]}
+    ]},
+    "wave": {"length": 1, "motions": [{"turn": "arm", "keys": [[0, 0], [0.25, 90], [0.5, 45]]}]},
+    "hide": {"length": 0.5, "motions": [{"swap": "glow", "values": ["glow", null]}, {"event": "done", "at": 0.5}]}
+  }
+})";
+
+class SkeletonSources : public FrameworkStage {
+protected:
+    void SetUp() override {
+        FrameworkStage::SetUp();
+        if (IsSkipped()) return;
+        source = fs::path(dir) / "src";
+        pack = fs::path(dir) / "pack";
+        write("manifest.json", kManifest);
+        engine::LogSink::setCapture(true);
+    }
+    void TearDown() override {
+        engine::LogSink::takeRecords();
+        engine::LogSink::setCapture(false);
+        FrameworkStage::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        fs::create_directories((source / name).parent_path());
+        std::ofstream(source / name, std::ios::binary) << text;
+    }
+    bool build() {
+        return PackBuilder::build(source.string(), pack.string(), ResourceKeySetting::defaultKey());
+    }
+
+    fs::path source, pack;
+};
+
+TEST_F(SkeletonSources, ASkeletonPlaysItsNamedAnimationsForTheirLengths) {
+    write("skeletons/hero.json", kHero);
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(fs::exists(pack / "sk/hero.png"));
+    const std::string json = (pack / "sk/hero.json").string(), atlas = (pack / "sk/hero.atlas").string();
+    auto* hero = RZSkeletonAnimation::createWithFile(json, atlas);
+    ASSERT_NE(hero, nullptr);
+    scene->addChild(hero);
+
+    // Every attachment found its region, the skin and the bounding box are there.
+    spSkeleton* skeleton = hero->getSkeleton();
+    for (const char* slot : {"cape", "body", "arm", "head", "glow", "box"}) {
+        spSlot* s = spSkeleton_findSlot(skeleton, slot);
+        ASSERT_NE(s, nullptr) << slot;
+        EXPECT_NE(s->attachment, nullptr) << slot;
+    }
+    EXPECT_NE(spSkeletonData_findSkin(hero->getSkeletonData(), "night"), nullptr);
+    EXPECT_FLOAT_EQ(hero->getAnimationEventTime("idle", "step", "right"), 1.5f);
+    EXPECT_FLOAT_EQ(hero->getAnimationEventTime("hide", "done"), 0.5f);
+
+    // "wave" keys end at 0.5 s but the animation lasts its written second.
+    const struct {
+        const char* name;
+        float length;
+    } animations[] = {{"idle", 2.f}, {"wave", 1.f}, {"hide", 0.5f}};
+    for (const auto& a : animations) {
+        SCOPED_TRACE(a.name);
+        ASSERT_NE(hero->getAnimation(a.name), nullptr);
+        EXPECT_FLOAT_EQ(hero->getAnimation(a.name)->duration, a.length);
+        ASSERT_NE(hero->playAnimation(a.name, false), nullptr);
+        const int frames = static_cast<int>(a.length * 60.f + 0.5f);
+        stepFrames(frames - 3);
+        EXPECT_FALSE(hero->isSkeletonAniCompleted());
+        stepFrames(6);
+        EXPECT_TRUE(hero->isSkeletonAniCompleted());
+    }
+    // The blink shuts the head with its other attachment and opens it again.
+    hero->playAnimation("idle", false);
+    stepFrames(75);  // 1.25 s
+    EXPECT_EQ(spSkeleton_findSlot(skeleton, "head")->attachment->name, "head_shut");
+    stepFrames(12);  // 1.45 s
+    EXPECT_EQ(spSkeleton_findSlot(skeleton, "head")->attachment->name, "head");
+    // The swap shows nothing at the end.
+    hero->playAnimation("hide", false);
+    stepFrames(35);
+    EXPECT_EQ(spSkeleton_findSlot(skeleton, "glow")->attachment, nullptr);
+}
+
+TEST_F(SkeletonSources, FaultySourcesStopTheBuildNamingWhatIsWrong) {
+    const auto skeleton = [](const std::string& slots, const std::string& rest = "") {
+        return R"({"file": "sk/s.json", "bones": [{"name": "body"}], "slots": [)" + slots + "]" + rest + "}";
+    };
+    const std::string body = R"({"name": "body", "bone": "body", "region": {"size": [10, 10]}})";
+    const auto animation = [&](const std::string& motions, const std::string& length = "1") {
+        return skeleton(body, R"(, "events": {"e": {}}, "animations": {"a": {"length": )" + length +
+                                  R"(, "motions": [)" + motions + "]}}");
+    };
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a parent not listed first",
+         R"({"file": "sk/s.json", "bones": [{"name": "arm", "parent": "body"}, {"name": "body"}]})",
+         "bone \"arm\": parent \"body\" is not listed before it"},
+        {"a slot on no bone", skeleton(R"({"name": "x", "bone": "leg", "region": {"size": [4, 4]}})"),
+         "slot \"x\": no bone \"leg\""},
+        {"two forms in one slot",
+         skeleton(R"({"name": "x", "region": {"size": [4, 4]}, "box": [0, 0, 1, 0, 1, 1]})"),
+         "slot \"x\": an attachment is one of"},
+        {"a region without size", skeleton(R"({"name": "x", "region": {}})"),
+         "slot \"x\": a region or mesh needs"},
+        {"a zero colour channel",
+         skeleton(R"({"name": "x", "region": {"size": [4, 4], "color": [0, 1, 1]}})"),
+         "slot \"x\": a colour channel"},
+        {"nothing to draw", skeleton(R"({"name": "x", "box": [0, 0, 1, 0, 1, 1]})"),
+         "the atlas would be empty"},
+        {"a typo", skeleton(R"({"name": "x", "regoin": {"size": [4, 4]}})"),
+         "slot \"x\": unknown key \"regoin\""},
+        {"a region drawn two ways",
+         skeleton(body + R"(, {"name": "y", "attachment": "body", "region": {"size": [5, 5]}})"),
+         "region body is drawn two ways"},
+        {"no length", animation(R"({"turn": "body", "values": [0, 10]})", "0"),
+         "animation \"a\" needs a \"length\""},
+        {"a key past the length", animation(R"({"turn": "body", "keys": [[0, 0], [1.5, 10]]})"),
+         "animation \"a\" turn \"body\": a key lies outside the length"},
+        {"a motion on no bone", animation(R"({"turn": "leg", "values": [0, 10]})"),
+         "turn \"leg\": no such bone"},
+        {"a colour on no slot", animation(R"({"color": "body2", "values": ["ffffffff"]})"),
+         "color \"body2\": no such slot"},
+        {"an undeclared event", animation(R"({"event": "boom", "at": 0.5})"),
+         "event \"boom\": no such event"},
+        {"two turns of one bone",
+         animation(R"({"turn": "body", "values": [0, 1]}, {"turn": "body", "values": [1, 0]})"),
+         "one motion of a kind per bone"},
+        {"a bad value", animation(R"({"move": "body", "values": [1, 2]})"), "values are [x, y]"},
+        {"a bad curve", animation(R"({"turn": "body", "values": [0, 1], "curve": "wobbly"})"),
+         "\"curve\" is"},
+        {"keys going back", animation(R"({"turn": "body", "keys": [[0.5, 0], [0.2, 1]]})"),
+         "keys go forward in time"},
+        {"no .json file", R"({"file": "sk/s.skel"})", "\"file\" names the skeleton's .json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("skeletons/s.json", c.source);
+        engine::LogSink::takeRecords();
+        EXPECT_FALSE(build());
+        EXPECT_FALSE(fs::exists(pack));
+        EXPECT_EQ(engine::LogSink::countContaining(c.expected), 1u);
+    }
+}
+
+}  // namespace
