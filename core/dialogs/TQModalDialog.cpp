@@ -87,11 +87,18 @@ float TQModalDialog::savedScale() const {
     return _content ? _content->getSavedScale() : 1.f;
 }
 
+void TQModalDialog::setOnClickOutside(const TouchCallback& callback) {
+    setOnClick(callback);
+    // Clearing the tap callback would also stop the dialog taking touches, and the screen below
+    // would get them.
+    setClickAble(true);
+}
+
 void TQModalDialog::setClickOutsideClose(bool on) {
     if (on)
-        setOnClick([this](Node*, RZTouchEvent*) { invokeOrClose(); });
+        setOnClickOutside([this](Node*, RZTouchEvent*) { invokeOrClose(); });
     else
-        setOnClick(TouchCallback());
+        setOnClickOutside(TouchCallback());
 }
 
 void TQModalDialog::setKeyEscapeClose(bool on) {

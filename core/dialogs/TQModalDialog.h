@@ -64,8 +64,8 @@ public:
     void setOnDialogShown(const DialogCallback& callback) { _shownCallback = callback; }
     // Runs at the start of a close, before the close animation.
     void setOnDialogClose(const DialogCallback& callback) { _closeCallback = callback; }
-    // A tap outside the content.
-    void setOnClickOutside(const TouchCallback& callback) { setOnClick(callback); }
+    // A tap outside the content; an empty callback only stops the taps doing anything.
+    void setOnClickOutside(const TouchCallback& callback);
     void setClickOutsideClose(bool on);
     void setKeyEscapeClose(bool on);
 

@@ -164,6 +164,12 @@ TEST_F(TQModalDialogTest, TouchesOutsideTheContentStopAtTheDialog) {
     ASSERT_TRUE(driver.tap(corner));
     EXPECT_EQ(pressed, (std::vector<int>{3104, 3104}));
 
+    // Switched off again, outside taps do nothing and still stop at the dialog.
+    dialog->setClickOutsideClose(false);
+    ASSERT_TRUE(driver.tap(corner));
+    EXPECT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(belowTaps, 1);
+
     // While it closes it still takes the touches.
     dialog->close(-1);
     wait(0.3f);

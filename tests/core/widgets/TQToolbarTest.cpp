@@ -122,6 +122,16 @@ TEST_F(TQToolbarTest, OnePressReachesOnlyTheTopmostOfSeveralBars) {
     over->setVisible(false);
     releaseKeyAt(KeyCode::KEY_BACK, nowMs() + 1000);
     EXPECT_EQ(heard, std::vector<std::string>{"under"});
+
+    // Nor does a bar on top with nothing for the back key to press.
+    heard.clear();
+    TQToolbar* musicOnly = makeBar(false);
+    scene->reorderChild(musicOnly, 3);
+    add(musicOnly, "button/music_def_on.png", 3102);
+    driver.step(1);
+    releaseKeyAt(KeyCode::KEY_BACK, nowMs() + 1000);
+    EXPECT_EQ(heard, std::vector<std::string>{"under"});
+    EXPECT_TRUE(clicks.empty());
 }
 
 TEST_F(TQToolbarTest, BackKeySwitchSilencesTheBackKeyButNotTheMenuKey) {
