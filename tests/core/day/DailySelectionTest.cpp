@@ -7,6 +7,7 @@
 #include "core/day/Building.h"
 #include "core/day/EEvent.h"
 #include "core/day/Game.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
 
 namespace {
@@ -17,7 +18,9 @@ const std::set<int> kLimited = {1, 2, 4, 7, 8};
 
 // Checks one built day against the rules and the cooldowns it started from; returns the stored
 // cooldowns the day left.
-std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, const std::string& where) {
+// `people`: the characters' resources are there, so every customer and the hero were made.
+std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, const std::string& where,
+                          bool people) {
     SCOPED_TRACE(where);
     std::vector<int> cdsAfter;
     const auto& buildings = gm->getBuildingList();
@@ -51,7 +54,8 @@ std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, co
         ++bad;
         if (kLimited.count(b->getBuildingId())) ++limitedBad;
         EXPECT_TRUE(customers.insert(b->getModelId()).second) << "character " << b->getModelId() << " twice";
-        EXPECT_NE(b->getModel(), nullptr);
+        EXPECT_EQ(b->getModel() != nullptr, people);
+        EXPECT_EQ(b->getBubble(), nullptr) << "every building's customer is a character";
         if (b->getModel()) {
             EXPECT_EQ(b->getModel()->getModelNo(), b->getModelId());
         }
@@ -60,7 +64,7 @@ std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, co
         }
         if (b->getBuildingId() == 8) {
             EXPECT_EQ(b->getModelId(), 5);
-            EXPECT_TRUE(b->getModel2() && b->getModel2()->getModelNo() == 10);
+            EXPECT_TRUE(!people || (b->getModel2() && b->getModel2()->getModelNo() == 10));
         } else {
             EXPECT_EQ(b->getModel2(), nullptr);
         }
@@ -115,7 +119,7 @@ std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, co
     }
 
     Model* hero = gm->getVimsy();
-    EXPECT_NE(hero, nullptr);
+    EXPECT_EQ(hero != nullptr, people);
     if (hero) {
         EXPECT_EQ(hero->getModelNo(), 0);
         EXPECT_EQ(hero->getModelType(), 1);
@@ -130,23 +134,43 @@ std::vector<int> checkDay(GameManager* gm, const std::vector<int>& cdsBefore, co
 
 class DailySelection : public DayFixture {};
 
-TEST_F(DailySelection, EveryDayOfAThousandSeedsKeepsTheRules) {
-    for (long seed = 1; seed <= 1000; ++seed) {
+namespace {
+
+// Builds `days` consecutive days for each seed, starting from an empty store, and checks each.
+void runSeeds(DayFixture* fixture, long seeds, int days, bool people) {
+    for (long seed = 1; seed <= seeds; ++seed) {
         GameManager::destroy();
-        store()->setStringForKey("gamemanager_current_cd", "");
+        engine::KeyValueStore::getInstance()->setStringForKey("gamemanager_current_cd", "");
         srand48(seed);
-        GameManager* gm = manager();
+        GameManager* gm = GameManager::getInstance();
         gm->initNewDay();
-        std::vector<int> cds = checkDay(gm, kStartCds, "seed " + std::to_string(seed) + " day 1");
+        std::vector<int> cds = checkDay(gm, kStartCds, "seed " + std::to_string(seed) + " day 1", people);
         for (int g : {5, 6}) EXPECT_EQ(gm->getGameByGameNunber(g), nullptr) << "seed " << seed;
-        for (int day = 2; day <= 3 && cds.size() == 12u; ++day) {
+        for (int day = 2; day <= days && cds.size() == 12u; ++day) {
             gm->setNewDay(true);
             gm->setScenePosition(engine::Vec2(300.f, 20.f));
             gm->initNewDay();
-            cds = checkDay(gm, cds, "seed " + std::to_string(seed) + " day " + std::to_string(day));
+            cds = checkDay(gm, cds, "seed " + std::to_string(seed) + " day " + std::to_string(day), people);
         }
-        if (HasFailure()) break;  // one seed's story is enough to read
+        if (::testing::Test::HasFailure()) break;         // one seed's story is enough to read
+        engine::AutoreleasePool::getInstance()->clear();  // what a frame's end does
+        engine::LogSink::takeRecords();
     }
+    (void)fixture;
+}
+
+}  // namespace
+
+// The selection itself over many seeds, without the characters' resources: making a character
+// reads the whole character layout, which would make this run slow without testing more of it.
+TEST_F(DailySelection, EveryDayOfAThousandSeedsKeepsTheRules) {
+    usePack(false);
+    runSeeds(this, 1000, 3, false);
+}
+
+TEST_F(DailySelection, EveryDayHasItsCustomersAndItsHero) {
+    if (!havePack()) GTEST_SKIP() << "no resource pack";
+    runSeeds(this, 40, 2, true);
 }
 
 TEST_F(DailySelection, AFreshInstallsFirstDayStartsFromTheTableCooldowns) {

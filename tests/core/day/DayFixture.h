@@ -11,6 +11,7 @@
 #include "core/day/GameManager.h"
 #include "core/day/ProgressStore.h"
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/store/KeyValueStore.h"
 #include "host/RecordingBridgeTransport.h"
 #include "support/Driver.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override {
         _driver = std::make_unique<testsupport::Driver>();
         if (!_driver->ready()) GTEST_SKIP() << "no headless GL";
+        _searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        usePack(true);
         GameManager::destroy();
         engine::BridgeTransport::install(&_bridge);
         engine::LogSink::setCapture(true);
@@ -30,13 +33,37 @@ protected:
     void TearDown() override {
         GameManager::destroy();
         engine::LogSink::setCapture(false);
+        engine::FileUtils::getInstance()->setSearchPaths(_searchPaths);
         engine::BridgeTransport::install(nullptr);
         _driver.reset();
     }
 
-    static GameManager* manager() { return GameManager::getInstance(); }
-    static engine::KeyValueStore* store() { return engine::KeyValueStore::getInstance(); }
-    static std::string stored(const char* key) { return store()->getStringForKey(key, "<absent>"); }
+    // With the pack the day's people are made from their resources; without it every one of them
+    // fails to load (a log line each) and the day is built all the same.
+    void usePack(bool on) {
+        std::vector<std::string> paths = _searchPaths;
+#ifdef MIREL_PACK_DIR
+        if (on) paths.insert(paths.begin(), std::string(MIREL_PACK_DIR) + "/");
+#endif
+        engine::FileUtils::getInstance()->setSearchPaths(paths);
+    }
+    static bool havePack() {
+#ifdef MIREL_PACK_DIR
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    static GameManager* manager() {
+        return GameManager::getInstance();
+    }
+    static engine::KeyValueStore* store() {
+        return engine::KeyValueStore::getInstance();
+    }
+    static std::string stored(const char* key) {
+        return store()->getStringForKey(key, "<absent>");
+    }
 
     // What a second connection to the database file reads: the value reached the disk.
     static std::string storedOnDisk(const char* key) {
@@ -54,8 +81,11 @@ protected:
         return names;
     }
 
-    static std::vector<int> list(const char* key) { return ProgressStore::readList(key); }
+    static std::vector<int> list(const char* key) {
+        return ProgressStore::readList(key);
+    }
 
     std::unique_ptr<testsupport::Driver> _driver;
+    std::vector<std::string> _searchPaths;
     engine::RecordingBridgeTransport _bridge;
 };
