@@ -25,6 +25,7 @@
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
+#include "host/RecordingBridgeTransport.h"
 #include "platform/engine/textures/PngFixtures.h"
 #include "support/Driver.h"
 #include "support/Golden.h"
@@ -259,6 +260,38 @@ TEST_F(GameUtilsTest, ClickInsideASkeletonsBoundingBoxSlot) {
         SCOPED_TRACE(c.slot);
         EXPECT_EQ(GameUtils::isClickInSkeleton(hero, c.point, c.slot), c.inside);
     }
+}
+
+TEST_F(GameUtilsTest, SlotPicturesAreReplacedOrTheMissingSlotIsShown) {
+    engine::RecordingBridgeTransport bridge;
+    engine::BridgeTransport::install(&bridge);
+    const std::string fixtures = std::string(MIREL_FIXTURES_DIR) + "/skeleton/";
+    RZSkeletonAnimation* hero =
+        RZSkeletonAnimation::createWithFile(fixtures + "hero.json", fixtures + "hero.atlas");
+    ASSERT_NE(hero, nullptr);
+    hero->setPosition(400.f, 300.f);
+    root->addChild(hero);
+    // The body's region spans (-16, 26) to (16, 58) of the skeleton; nothing else covers (0, 30).
+    const Vec2 body(400.f, 330.f);
+    driver.step();
+    const engine::Color4B before = driver.pixelAt(body);
+    ASSERT_TRUE(pngfixtures::write(dir + "patch.png", pngfixtures::solidRGBA(32, 32, 20, 230, 20, 255)));
+    GameUtils::setSlotTexture(hero, "body", "patch.png");
+    driver.step();
+    const engine::Color4B after = driver.pixelAt(body);
+    EXPECT_FALSE(testsupport::near(before, after, 8)) << testsupport::describe(after);
+    EXPECT_TRUE(testsupport::near(after, engine::Color4B(20, 230, 20, 255), 3))
+        << testsupport::describe(after);
+    EXPECT_TRUE(bridge.callsOf(7).empty());
+
+    GameUtils::setSlotTexture(hero, "nothing", "patch.png");
+    const auto shown = bridge.callsOf(7);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("slot: [nothing]"), std::string::npos) << shown[0].text;
+
+    driver.step();
+    EXPECT_TRUE(testsupport::near(driver.pixelAt(body), after, 1));
+    engine::BridgeTransport::install(nullptr);
 }
 
 TEST_F(GameUtilsTest, ParticlesAtTheNodeUnderTheParentsScale) {

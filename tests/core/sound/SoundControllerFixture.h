@@ -39,6 +39,8 @@ struct TestSound : SoundTemplate {
             {"T:shares", "sound/click.wav:sound/n1.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},
             {"T:music", "music/theme.wav", "NoRepetitionRandom", 0.4f, 0, 0, false, ""},
             {"T:nofile", "", "NoRepetitionRandom", 1, 0, 0, false, ""},
+            {"T:lost", "sound/lost.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},
+            {"T:twin", "c/k.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},
             {"G:a", "sound/o1.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},
             {"G:b", "sound/o2.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},
             {"Gx:c", "sound/o3.wav", "NoRepetitionRandom", 1, 0, 0, false, ""},

@@ -306,6 +306,21 @@ TEST_F(SoundControllerTest, FilesAreRegisteredOnceAndCountedPerKey) {
     EXPECT_TRUE(RZUtils::s_effectVector.empty());
 }
 
+TEST_F(SoundControllerTest, AMissingFileIsLoggedAndItsKeyPlaysNothing) {
+    engine::LogSink::setCapture(true);
+    EXPECT_EQ(sound->play("T:lost"), -1);
+    EXPECT_EQ(engine::LogSink::countContaining("Not found sound file: sound/lost.wav"), 1u);
+    EXPECT_EQ(sound->play("T:lost"), -1);
+    EXPECT_EQ(engine::LogSink::countContaining("Not found sound file"), 1u);  // registered once
+    EXPECT_TRUE(trace().empty());
+
+    // Effects are known by base name: a file of the same name elsewhere plays the one registered
+    // first.
+    RZUtils::addEffect("a/k.wav");
+    EXPECT_NE(sound->play("T:twin"), -1);
+    EXPECT_EQ(backend->getRecords().back().file, fullPath("a/k.wav"));
+}
+
 TEST_F(SoundControllerTest, GroupPreloadTakesWholeGroupFieldsOnly) {
     sound->preloadGroup("G");
     EXPECT_EQ(state("G:a"), ConParam::kMade);
