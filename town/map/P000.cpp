@@ -1,5 +1,6 @@
 #include "town/map/P000.h"
 
+#include "core/bubble/ThoughtBubble.h"
 #include "core/characters/Model.h"
 #include "core/day/Building.h"
 #include "core/day/Game.h"
@@ -105,6 +106,21 @@ void P000::initSceneJson(const std::string& file) {
 
 void P000::onEnter() {
     PBase::onEnter();
+}
+
+void P000::onExit() {
+    // The hero and today's customers live on in the day's records; taken off before the old map
+    // is cleaned up, they keep their skeletons' updates and actions for the next visit.
+    GameManager* manager = GameManager::getInstance();
+    std::vector<Node*> keep{manager->getVimsy()};
+    for (Building* building : manager->getBuildingList()) {
+        keep.push_back(building->getModel());
+        keep.push_back(building->getModel2());
+        keep.push_back(building->getBubble());
+    }
+    for (Node* node : keep)
+        if (node && node->getParent()) node->removeFromParentAndCleanup(false);
+    PBase::onExit();
 }
 
 void P000::update(float dt) {

@@ -43,6 +43,7 @@ public:
     void initSceneJson(const std::string& file) override;
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    void onExit() override;
     void update(float dt) override;
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;

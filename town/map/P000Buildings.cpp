@@ -74,7 +74,7 @@ void P000::initBuilding(Building* building) {
         RZSkeletonAnimation* anchor = layoutSkeleton(numbered("bubble_%02d", id));
         Node* bubbleLayer = _sceneLayout->getSubNode("bubbleLayer");
         if (anchor) {
-            bubble->removeFromParent();
+            bubble->removeFromParentAndCleanup(false);
             bubble->setPosition(anchor->getPosition());
             anchor->removeFromParent();
         }
@@ -101,13 +101,16 @@ void P000::initBuilding(Building* building) {
                     bubble->setOnBubbleClick(
                         [this](Node* node, void* data) { onModelBubbleClick(node, data); });
                     bubble->setOwner(this);
+                    // A bubble popped on an earlier visit (the game was left by its back button)
+                    // still shows its burst; hidden, it comes back with its appearing.
+                    bubble->setVisible(false);
                 }
     }
 }
 
 void P000::placeCustomer(Model* model, Building* building, const Vec2& at, int z) {
     if (!model) return;
-    model->removeFromParent();
+    model->removeFromParentAndCleanup(false);
     model->setPosition(at);
     model->setUserData(building);
     model->setTouchPriority(kCustomerPriority);

@@ -84,7 +84,7 @@ float P000::markerXInLayout(int marker) const {
 void P000::initVimsy() {
     _vimsy = GameManager::getInstance()->getVimsy();
     if (!_vimsy) return;
-    _vimsy->removeFromParent();
+    _vimsy->removeFromParentAndCleanup(false);
     _vimsy->setScale(0.8f);
     Node* layer = _sceneLayout->getSubNode("vimsyLayer");
     _vimsy->setTouchPriority(kHeroPriority);

@@ -112,10 +112,12 @@ protected:
         EXPECT_TRUE(testsupport::stepUntil(
             driver(),
             [bubble] {
-                return bubble && bubble->getParent() && bubble->getParent()->isVisible() &&
-                       bubble->isEnabled();
+                return bubble && testsupport::isShown(bubble) && bubble->isEnabled() &&
+                       testsupport::isPlaying(bubble, "aniIdle");
             },
-            5000));
+            5000))
+            << (bubble ? testsupport::describe(bubble) + " map x " + std::to_string(map()->getLayoutX())
+                       : std::string("no bubble"));
         tapBox(bubble);
         return g;
     }
