@@ -58,10 +58,20 @@ protected:
         ASSERT_TRUE(stage->waitForScreen(0));
         waitForMapTaps();
     }
+    // The map has arrived when its taps are on, the glide runs and the phone is back in its corner
+    // (on a new day the buttons come in at the end of the morning flight).
     void waitForMapTaps() {
         ASSERT_TRUE(testsupport::stepUntil(
-            driver(), [this] { return map() && map()->isCanClick() && map()->isScrollEnabled(); }, 20000));
-        driver().step(30);  // the corner buttons slide in
+            driver(),
+            [this] {
+                P000* m = map();
+                return m && !Loading::s_isLoading && m->isCanClick() && m->isScrollEnabled() &&
+                       m->getPhoneIcon() && m->getPhoneIcon()->isEnabled() &&
+                       m->getPhoneIcon()->getNumberOfRunningActions() == 0 &&
+                       m->getPhoneIcon()->getPositionY() > 700.f;
+            },
+            20000));
+        driver().step(2);
     }
     P000* map() const { return dynamic_cast<P000*>(stage->screen()); }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "RoadFixture.h"
+#include "core/characters/Model.h"
+#include "core/day/Building.h"
 #include "core/day/Game.h"
 #include "core/day/ProgressStore.h"
 #include "core/finish/Finish.h"
@@ -184,21 +186,72 @@ TEST_F(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
     }
 }
 
-TEST_F(Road, ANewDayComesThroughTheNight) {
+TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
     launchToHome();
     playToMap();
     GameManager* manager = GameManager::getInstance();
-    std::vector<int> firstDay;
-    for (Game* game : manager->getGameList()) firstDay.push_back(game->getGameNumber());
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
+    std::vector<GameNumber> firstDay = map()->getOfferedGames();
+    ASSERT_EQ(firstDay.size(), 6u);
+    for (size_t n = 0; n < firstDay.size(); ++n) {
+        const GameNumber g = firstDay[n];
+        SCOPED_TRACE("repair " + std::to_string(n + 1) + " of game " + std::to_string(g));
+        Building* building = manager->getGameByGameNunber(g)->getBuilding();
+        Model* customer = building->getModel();
+        openGame(g);
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 3000));
+        EXPECT_EQ(manager->getJumpType(), 8);
+        ASSERT_TRUE(stage->waitForScreen(g));
+        auto* game = dynamic_cast<testsupport::StandInRepairGame*>(stage->screen());
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(driver().tap(game->getFinishButton()));
+        Finish* finish = finishIn(game->getChildByName("finishDialog"));
+        ASSERT_NE(finish, nullptr);
+        ASSERT_TRUE(stepUntil(
+            driver(), [finish] { return finish->getState() == 4; }, 16000));
+        ASSERT_TRUE(testsupport::hold(driver(), finish->getBag(), 2200));
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 8000));
+        EXPECT_EQ(manager->getJumpType(), 5);
+        if (n + 1 < firstDay.size()) {
+            ASSERT_TRUE(stage->waitForScreen(0));
+            // The arrival turns the building good and the customer fades away; the sticker flies
+            // into the book, which now shows.
+            ASSERT_TRUE(stepUntil(
+                driver(), [building] { return !building->isBad(); }, 2000));
+            ASSERT_TRUE(stepUntil(
+                driver(), [customer] { return testsupport::opacityOf(customer) == 0; }, 2000));
+            ASSERT_TRUE(stepUntil(
+                driver(), [this] { return testsupport::isPlaying(map()->getBookIcon(), "aniNew"); }, 6000));
+            EXPECT_TRUE(testsupport::isShown(map()->getBookIcon()));
+            EXPECT_EQ(manager->getNewPasterId(), -1);
+        }
+    }
+
+    // The last return finds nothing left: taps stop and a second later the night comes.
+    ASSERT_TRUE(stage->waitForScreen(0));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 3000));
     EXPECT_EQ(manager->getJumpType(), 2);
     EXPECT_EQ(Loading::s_min_wait_time, 2000);
     ChangeTimes night = followChange(0);
     EXPECT_EQ(night.overlay, "game/json/p042_past.json");
-    EXPECT_GE(night.phaseOne, 0);
     EXPECT_GE(night.shown - night.phaseOne, 2000);
     EXPECT_EQ(manager->getGameList().size(), 6u);
     EXPECT_FALSE(manager->isNewDay());
+    EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
+    EXPECT_EQ(ProgressStore::readInt("smiley_count_curr", -1), 6);
+
+    // The morning: the reward after 5 s, then the counter of today's smileys starts again and the
+    // camera flies to the first house.
+    ASSERT_TRUE(stepUntil(
+        driver(), [this] { return map()->getRewardShows() == 1; }, 7000));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return ProgressStore::readInt("smiley_count_curr", -1) == 0; }, 2000));
+    EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
+    waitForMapTaps();
+    EXPECT_GE(map()->getLayoutX(), map()->getSoftRightLimit() - 2.f) << "the camera is at house 1";
+    EXPECT_EQ(map()->getRewardShows(), 1);
 }
 
 }  // namespace
