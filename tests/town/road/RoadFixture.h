@@ -87,7 +87,7 @@ protected:
     // Drags the town sideways by `dx` with a finger on the sky, holding still before letting go
     // so the map does not glide on.
     void dragMap(float dx) {
-        const engine::Vec2 from(dx > 0 ? 200.f : 1100.f, 700.f);
+        const engine::Vec2 from(dx > 0 ? 200.f : 1100.f, 620.f);  // below the corner buttons
         driver().touch(engine::EventTouch::EventCode::BEGAN, 0, from);
         const int moves = 20;
         for (int i = 1; i <= moves; ++i) {
