@@ -56,7 +56,9 @@ TEST_F(Map, DragAndGlideKeepTheTownWithinItsEnds) {
     stepMs(driver(), 1500);
     EXPECT_LE(m->getLayoutX(), 0.f);
     EXPECT_GE(m->getLayoutX(), -73.f);
-    EXPECT_TRUE(driver().matchesGolden(golden("map_left_edge"), 3));
+    // The street at the town's left end with the front layer at its parallax place (the houses,
+    // clouds and people above it move with the time the map has been up, which the loading sets).
+    EXPECT_TRUE(driver().matchesGolden(engine::Rect(0, 0, 1363, 150), golden("map_left_edge"), 3));
 
     // A fast flick glides on after the finger is gone, slows down and never leaves the limits.
     const float before = m->getLayoutX();

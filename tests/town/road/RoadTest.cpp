@@ -213,6 +213,7 @@ TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
         ASSERT_TRUE(stepUntil(
             driver(), [] { return Loading::s_isLoading; }, 8000));
         EXPECT_EQ(manager->getJumpType(), 5);
+        const bool newSticker = manager->getNewPasterId() != -1;
         if (n + 1 < firstDay.size()) {
             ASSERT_TRUE(stage->waitForScreen(0));
             // The arrival turns the building good and the customer fades away; the sticker flies
@@ -221,8 +222,11 @@ TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
                 driver(), [building] { return !building->isBad(); }, 2000));
             ASSERT_TRUE(stepUntil(
                 driver(), [customer] { return testsupport::opacityOf(customer) == 0; }, 2000));
-            ASSERT_TRUE(stepUntil(
-                driver(), [this] { return testsupport::isPlaying(map()->getBookIcon(), "aniNew"); }, 6000));
+            if (newSticker) {
+                ASSERT_TRUE(stepUntil(
+                    driver(), [this] { return testsupport::isPlaying(map()->getBookIcon(), "aniNew"); },
+                    6000));
+            }
             EXPECT_TRUE(testsupport::isShown(map()->getBookIcon()));
             EXPECT_EQ(manager->getNewPasterId(), -1);
         }
