@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "RoadFixture.h"
+#include "core/characters/Model.h"
+#include "core/day/Building.h"
 #include "core/day/Game.h"
 #include "core/day/ProgressStore.h"
 #include "core/finish/Finish.h"
@@ -49,8 +51,10 @@ protected:
         std::vector<GameNumber> games = map()->getOfferedGames();
         EXPECT_FALSE(games.empty());
         if (games.empty()) return -1;
-        const GameNumber g = games.front();
-        EXPECT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_" + std::to_string(g))));
+        const GameNumber g = openGame(games.front());
+        // The bubble swells and bursts before the change starts.
+        EXPECT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 3000));
         return g;
     }
 };
@@ -66,17 +70,21 @@ TEST_F(Road, HomeToMapToARepairAndBack) {
     GameManager* manager = GameManager::getInstance();
 
     // Home page to map: the normal overlay, the map 1 s after phase 1 at the soonest.
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
+    ASSERT_TRUE(driver().tap(playButton()));
+    testsupport::stepMs(driver(), 1100);
     EXPECT_EQ(manager->getJumpType(), 1);
     EXPECT_EQ(stage->bridge().callsOf(116).size(), 1u);
     EXPECT_FALSE(TQToolbar::isBackKeyEnabled());
     ChangeTimes toMap = followChange(0);
     EXPECT_EQ(toMap.overlay, "game/json/p045_loading.json");
     EXPECT_GE(toMap.shown - toMap.phaseOne, 1000);
-    EXPECT_LT(toMap.shown - toMap.phaseOne, 1300);
+    // The town's layouts, skeletons and pictures take a while to load on the worker threads, and
+    // the virtual clock runs on meanwhile.
+    EXPECT_LT(toMap.shown - toMap.phaseOne, 3000);
     EXPECT_TRUE(TQToolbar::isBackKeyEnabled());
     EXPECT_EQ(manager->getCurrentGameNumber(), 0);
     EXPECT_EQ(map()->getOfferedGames().size(), 6u);
+    waitForMapTaps();
 
     // Map to a repair game: the repair overlay, one more entry counted.
     auto before = stage->storeContents();
@@ -106,10 +114,12 @@ TEST_F(Road, HomeToMapToARepairAndBack) {
     stickers[static_cast<size_t>(s)] = 1;
     std::string list;
     for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
-                                               "\n"
-                                               "smiley_count: - -> 1\n"
-                                               "smiley_count_curr: - -> 1\n");
+    // The map asked for the list already (whether the book icon shows), so it was stored empty.
+    EXPECT_EQ(stage->storeChanges(before),
+              "paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> " + list +
+                  "\n"
+                  "smiley_count: - -> 1\n"
+                  "smiley_count_curr: - -> 1\n");
     EXPECT_EQ(manager->getGameList().size(), 5u);
     EXPECT_EQ(manager->getGameByGameNunber(g), nullptr);
     EXPECT_FALSE(TQToolbar::isBackKeyEnabled());
@@ -178,21 +188,76 @@ TEST_F(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
     }
 }
 
-TEST_F(Road, ANewDayComesThroughTheNight) {
+TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
     launchToHome();
     playToMap();
     GameManager* manager = GameManager::getInstance();
-    std::vector<int> firstDay;
-    for (Game* game : manager->getGameList()) firstDay.push_back(game->getGameNumber());
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
+    std::vector<GameNumber> firstDay = map()->getOfferedGames();
+    ASSERT_EQ(firstDay.size(), 6u);
+    for (size_t n = 0; n < firstDay.size(); ++n) {
+        const GameNumber g = firstDay[n];
+        SCOPED_TRACE("repair " + std::to_string(n + 1) + " of game " + std::to_string(g));
+        Building* building = manager->getGameByGameNunber(g)->getBuilding();
+        Model* customer = building->getModel();
+        openGame(g);
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 3000));
+        EXPECT_EQ(manager->getJumpType(), 8);
+        ASSERT_TRUE(stage->waitForScreen(g));
+        auto* game = dynamic_cast<testsupport::StandInRepairGame*>(stage->screen());
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(driver().tap(game->getFinishButton()));
+        Finish* finish = finishIn(game->getChildByName("finishDialog"));
+        ASSERT_NE(finish, nullptr);
+        ASSERT_TRUE(stepUntil(
+            driver(), [finish] { return finish->getState() == 4; }, 16000));
+        ASSERT_TRUE(testsupport::hold(driver(), finish->getBag(), 2200));
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 8000));
+        EXPECT_EQ(manager->getJumpType(), 5);
+        const bool newSticker = manager->getNewPasterId() != -1;
+        if (n + 1 < firstDay.size()) {
+            ASSERT_TRUE(stage->waitForScreen(0));
+            // The arrival turns the building good and the customer fades away; the sticker flies
+            // into the book, which now shows.
+            ASSERT_TRUE(stepUntil(
+                driver(), [building] { return !building->isBad(); }, 2000));
+            ASSERT_TRUE(stepUntil(
+                driver(), [customer] { return testsupport::opacityOf(customer) == 0; }, 2000));
+            if (newSticker) {
+                ASSERT_TRUE(stepUntil(
+                    driver(), [this] { return testsupport::isPlaying(map()->getBookIcon(), "aniNew"); },
+                    6000));
+            }
+            EXPECT_TRUE(testsupport::isShown(map()->getBookIcon()));
+            EXPECT_EQ(manager->getNewPasterId(), -1);
+        }
+    }
+
+    // The last return finds nothing left: taps stop and a second later the night comes.
+    ASSERT_TRUE(stage->waitForScreen(0));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 3000));
     EXPECT_EQ(manager->getJumpType(), 2);
     EXPECT_EQ(Loading::s_min_wait_time, 2000);
     ChangeTimes night = followChange(0);
     EXPECT_EQ(night.overlay, "game/json/p042_past.json");
-    EXPECT_GE(night.phaseOne, 0);
     EXPECT_GE(night.shown - night.phaseOne, 2000);
     EXPECT_EQ(manager->getGameList().size(), 6u);
     EXPECT_FALSE(manager->isNewDay());
+    EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
+    EXPECT_EQ(ProgressStore::readInt("smiley_count_curr", -1), 6);
+
+    // The morning: the reward after 5 s, then the counter of today's smileys starts again and the
+    // camera flies to the first house.
+    ASSERT_TRUE(stepUntil(
+        driver(), [this] { return map()->getRewardShows() == 1; }, 7000));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return ProgressStore::readInt("smiley_count_curr", -1) == 0; }, 2000));
+    EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
+    waitForMapTaps();
+    EXPECT_GE(map()->getLayoutX(), map()->getSoftRightLimit() - 2.f) << "the camera is at house 1";
+    EXPECT_EQ(map()->getRewardShows(), 1);
 }
 
 }  // namespace

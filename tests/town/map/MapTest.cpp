@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/day/Building.h"
+#include "core/day/Game.h"
+#include "core/day/GameManager.h"
+#include "framework/layout/RZLayerJson.h"
+#include "support/Monkey.h"
+#include "town/road/RoadFixture.h"
+
+namespace {
+
+using testsupport::stepMs;
+using testsupport::stepUntil;
+
+class Map : public RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        if (IsSkipped()) return;
+        launchToHome();
+        playToMap();
+    }
+    std::string golden(const char* name) const {
+        return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+    }
+    float heroWorldX() const {
+        Model* hero = map()->getHero();
+        return hero->getParent()->convertToWorldSpace(hero->getPosition()).x;
+    }
+    // A building of today that is not waiting for a repair, other than `skip`.
+    Building* goodBuilding(const std::vector<int>& ids) const {
+        for (int id : ids) {
+            Building* b = GameManager::getInstance()->getBuildingById(id);
+            if (b && !b->isBad()) return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(Map, DragAndGlideKeepTheTownWithinItsEnds) {
+    P000* m = map();
+    EXPECT_EQ(m->getLeftLimit(), -5805);
+    EXPECT_EQ(m->getRightLimit(), 0);
+    EXPECT_EQ(m->getSoftLeftLimit(), -5735);
+    EXPECT_EQ(m->getSoftRightLimit(), -70);
+
+    // Far past the left end: the map stops at its end and springs back to the soft limit.
+    for (int i = 0; i < 4; ++i) {
+        dragMap(900.f);
+        EXPECT_LE(m->getLayoutX(), 0.f);
+    }
+    stepMs(driver(), 1500);
+    EXPECT_LE(m->getLayoutX(), 0.f);
+    EXPECT_GE(m->getLayoutX(), -73.f);
+    // The street at the town's left end with the front layer at its parallax place (the houses,
+    // clouds and people above it move with the time the map has been up, which the loading sets).
+    EXPECT_TRUE(driver().matchesGolden(engine::Rect(0, 0, 1363, 150), golden("map_left_edge"), 3));
+
+    // A fast flick glides on after the finger is gone, slows down and never leaves the limits.
+    const float before = m->getLayoutX();
+    ASSERT_TRUE(driver().drag(engine::Vec2(1200, 700), engine::Vec2(300, 700), 6, 6));
+    const float released = m->getLayoutX();
+    float lowest = released;
+    for (int frame = 0; frame < 240; ++frame) {
+        driver().step();
+        lowest = std::min(lowest, m->getLayoutX());
+        ASSERT_GE(m->getLayoutX(), m->getLeftLimit());
+        ASSERT_LE(m->getLayoutX(), m->getRightLimit());
+    }
+    EXPECT_LT(released, before);
+    EXPECT_LT(lowest, released - 50.f) << "the glide carried the map on";
+    EXPECT_FLOAT_EQ(m->getSpeed(), 0.f);
+
+    // Far past the right end.
+    for (int i = 0; i < 9; ++i) dragMap(-900.f);
+    stepMs(driver(), 1500);
+    EXPECT_GE(m->getLayoutX(), m->getLeftLimit());
+    EXPECT_LE(m->getLayoutX(), m->getSoftLeftLimit() + 3.f);
+}
+
+TEST_F(Map, TheCameraBringsAHouseToTheMiddleButNeverQuiteToAnEnd) {
+    P000* m = map();
+    struct Case {
+        int id;
+        float x;
+    };
+    // Houses stand 420 + 575 (id - 1) into the town; the window's middle is 681.5.
+    for (const Case& c :
+         {Case{1, -20.f}, Case{2, 261.5f - 575.f}, Case{6, 681.5f - 3295.f}, Case{12, -5785.f}}) {
+        SCOPED_TRACE("house " + std::to_string(c.id));
+        EXPECT_FLOAT_EQ(m->getBuidlingPos(c.id).x, c.x);
+    }
+    // The morning flight ends at house 1, past the soft end, so the spring settles it there.
+    EXPECT_LE(m->getLayoutX(), m->getBuidlingPos(1).x);
+    EXPECT_GE(m->getLayoutX(), m->getSoftRightLimit() - 2.f);
+}
+
+TEST_F(Map, ABrokenHouseShowsItsCustomerWithABubble) {
+    std::vector<GameNumber> games = map()->getOfferedGames();
+    ASSERT_FALSE(games.empty());
+    Model* customer = customerOf(games.front());
+    bringIntoView(customer);
+    RZSkeletonAnimation* bubble = bubbleOf(games.front());
+    ASSERT_TRUE(stepUntil(
+        driver(), [bubble] { return testsupport::isPlaying(bubble, "aniIdle"); }, 4000));
+    EXPECT_TRUE(testsupport::isShown(customer));
+    Building* building = GameManager::getInstance()->getGameByGameNunber(games.front())->getBuilding();
+    if (building->isHaveBadState()) {
+        EXPECT_TRUE(testsupport::isPlaying(building->getBuild(), "aniBreak"));
+    }
+    stepMs(driver(), 500);
+    EXPECT_TRUE(driver().matchesGolden(golden("map_broken_house"), 3));
+
+    // Dragged away past the window's right part, the bubble goes.
+    dragMap(900.f);
+    ASSERT_TRUE(stepUntil(
+        driver(), [bubble] { return !testsupport::isShown(bubble) || !bubble->isEnabled(); }, 3000));
+}
+
+TEST_F(Map, ATapOnABrokenHousePopsItsBubbleAndOpensTheRepair) {
+    std::vector<GameNumber> games = map()->getOfferedGames();
+    ASSERT_FALSE(games.empty());
+    const GameNumber g = games.back();
+    Building* building = GameManager::getInstance()->getGameByGameNunber(g)->getBuilding();
+    bringIntoView(building->getBuild());
+    tapBox(building->getBuild());
+    EXPECT_FALSE(map()->isCanClick()) << "one way: taps are off until the screen changes";
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 3000));
+    EXPECT_EQ(GameManager::getInstance()->getJumpType(), 8);
+    ASSERT_NE(stage->overlay(), nullptr);
+    EXPECT_EQ(stage->overlay()->getLayout()->getJsonFileName(), "game/json/p046_loadingfix.json");
+    EXPECT_TRUE(stage->waitForScreen(g));
+}
+
+TEST_F(Map, AGoodHousePlaysItsTapAndAShopThrowsATreat) {
+    Building* house = goodBuilding({1, 2, 4, 12, 7, 8, 11});
+    ASSERT_NE(house, nullptr);
+    bringIntoView(house->getBuild());
+    tapBox(house->getBuild());
+    char tap[16];
+    std::snprintf(tap, sizeof tap, "aniS%dtap", house->getGoodStateId());
+    EXPECT_TRUE(testsupport::isPlaying(house->getBuild(), tap));
+    tapBox(house->getBuild());  // within 1.5 s: ignored, the tap plays on
+    EXPECT_TRUE(testsupport::isPlaying(house->getBuild(), tap));
+
+    Building* shop = goodBuilding({9, 3});
+    if (!shop) GTEST_SKIP() << "both shops wait for a repair today";
+    P000* m = map();
+    auto treat = [m, shop] {
+        return shop->getBuildingId() == 3 ? m->getSmoothieTreat() : m->getIceCreamTreat();
+    };
+    bringIntoView(shop->getBuild());
+    stepMs(driver(), 3000);
+    tapBox(shop->getBuild());
+    engine::Node* first = treat();
+    ASSERT_NE(first, nullptr) << "the treat is held from the throw on";
+    first->retain();
+    stepMs(driver(), 1600);
+    if (treat() == first) {  // not eaten yet: a second throw replaces it
+        tapBox(shop->getBuild());
+        EXPECT_NE(treat(), first);
+        stepMs(driver(), 1200);
+        EXPECT_EQ(first->getParent(), nullptr) << "the old treat faded and left the street";
+    }
+    // Eaten or not, no treat stays on the street for ever once taken.
+    first->release();
+}
+
+TEST_F(Map, TheHeroFollowsIntoTheBandAndATapSendsHimToDressUp) {
+    P000* m = map();
+    const float centre = 1363.f / 2;
+    ASSERT_TRUE(stepUntil(
+        driver(), [m] { return m->getWalkState() == 0; }, 6000));
+    // Far from the town's ends the hero ends up inside the band round the middle.
+    dragMap(-700.f);
+    dragMap(-700.f);
+    ASSERT_TRUE(stepUntil(
+        driver(), [m] { return m->isHeroRunning(); }, 1000))
+        << "left behind, he runs";
+    ASSERT_TRUE(stepUntil(
+        driver(), [m] { return m->getWalkState() == 0 && !m->isHeroRunning(); }, 10000));
+    EXPECT_GE(heroWorldX(), centre - 200.f - 10.f);
+    EXPECT_LE(heroWorldX(), centre + 200.f + 10.f);
+
+    stepMs(driver(), 600);
+    tapBox(m->getHero()->getSkeleton());
+    EXPECT_FALSE(m->isCanClick());
+    stepMs(driver(), 1600);
+    EXPECT_EQ(GameManager::getInstance()->getJumpType(), 7);
+    EXPECT_EQ(stage->screenNumber(), 0) << "no dress-up room in this build: the change does nothing";
+}
+
+TEST_F(Map, Monkey) {
+    testsupport::MonkeyOptions options;
+    options.seed = testsupport::monkeySeed(7);
+    options.actions = testsupport::monkeyTouches(150);
+    EXPECT_TRUE(testsupport::runMonkey(driver(), options));
+}
+
+}  // namespace
