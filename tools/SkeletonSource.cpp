@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/PackJson.h"
+#include "tools/SourceRepeat.h"
 
 using rapidjson::Value;
 
@@ -754,6 +755,31 @@ bool SkeletonSource::load(const std::string& text, const std::string& sourceName
         return false;
     }
     _atlasFile = _file.substr(0, _file.size() - 5) + ".atlas";
+    // Bones, slots and motions may be written once for many, as in screens.
+    auto& alloc = doc.GetAllocator();
+    const auto unroll = [&](Value& holder, const char* key, const std::string& where) {
+        auto it = holder.FindMember(key);
+        if (it == holder.MemberEnd() || !it->value.IsArray()) return true;
+        Value expanded(rapidjson::kArrayType);
+        if (!SourceRepeat::expand(it->value, &expanded, alloc, &why)) {
+            why = where + ": " + why;
+            return false;
+        }
+        it->value = expanded;
+        return true;
+    };
+    bool unrolled = unroll(doc, "bones", "bones") && unroll(doc, "slots", "slots");
+    if (auto animations = doc.FindMember("animations");
+        unrolled && animations != doc.MemberEnd() && animations->value.IsObject()) {
+        for (auto a = animations->value.MemberBegin(); unrolled && a != animations->value.MemberEnd(); ++a)
+            if (a->value.IsObject())
+                unrolled =
+                    unroll(a->value, "motions", "animation \"" + std::string(a->name.GetString()) + "\"");
+    }
+    if (!unrolled) {
+        *error = sourceName + ": " + why;
+        return false;
+    }
     Expander expander(doc, &why);
     if (!expander.run(&_json, &_regions, &_animations)) {
         *error = sourceName + ": " + why;

@@ -349,9 +349,10 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
             // frames the animation has.
             Json* animation = Json_getItem(content, "Animation");
             ASSERT_NE(animation, nullptr);
-            // A layout without timelines (a plain screen) has none to last.
             const int duration = Json_getInt(animation, "Duration", 0);
-            if (Json_getItem(animation, "Timelines")->size > 0) {
+            // A screen without animations (the character layout) has no timelines to cover.
+            Json* timelines = Json_getItem(animation, "Timelines");
+            if (timelines && timelines->size > 0) {
                 EXPECT_GE(duration, 1);
             }
             for (Json* t = Json_getItem(animation, "Timelines")->child; t; t = t->next) {
