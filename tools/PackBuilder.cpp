@@ -116,6 +116,8 @@ private:
     std::vector<ScreenSource> _screens;
     std::vector<ParticleSource> _emitters;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // frame names per sheet
+    // Animation and skin names of each skeleton made from a source, by its JSON's pack path.
+    std::map<std::string, std::set<std::string>> _skeletonAnimations, _skeletonSkins;
 };
 
 bool Build::claim(const std::string& packPath, const char* what) {
@@ -313,6 +315,8 @@ bool Build::makeSkeletons() {
         SkeletonSource skeleton;
         std::string error;
         if (!skeleton.load(file.second, file.first, &error)) return fail(error);
+        for (const auto& a : skeleton.animations()) _skeletonAnimations[skeleton.file()].insert(a.first);
+        _skeletonSkins[skeleton.file()].insert(skeleton.skins().begin(), skeleton.skins().end());
         std::vector<AtlasPacker::Region> regions;
         for (const SkeletonSource::Region& r : skeleton.regions())
             regions.push_back({r.name, r.width, r.height});
@@ -345,6 +349,25 @@ bool Build::makeSkeletons() {
 bool Build::checkReferences() {
     for (const ScreenSource& screen : _screens) {
         for (const ScreenSource::Reference& ref : screen.references()) {
+            if (ref.what == "skeleton animation" || ref.what == "skeleton skin") {
+                const auto& names = ref.what == "skeleton skin" ? _skeletonSkins : _skeletonAnimations;
+                auto found = names.find(ref.file);
+                // A skeleton copied as it is keeps its own counsel.
+                if (found == names.end() || found->second.count(ref.name)) continue;
+                return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.file + " has no " +
+                            (ref.what == "skeleton skin" ? "skin" : "animation") + " \"" + ref.name + "\"");
+            }
+            if (ref.what == "layout animation") {
+                auto nested = std::find_if(_screens.begin(), _screens.end(),
+                                           [&](const ScreenSource& s) { return s.file() == ref.file; });
+                if (nested == _screens.end()) continue;
+                const auto& animations = nested->animations();
+                if (std::any_of(animations.begin(), animations.end(),
+                                [&](const ScreenSource::Animation& a) { return a.name == ref.name; }))
+                    continue;
+                return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.file +
+                            " has no animation \"" + ref.name + "\"");
+            }
             if (ref.what == "sprite frame") {
                 const auto& sheets = screen.sheets();
                 if (std::any_of(sheets.begin(), sheets.end(),

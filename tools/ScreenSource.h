@@ -19,8 +19,10 @@ public:
         std::string node;  // the node's name, for messages
         std::string file;  // a pack path
         // "picture", "sprite frame", "sheet", "sheet page", "skeleton", "skeleton atlas",
-        // "particle list", "layout", "font", "bitmap font", "tile map"
+        // "particle list", "layout", "font", "bitmap font", "tile map"; or a name inside the file:
+        // "skeleton animation", "skeleton skin", "layout animation"
         std::string what;
+        std::string name;  // the animation or skin, for the last three
     };
 
     // One key frame of one node: its frame within the layout's whole timeline and the key object.

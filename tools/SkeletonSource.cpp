@@ -780,6 +780,10 @@ bool SkeletonSource::load(const std::string& text, const std::string& sourceName
         *error = sourceName + ": " + why;
         return false;
     }
+    _skins = {"default"};
+    if (auto skins = doc.FindMember("skins"); skins != doc.MemberEnd() && skins->value.IsObject())
+        for (auto skin = skins->value.MemberBegin(); skin != skins->value.MemberEnd(); ++skin)
+            _skins.push_back(skin->name.GetString());
     Expander expander(doc, &why);
     if (!expander.run(&_json, &_regions, &_animations)) {
         *error = sourceName + ": " + why;

@@ -555,3 +555,30 @@ TEST(BuiltPackTwice, TheSameSourcesGiveTheSameBytes) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+// Layouts, skeletons and particle lists are made from compact sources; none is kept ready-made
+// among the copied sources.
+TEST_F(BuiltPack, NoLayoutSkeletonOrParticleListIsCopiedReadyMade) {
+    const std::set<std::string> sourceFolders{"screens", "skeletons", "emitters", "pictures"};
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
+        const std::string rel = fs::relative(entry.path(), kSource).generic_string();
+        if (!entry.is_regular_file() || rel == "manifest.json" ||
+            sourceFolders.count(rel.substr(0, rel.find('/'))))
+            continue;
+        SCOPED_TRACE(rel);
+        if (entry.path().extension() == ".json") {
+            ++checked;
+            rapidjson::Document doc;
+            std::string error;
+            ASSERT_TRUE(PackJson::parse(readRaw(kSource + rel), &doc, &error)) << error;
+            EXPECT_FALSE(doc.IsObject() &&
+                         (doc.HasMember("widgetTree") || doc.HasMember("Content") || doc.HasMember("bones")));
+        } else if (entry.path().extension() == ".plist") {
+            ++checked;
+            const engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(kSource + rel);
+            EXPECT_EQ(map.count("maxParticles"), 0u);
+        }
+    }
+    EXPECT_GE(checked, 1);
+}
