@@ -23,7 +23,7 @@ bool haveXvfb() {
 TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = testsupport::freshTempDir("desktop_window");
-    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 75";
+    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 200";
     ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " +
                   dir + "/headless.png > " + dir + "/headless.log 2>&1"),
               0);
@@ -40,6 +40,9 @@ TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     ASSERT_EQ(window.width, headless.width);
     ASSERT_EQ(window.height, headless.height);
     EXPECT_TRUE(testsupport::matchesGolden(window, dir + "/headless.png", 1));
+    // The game came from its splash (which draws nothing) to the home page's sky by itself.
+    EXPECT_TRUE(testsupport::near(window.at(20, 20), engine::Color4B(120, 200, 240, 255), 2))
+        << testsupport::describe(window.at(20, 20));
 }
 
 TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {

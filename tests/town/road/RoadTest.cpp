@@ -128,7 +128,9 @@ TEST_F(Road, HomeToMapToARepairAndBack) {
     ASSERT_TRUE(stepUntil(
         driver(), [finish] { return finish->getState() == 4; }, 16000,
         [finish] { return "state " + std::to_string(finish->getState()); }));
-    ASSERT_TRUE(testsupport::hold(driver(), finish->getBag(), 2200));
+    engine::Vec2 sack;
+    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
     ASSERT_TRUE(stepUntil(
         driver(), [finish] { return finish->getState() == 5; }, 5000,
         [finish] { return "state " + std::to_string(finish->getState()); }));

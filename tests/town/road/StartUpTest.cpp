@@ -5,8 +5,8 @@
 
 #include "RoadFixture.h"
 #include "core/ConfigLanguageSetting.h"
-#include "core/common/UIScale.h"
 #include "core/app/Splash.h"
+#include "core/common/UIScale.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
