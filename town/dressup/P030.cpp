@@ -10,28 +10,25 @@
 #include "engine/base/Log.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
-#include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
 #include "town/dressup/NodeLookup.h"
+#include "town/entry/ScreenEntry.h"
 
 namespace {
 const char* const kLayout = "game/json/p030_cloth.json";
 constexpr int kJumpToMap = 3;
-PLoader s_loader(14, &P030::createSceneNode, &P030::asyncLoadSceneResource);
 }  // namespace
 
+MIREL_SCREEN_ENTRY(P030)
+
 engine::Node* P030::createSceneNode(void* data) {
-    auto* room = new P030();
-    room->setSceneData(data);
-    room->autorelease();
-    room->init();
-    return room;
+    return createScreenNode<P030>(data);
 }
 
 void P030::asyncLoadSceneResource() {
-    RZLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr);
+    ScreenRegistry::preloadLayouts(14);
 }
 
 bool P030::init() {

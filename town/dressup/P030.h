@@ -35,6 +35,8 @@ public:
     static engine::Node* createSceneNode(void* data);
     static void asyncLoadSceneResource();
 
+    P030() = default;
+
     GameNumber getGameNumber() const override { return 14; }
     bool init() override;
     void onEnter() override;
@@ -50,9 +52,6 @@ public:
     RZSkeletonAnimation* getMachine() const { return _machine; }
     RZSkeletonAnimation* getPendant() const { return _pendant; }
     int getRewardedSmileys() const { return _rewardedSmileys; }
-
-protected:
-    P030() = default;
 
 private:
     // ---- Book and items

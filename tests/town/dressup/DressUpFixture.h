@@ -18,8 +18,9 @@
 #include "support/game/GameStage.h"
 #include "town/dressup/NodeLookup.h"
 #include "town/dressup/P030.h"
-#include "town/standin/P000.h"
-#include "town/standin/P043.h"
+#include "town/entry/ScreenEntry.h"
+#include "town/home/P043.h"
+#include "town/map/P000.h"
 
 // The game booted on the built pack up to the home page, then taken into the dress-up room the way
 // the map's dress-up exit goes (jump type 7), with the smiley counts a test asks for.
@@ -28,11 +29,11 @@ protected:
     void SetUp() override {
         stage = std::make_unique<testsupport::GameStage>();
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
-        // Named here so that the linker keeps the screens' sources, which register them.
-        static volatile PLoader::CreateSceneSelector screens[] = {
-            &P043::createSceneNode, &P000::createSceneNode, &P030::createSceneNode};
-        (void)screens;
-        P000::s_entered = false;
+        // Named here so that the linker keeps the registry's source and the room's entry.
+        EXPECT_FALSE(ScreenRegistry::registeredNumbers().empty());
+        static volatile PLoader::CreateSceneSelector room = &P030::createSceneNode;
+        (void)room;
+        P000::s_isFirstEnterMap = true;
         random = std::make_unique<testsupport::RandomStandIn>(17);
         ASSERT_NE(stage->launch(), nullptr);
         ASSERT_TRUE(stage->waitForScreen(15, 6000));

@@ -160,8 +160,10 @@ TEST_F(DressUpRoom, TheOutfitIsStoredByTheBackButtonAndWornOnTheMap) {
     EXPECT_EQ(engine::KeyValueStore::getInstance()->getStringForKey("Vimsy_cloth_select_part", "-"),
               "4,7,-1,-1");
 
-    // The map's walking hero (side view) puts the outfit on from the store.
-    Model* walker = Model::createVimsy(Model::kSide);
+    // The map's walking hero wears it.
+    auto* map = dynamic_cast<P000*>(stage->screen());
+    ASSERT_NE(map, nullptr);
+    Model* walker = map->getHero();
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->getClothSelectPartId(0), 4);
     EXPECT_EQ(walker->getClothSelectPartId(1), 7);
