@@ -225,7 +225,10 @@ void P030::moveBook(const Vec2& target) {
     if (target == _bookAway) {
         moveButtons(true);
         slide(_book, target, [this] {
-            if (_openPage != -1) paperOut(-1);
+            if (_openPage == -1) return;
+            // The page closes with the book out of view; its items go to sleep with it.
+            setBookClick(-1);
+            paperOut(-1);
         });
     } else if (target == _bookHome) {
         moveButtons(false);

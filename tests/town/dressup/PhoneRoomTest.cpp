@@ -71,8 +71,8 @@ TEST_F(PhoneRoom, OpensAndClosesFromEveryView) {
     const Case cases[] = {
         {"from the book, closed by its label", -1, kByLabel},
         {"from the book, closed by the background", -1, kByBackground},
-        {"from an open page, closed by its label", 0, kByLabel},
-        {"from an open page, closed by the background", 2, kByBackground},
+        {"from an open page, closed by its label", 3, kByLabel},
+        {"from an open page, closed by the background", 0, kByBackground},
         {"from an open page, closed as soon as touches come back", 1, kByLabelAtOnce},
     };
     enterRoom();
@@ -113,6 +113,19 @@ TEST_F(PhoneRoom, OpensAndClosesFromEveryView) {
         EXPECT_TRUE(inBookView());
         wait(1500);
         EXPECT_TRUE(inBookView()) << "later: nothing still waiting slides in";
+        if (c.page >= 0) {
+            // The page closed on the way keeps its items asleep: a finger cannot pull one out.
+            engine::Node* first = item(c.page, 0);
+            ASSERT_NE(first, nullptr);
+            const Vec2 from = testsupport::Driver::pointOf(first);
+            driver().touch(testsupport::Driver::TouchCode::BEGAN, 0, from);
+            driver().step(2);
+            driver().touch(testsupport::Driver::TouchCode::MOVED, 0, from - Vec2(120.f, 0.f));
+            driver().step(2);
+            EXPECT_EQ(testsupport::Driver::pointOf(first), from);
+            driver().touch(testsupport::Driver::TouchCode::ENDED, 0, from - Vec2(120.f, 0.f));
+            driver().step(2);
+        }
     }
 }
 
