@@ -20,8 +20,7 @@
 #include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/utils/RZUtils.h"
 #include "host/HeadlessHost.h"
-#include "town/standin/P000.h"
-#include "town/standin/P043.h"
+#include "town/entry/ScreenEntry.h"
 
 namespace {
 
@@ -46,9 +45,8 @@ int main() {
     std::printf("startup_bench: built without the resource pack\n");
     return 1;
 #else
-    // Named so the linker keeps the screens' sources, which register them.
-    static volatile PLoader::CreateSceneSelector screens[] = {&P043::createSceneNode, &P000::createSceneNode};
-    (void)screens;
+    // Named so the linker keeps the registry's source, which registers the screens.
+    if (ScreenRegistry::registeredNumbers().empty()) std::printf("startup_bench: no screens registered\n");
     engine::HeadlessHost host;
     if (!host.init()) {
         std::printf("startup_bench: no headless GL\n");

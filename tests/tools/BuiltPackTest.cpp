@@ -335,10 +335,12 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
                     engine::FileUtils::getInstance()->getValueMapFromFile(folderOf(name) + sheets[i]);
                 for (const auto& frame : sheet["frames"].asValueMap()) frameNames.insert(frame.first);
             }
+            // A picture is a frame of the layout's sheets or, without one, a file of the pack.
             for (const std::string& frame : walk.frames)
-                EXPECT_TRUE(frameNames.count(frame)) << "frame " << frame;
+                EXPECT_TRUE(frameNames.count(frame) || fs::exists(kPack + frame)) << "frame " << frame;
+            // A screen without animations (the dress-up room) has an empty action list.
             Json* actions = Json_getItem(Json_getItem(doc.root, "animation"), "actionlist");
-            EXPECT_TRUE(actions && actions->size > 0);
+            EXPECT_NE(actions, nullptr);
         } else {
             Json* content = Json_getItem(Json_getItem(doc.root, "Content"), "Content");
             ASSERT_NE(Json_getItem(content, "ObjectData"), nullptr);
