@@ -64,7 +64,8 @@ bool P001::init() {
         addChild(_park, 0);
         _park->setVisible(false);
         _parkTouchLayer = _park->getSubLayer("screen_touchlayer");
-        if (_parkTouchLayer) _parkTouchLayer->setOnClick([this](engine::Node*, RZTouchEvent*) { onParkClick(); });
+        if (_parkTouchLayer)
+            _parkTouchLayer->setOnClick([this](engine::Node*, RZTouchEvent*) { onParkClick(); });
         _basketAnim = _park->getSubSkeleton("BasketAnim");
         if (_basketAnim) _basketAnim->playAnimation("aniPlayidle", true, 0);
         _littleBodyAnim = _park->getSubSkeleton("littleBodyAnim");
@@ -124,9 +125,13 @@ bool P001::init() {
     return true;
 }
 
-void P001::onEnter() { PBase::onEnter(); }
+void P001::onEnter() {
+    PBase::onEnter();
+}
 
-void P001::onEnterTransitionDidFinish() { PBase::onEnterTransitionDidFinish(); }
+void P001::onEnterTransitionDidFinish() {
+    PBase::onEnterTransitionDidFinish();
+}
 
 void P001::initEvent() {
     if (_boardCrack) {
@@ -141,7 +146,8 @@ void P001::initEvent() {
             [this](engine::Node* n, RZTouchEvent* e) { return onScreenTouchAble(n, e); });
         _screenTouchLayer->setOnWillMoveTo(
             [this](engine::Node* n, RZTouchEvent* e) { return onScreenWillMoveTo(n, e); });
-        _screenTouchLayer->setOnTouchEnded([this](engine::Node* n, RZTouchEvent* e) { onScreenTouchEnded(n, e); });
+        _screenTouchLayer->setOnTouchEnded(
+            [this](engine::Node* n, RZTouchEvent* e) { onScreenTouchEnded(n, e); });
     }
 }
 
@@ -168,57 +174,57 @@ void P001::startClouds() {
 void P001::update(float dt) {
     PBase::update(dt);
     switch (_step) {
-    case kIntro:
-        runIntro();
-        break;
-    case kWrenchOut:
-    case kWrenchIn:
-        setUpWrench(_step);
-        break;
-    case kBackboardDrop:
-        runBackboardDrop();
-        break;
-    case kHammerSetUp:
-        setUpHammer();
-        break;
-    case kHammering:
-        pollHammering();
-        break;
-    case kPuzzleSetUp:
-        setUpPuzzle();
-        break;
-    case kPlanerSetUp:
-        setUpPlaner();
-        break;
-    case kNextLane:
-        nextLane();
-        break;
-    case kPlaningDone:
-        planingDone();
-        break;
-    case kPolisherSetUp:
-        setUpPolisher();
-        break;
-    case kPolishing:
-        pollPolishing();
-        break;
-    case kPolished:
-        polished();
-        break;
-    case kPaintingSetUp:
-        setUpPainting();
-        break;
-    case kNewBackboard:
-        runNewBackboard();
-        break;
-    case kScrewsIn:
-        runScrewsIn();
-        break;
-    case kFinalFade:
-        runFinalFade();
-        break;
-    default:
-        break;
+        case kIntro:
+            runIntro();
+            break;
+        case kWrenchOut:
+        case kWrenchIn:
+            setUpWrench(_step);
+            break;
+        case kBackboardDrop:
+            runBackboardDrop();
+            break;
+        case kHammerSetUp:
+            setUpHammer();
+            break;
+        case kHammering:
+            pollHammering();
+            break;
+        case kPuzzleSetUp:
+            setUpPuzzle();
+            break;
+        case kPlanerSetUp:
+            setUpPlaner();
+            break;
+        case kNextLane:
+            nextLane();
+            break;
+        case kPlaningDone:
+            planingDone();
+            break;
+        case kPolisherSetUp:
+            setUpPolisher();
+            break;
+        case kPolishing:
+            pollPolishing();
+            break;
+        case kPolished:
+            polished();
+            break;
+        case kPaintingSetUp:
+            setUpPainting();
+            break;
+        case kNewBackboard:
+            runNewBackboard();
+            break;
+        case kScrewsIn:
+            runScrewsIn();
+            break;
+        case kFinalFade:
+            runFinalFade();
+            break;
+        default:
+            break;
     }
 }
 
@@ -230,7 +236,9 @@ void P001::onNextButtonClick() {
         gameFinish();
 }
 
-void P001::onShowMeFiveDone() { _step = kFinalFade; }
+void P001::onShowMeFiveDone() {
+    _step = kFinalFade;
+}
 
 // ---- Intro and crack
 
@@ -246,13 +254,13 @@ void P001::runIntro() {
                                        engine::CallFunc::create([] { stopAndPlay("P001:003"); })));
     engine::Node* host = _basketryAnim ? static_cast<engine::Node*>(_basketryAnim) : this;
     host->runAction(engine::Sequence::create(engine::DelayTime::create(2.f), engine::CallFunc::create([this] {
-        if (_arrowHint) {
-            _arrowHint->setVisible(true);
-            _arrowHint->playAnimation("aniApp", false, 0);
-            _arrowHint->addAnimation("aniIdle", true, 0);
-        }
-        if (_boardCrack) _boardCrack->setEnabled(true, true);
-    })));
+                                                 if (_arrowHint) {
+                                                     _arrowHint->setVisible(true);
+                                                     _arrowHint->playAnimation("aniApp", false, 0);
+                                                     _arrowHint->addAnimation("aniIdle", true, 0);
+                                                 }
+                                                 if (_boardCrack) _boardCrack->setEnabled(true, true);
+                                             })));
 }
 
 void P001::onBasketClick() {
@@ -312,7 +320,9 @@ void P001::playStepParticle(engine::Node* node) {
     if (node) GameUtils::playParticle(node, "particles/step01.plist", engine::Vec2(0.f, 0.f), true);
 }
 
-void P001::playToneUnlessPlaying() { playUnlessPlaying("Vimsy:tone"); }
+void P001::playToneUnlessPlaying() {
+    playUnlessPlaying("Vimsy:tone");
+}
 
 void P001::stopAndPlay(const char* key) {
     Common::sound.stop(key);

@@ -29,7 +29,8 @@ void P001::drawFinishedBoard() {
     renderNow();
     _lightCopy->setFlippedY(false);
     boardSprite->setFlippedY(true);
-    if (_basketAnim) GameUtils::setSlotTexture(_basketAnim, "board_fine", _strokeRender->getSprite()->getTexture());
+    if (_basketAnim)
+        GameUtils::setSlotTexture(_basketAnim, "board_fine", _strokeRender->getSprite()->getTexture());
 }
 
 void P001::runFinalFade() {
@@ -47,7 +48,8 @@ void P001::gameInsideTransitionFinish() {
     engine::Node* target = _park->getSubNode("particleTarget");
     _park->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f), engine::CallFunc::create([target] {
-            if (target) GameUtils::playParticle(target, "particles/change04.plist", engine::Vec2(0.f, 0.f), true);
+            if (target)
+                GameUtils::playParticle(target, "particles/change04.plist", engine::Vec2(0.f, 0.f), true);
         }),
         engine::DelayTime::create(0.81f), engine::CallFunc::create([this] { startParkShot(); })));
 }
@@ -55,8 +57,9 @@ void P001::gameInsideTransitionFinish() {
 void P001::startParkShot() {
     Common::sound.stop("P001:011");
     if (_basketAnim)
-        _basketAnim->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.7f), engine::CallFunc::create([] { Common::sound.play("P001:012"); })));
+        _basketAnim->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.7f),
+                                     engine::CallFunc::create([] { Common::sound.play("P001:012"); })));
     for (RZSkeletonAnimation* skeleton : {_basketAnim, _littleBodyAnim})
         if (skeleton) {
             skeleton->playAnimation("aniPlay", true, 0);
@@ -75,7 +78,8 @@ void P001::startParkShot() {
 }
 
 void P001::onLittleBodyComplete(int track) {
-    if (!_littleBodyAnim || _littleBodyAnim->getPlayingAnimationName(track) != "aniPlay" || track != 0) return;
+    if (!_littleBodyAnim || _littleBodyAnim->getPlayingAnimationName(track) != "aniPlay" || track != 0)
+        return;
     Common::sound.play("P001:011");
     if (_parkTouchLayer) _parkTouchLayer->setEnabled(true, true);
 }
@@ -84,12 +88,12 @@ void P001::onParkClick() {
     if (_parkArrow) _parkArrow->stopTipAni();
     Common::sound.stop("P001:011");
     if (_basketAnim)
-        _basketAnim->runAction(engine::Sequence::create(
-            engine::DelayTime::create(0.7f), engine::CallFunc::create([this] {
-                Common::sound.play("P001:012");
-                RZSprite* next = getNextButton();
-                if (!next || !next->isVisible()) showNextButton();
-            })));
+        _basketAnim->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.7f), engine::CallFunc::create([this] {
+                                         Common::sound.play("P001:012");
+                                         RZSprite* next = getNextButton();
+                                         if (!next || !next->isVisible()) showNextButton();
+                                     })));
     for (RZSkeletonAnimation* skeleton : {_basketAnim, _littleBodyAnim})
         if (skeleton) {
             skeleton->playAnimation("aniPlay", true, 0);

@@ -83,7 +83,9 @@ bool P001::onHammerWillMoveTo(engine::Node*, RZTouchEvent* event) {
     return false;
 }
 
-bool P001::_canBeat() const { return _hammerReady && _step == kHammering; }
+bool P001::_canBeat() const {
+    return _hammerReady && _step == kHammering;
+}
 
 bool P001::isHammerByHammerPosLayer(engine::Node* crack) const {
     engine::Node* position = getCurrentHammerPosition();

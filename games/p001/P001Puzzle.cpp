@@ -58,8 +58,10 @@ void P001::startPuzzle() {
             piece->saveCurrentScale();
             piece->saveCurrentZOrder();
             piece->noClickMoveEffect();
-            piece->setOnTouchAble([this](engine::Node* n, RZTouchEvent* e) { return onPieceTouchAble(n, e); });
-            piece->setOnWillMoveTo([this](engine::Node* n, RZTouchEvent* e) { return onPieceWillMoveTo(n, e); });
+            piece->setOnTouchAble(
+                [this](engine::Node* n, RZTouchEvent* e) { return onPieceTouchAble(n, e); });
+            piece->setOnWillMoveTo(
+                [this](engine::Node* n, RZTouchEvent* e) { return onPieceWillMoveTo(n, e); });
             piece->setOnTouchEnded([this](engine::Node* n, RZTouchEvent* e) { onPieceTouchEnded(n, e); });
         }
     _targets.clear();
@@ -82,7 +84,9 @@ bool P001::onPieceTouchAble(engine::Node* node, RZTouchEvent* event) {
     return true;
 }
 
-bool P001::onPieceWillMoveTo(engine::Node*, RZTouchEvent*) { return true; }
+bool P001::onPieceWillMoveTo(engine::Node*, RZTouchEvent*) {
+    return true;
+}
 
 void P001::onPieceTouchEnded(engine::Node* node, RZTouchEvent* event) {
     auto target = std::find_if(_targets.begin(), _targets.end(),
@@ -98,8 +102,8 @@ void P001::onPieceTouchEnded(engine::Node* node, RZTouchEvent* event) {
     engine::Node* slot = *target;
     _targets.erase(target);
     piece->setEnabled(false, true);
-    Interaction::move(node, 2, worldToParent(node, worldPositionOf(slot)), 0.f, 0.f, engine::Vec2(0.f, 0.f), 1.f,
-                      nullptr, nullptr);
+    Interaction::move(node, 2, worldToParent(node, worldPositionOf(slot)), 0.f, 0.f, engine::Vec2(0.f, 0.f),
+                      1.f, nullptr, nullptr);
     node->runAction(engine::Sequence::create(engine::RotateTo::create(0.15f, slot->getRotation()),
                                              engine::CallFunc::create([this, node, slot] {
                                                  stopAndPlay("P001:006");
@@ -113,17 +117,19 @@ void P001::_restoreTool(engine::Node* node, const std::function<void()>& endActi
     if (!piece) return;
     piece->setEnabled(false, false);
     node->stopAllActions();
-    const float length = Interaction::move(node, 0, piece->getSavedPosition(), 0.f, 0.f, engine::Vec2(0.f, 0.f),
-                                           1.f, nullptr, nullptr);
+    const float length = Interaction::move(node, 0, piece->getSavedPosition(), 0.f, 0.f,
+                                           engine::Vec2(0.f, 0.f), 1.f, nullptr, nullptr);
     node->runAction(engine::EaseInOut::create(engine::ScaleTo::create(0.2f, piece->getSavedScale()), 2.f));
-    runAction(engine::Sequence::create(engine::DelayTime::create(length), engine::CallFunc::create([piece, endAction] {
-        piece->setEnabled(true, false);
-        if (endAction) endAction();
-    })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(length),
+                                       engine::CallFunc::create([piece, endAction] {
+                                           piece->setEnabled(true, false);
+                                           if (endAction) endAction();
+                                       })));
 }
 
 void P001::boardReady() {
-    if (engine::Node* hint = _closeUp->getSubNode("puzzle_hint")) hint->runAction(engine::FadeOut::create(0.35f));
+    if (engine::Node* hint = _closeUp->getSubNode("puzzle_hint"))
+        hint->runAction(engine::FadeOut::create(0.35f));
     if (_board) {
         if (auto* copy = dynamic_cast<RZSprite*>(_board->clone(false, true))) {
             copy->retain();

@@ -88,7 +88,8 @@ void P001::setUpWrench(int entryStep) {
         _wrench->setEnabled(false, true);
         _wrench->setInvisibleTouchAble(true);
         _wrench->setOnTouchAble([this](engine::Node* n, RZTouchEvent* e) { return onWrenchTouchAble(n, e); });
-        _wrench->setOnWillMoveTo([this](engine::Node* n, RZTouchEvent* e) { return onWrenchWillMoveTo(n, e); });
+        _wrench->setOnWillMoveTo(
+            [this](engine::Node* n, RZTouchEvent* e) { return onWrenchWillMoveTo(n, e); });
         _wrench->setOnTouchEnded([this](engine::Node* n, RZTouchEvent* e) { onWrenchTouchEnded(n, e); });
         _wrench->setLocalZOrder(801);
     }
@@ -211,7 +212,8 @@ bool P001::_isscrewOver() {
         screw->setLocalZOrder(100);
         screw->runAction(engine::Sequence::create(
             wobble(0.8f), wobble(0.8f),
-            engine::MoveTo::create(0.5f, engine::Vec2(screw->getPositionX(), -500.f)), engine::Hide::create()));
+            engine::MoveTo::create(0.5f, engine::Vec2(screw->getPositionX(), -500.f)),
+            engine::Hide::create()));
     } else {
         screw->setCascadeOpacityEnabled(false);
         screw->setOpacity(0);
@@ -242,11 +244,12 @@ void P001::_moveToScrew() {
         _wrench->setAnchorPoint(templ->getAnchorPoint());
     _wrench->setRotation(_wrench->getSavedRotation());
     _wrench->setEnabled(false, true);
-    _wrench->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, target), engine::CallFunc::create([this] {
-        _wrench->setEnabled(true, true);
-        if (!_screws.empty()) _screws.erase(_screws.begin());
-        if (_step == kWrenchTravel) _step = _resumeStep;
-    })));
+    _wrench->runAction(
+        engine::Sequence::create(engine::MoveTo::create(0.5f, target), engine::CallFunc::create([this] {
+                                     _wrench->setEnabled(true, true);
+                                     if (!_screws.empty()) _screws.erase(_screws.begin());
+                                     if (_step == kWrenchTravel) _step = _resumeStep;
+                                 })));
     _currentScrew = first;
     placeArrowAt(first);
     first->saveCurrentPosition();
@@ -256,22 +259,21 @@ void P001::runBackboardDrop() {
     _step = kWait;
     playToneUnlessPlaying();
     if (_screwsLayout) playStepParticle(_screwsLayout->getSubNode("plate"));
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(2.f), engine::CallFunc::create([this] {
-            if (_screwsDialog) _screwsDialog->close(-1);
-        }),
-        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
-            Common::sound.play("P001:014");
-            if (!_anchor) {
-                _step = kHammerSetUp;
-                return;
-            }
-            _anchor->runAction(engine::Sequence::create(
-                wobble(1.f), wobble(1.f),
-                engine::EaseBackIn::create(
-                    engine::MoveTo::create(0.8f, engine::Vec2(_anchor->getPositionX(), -500.f))),
-                engine::CallFunc::create([this] { _step = kHammerSetUp; })));
-        })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(2.f), engine::CallFunc::create([this] {
+                                           if (_screwsDialog) _screwsDialog->close(-1);
+                                       }),
+                                       engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+                                           Common::sound.play("P001:014");
+                                           if (!_anchor) {
+                                               _step = kHammerSetUp;
+                                               return;
+                                           }
+                                           _anchor->runAction(engine::Sequence::create(
+                                               wobble(1.f), wobble(1.f),
+                                               engine::EaseBackIn::create(engine::MoveTo::create(
+                                                   0.8f, engine::Vec2(_anchor->getPositionX(), -500.f))),
+                                               engine::CallFunc::create([this] { _step = kHammerSetUp; })));
+                                       })));
 }
 
 void P001::runNewBackboard() {
@@ -344,20 +346,20 @@ void P001::onAnchorTouchEnded(engine::Node*, RZTouchEvent* event) {
     if (engine::Node* tip = _closeUp->getSubNode("basketryTip")) Interaction::stopTip(tip);
     _anchor->setEnabled(false, true);
     const engine::Vec2 target = worldToParent(_anchor, worldPositionOf(_basketryTarget));
-    _anchor->runAction(engine::Sequence::create(
-        engine::EaseOut::create(engine::MoveTo::create(0.5f, target), 0.8f),
-        engine::CallFunc::create([] { Common::sound.play("P001:013"); }), engine::DelayTime::create(1.f),
-        engine::CallFunc::create([this] {
-            if (_screwsDialog) {
-                _screwsDialog->show(3);
-                _screwsDialog->setKeyEscapeClose(false);
-            }
-        }),
-        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
-            _screwRise = 50.f;
-            _turnTotal = 1800.f;
-            _step = kWrenchIn;
-        })));
+    _anchor->runAction(
+        engine::Sequence::create(engine::EaseOut::create(engine::MoveTo::create(0.5f, target), 0.8f),
+                                 engine::CallFunc::create([] { Common::sound.play("P001:013"); }),
+                                 engine::DelayTime::create(1.f), engine::CallFunc::create([this] {
+                                     if (_screwsDialog) {
+                                         _screwsDialog->show(3);
+                                         _screwsDialog->setKeyEscapeClose(false);
+                                     }
+                                 }),
+                                 engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
+                                     _screwRise = 50.f;
+                                     _turnTotal = 1800.f;
+                                     _step = kWrenchIn;
+                                 })));
 }
 
 void P001::runScrewsIn() {

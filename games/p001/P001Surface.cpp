@@ -70,11 +70,14 @@ RZSprite* plainSprite(const char* file) {
 }
 
 engine::RenderTexture* boardSizedRender(const engine::Rect& rect) {
-    return engine::RenderTexture::create(static_cast<int>(rect.size.width), static_cast<int>(rect.size.height));
+    return engine::RenderTexture::create(static_cast<int>(rect.size.width),
+                                         static_cast<int>(rect.size.height));
 }
 }  // namespace
 
-void P001::renderNow() { engine::Director::getInstance()->getRenderer()->render(); }
+void P001::renderNow() {
+    engine::Director::getInstance()->getRenderer()->render();
+}
 
 // ---- Set-up done in init
 
@@ -82,7 +85,8 @@ void P001::initBrushList() {
     _brushList = _closeUp->getSubScrollLayer("brushLayer");
     if (!_brushList) return;
     _brushList->setTouchSwallowsTouches(true);
-    _brushList->setPositionX(_brushList->getPositionX() + engine::Director::getInstance()->getVisibleOrigin().x);
+    _brushList->setPositionX(_brushList->getPositionX() +
+                             engine::Director::getInstance()->getVisibleOrigin().x);
     _brushList->saveCurrentPosition();
     _brushList->setPositionX(_brushList->getPositionX() - 500.f);
     _brushList->setFirstPageLoaded(true);
@@ -134,9 +138,13 @@ void P001::drawMasked(engine::Node* picture) {
     renderNow();
 }
 
-void P001::_plannerDarkDraw() { drawMasked(_fineWood); }
+void P001::_plannerDarkDraw() {
+    drawMasked(_fineWood);
+}
 
-void P001::_polisherHightDraw() { drawMasked(_light); }
+void P001::_polisherHightDraw() {
+    drawMasked(_light);
+}
 
 void P001::_paintingDraw() {
     if (!_boardRender || !_currentBrush || !_strokeRender || !_paintCanvas) return;
@@ -176,7 +184,9 @@ bool P001::_isPaintComplete(float percentage) {
     return pixels > 0 && static_cast<float>(count) / static_cast<float>(pixels) * 100.f > percentage;
 }
 
-bool P001::_canShowNextButton() { return _isPaintComplete(20.f); }
+bool P001::_canShowNextButton() {
+    return _isPaintComplete(20.f);
+}
 
 void P001::planerTouch(int phase) {
     if (!_planerCanvas || !_planer) return;
@@ -198,7 +208,8 @@ void P001::setUpPlaner() {
         _step = kWait;
         return;
     }
-    _planerArrow = TipArrowSprite::create("game/general/arrow_big.png", engine::Vec2(101.71f, 150.f), 90.f, 1.f);
+    _planerArrow =
+        TipArrowSprite::create("game/general/arrow_big.png", engine::Vec2(101.71f, 150.f), 90.f, 1.f);
     if (_planerArrow) {
         _planer->addChild(_planerArrow);
         _planerArrow->playTipAni(TQAniTypeArrowSlide, true, 3.f, 3.f, 1.f);
@@ -228,7 +239,8 @@ void P001::setUpPlaner() {
         _planerCanvas->setTouchDrawEnabled(false);
         _planerCanvas->setEnabled(false, true);
         _planerCanvas->setVisible(false);
-        _planerCanvas->setCanvasSize(static_cast<int>(_boardRect.size.width), static_cast<int>(_boardRect.size.height));
+        _planerCanvas->setCanvasSize(static_cast<int>(_boardRect.size.width),
+                                     static_cast<int>(_boardRect.size.height));
         _planerCanvas->setIgnoreAnchorPointForPosition(false);
         _planerCanvas->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         _planerCanvas->setPosition(centre);
@@ -268,12 +280,13 @@ void P001::_movePlaner() {
     if (_lanePoints.empty()) return;
     _planer->setEnabled(false, true);
     _planer->setAnchorPoint(engine::Vec2(0.5f, 0.f));
-    _planer->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.5f, worldToParent(_planer, _lanePoints.front())), engine::CallFunc::create([this] {
-            if (_planerCanvas) _planerCanvas->setTouchDrawEnabled(true);
-            planerTouch(kBegan);
-            _step = kPlaning;
-        })));
+    _planer->runAction(
+        engine::Sequence::create(engine::MoveTo::create(0.5f, worldToParent(_planer, _lanePoints.front())),
+                                 engine::CallFunc::create([this] {
+                                     if (_planerCanvas) _planerCanvas->setTouchDrawEnabled(true);
+                                     planerTouch(kBegan);
+                                     _step = kPlaning;
+                                 })));
 }
 
 void P001::nextLane() {
@@ -289,13 +302,14 @@ void P001::nextLane() {
         return;
     }
     _planer->setAnchorPoint(engine::Vec2(0.5f, 0.8f));
-    _planer->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.5f, worldToParent(_planer, _lanePoints.front())), engine::CallFunc::create([this] {
-            if (_planerCanvas) _planerCanvas->setTouchDrawEnabled(true);
-            planerTouch(kBegan);
-            if (_screenTouchLayer) _screenTouchLayer->setEnabled(true, true);
-            _step = kPlaning;
-        })));
+    _planer->runAction(
+        engine::Sequence::create(engine::MoveTo::create(0.5f, worldToParent(_planer, _lanePoints.front())),
+                                 engine::CallFunc::create([this] {
+                                     if (_planerCanvas) _planerCanvas->setTouchDrawEnabled(true);
+                                     planerTouch(kBegan);
+                                     if (_screenTouchLayer) _screenTouchLayer->setEnabled(true, true);
+                                     _step = kPlaning;
+                                 })));
 }
 
 void P001::planingDone() {
@@ -307,10 +321,10 @@ void P001::planingDone() {
     if (_fineWoodCopy) _fineWoodCopy->runAction(engine::FadeIn::create(0.2f));
     Interaction::hide(_planer, 1, 0.f, 1.f, kNoPoint, false, nullptr, nullptr);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.55f), engine::CallFunc::create([this] {
-        playToneUnlessPlaying();
-        playStepParticle(_board);
-        _step = kPolisherSetUp;
-    })));
+                                           playToneUnlessPlaying();
+                                           playStepParticle(_board);
+                                           _step = kPolisherSetUp;
+                                       })));
 }
 
 // ---- Polisher
@@ -438,7 +452,8 @@ void P001::pollPolishing() {
         return;
     }
     _polishParticle->setVisible(true);
-    _polishParticle->setPosition(worldToParent(_polishParticle, worldPositionOf(_polisher)) - engine::Vec2(50.f, 70.f));
+    _polishParticle->setPosition(worldToParent(_polishParticle, worldPositionOf(_polisher)) -
+                                 engine::Vec2(50.f, 70.f));
 }
 
 void P001::polished() {
@@ -449,34 +464,35 @@ void P001::polished() {
         return;
     }
     _lightCopy->setOpacity(0);
-    _lightCopy->runAction(engine::Sequence::create(engine::FadeIn::create(0.5f), engine::CallFunc::create([this] {
-        playToneUnlessPlaying();
-        playStepParticle(_board);
-        _savedLightState = _lightCopy->getProgramState();
-        if (_savedLightState) _savedLightState->retain();
-        if (_streamLight) {
-            _streamLight->setUniformFloat("factor", 0.2f);
-            _streamLight->setUniformFloat("width", 0.3f);
-            _streamLight->setUniformVec3("color", engine::Vec3(1.f, 1.f, 1.f));
-            _streamLight->setUniformFloat("offset", 0.f);
-            _lightCopy->setProgramState(_streamLight);
-        }
-        Common::sound.play("P001:016");
-        _sweepTime = 0.f;
-        _closeUp->unschedule("updateoffset");
-        _closeUp->schedule(
-            [this](float dt) {
-                _sweepTime += dt;
-                if (_sweepTime <= 1.f) {
-                    if (_streamLight) _streamLight->setUniformFloat("offset", _sweepTime * 2.f);
-                    return;
-                }
-                _closeUp->unschedule("updateoffset");
-                _lightCopy->setProgramState(_savedLightState);
-                _step = kPaintingSetUp;
-            },
-            0.01f, "updateoffset");
-    })));
+    _lightCopy->runAction(engine::Sequence::create(
+        engine::FadeIn::create(0.5f), engine::CallFunc::create([this] {
+            playToneUnlessPlaying();
+            playStepParticle(_board);
+            _savedLightState = _lightCopy->getProgramState();
+            if (_savedLightState) _savedLightState->retain();
+            if (_streamLight) {
+                _streamLight->setUniformFloat("factor", 0.2f);
+                _streamLight->setUniformFloat("width", 0.3f);
+                _streamLight->setUniformVec3("color", engine::Vec3(1.f, 1.f, 1.f));
+                _streamLight->setUniformFloat("offset", 0.f);
+                _lightCopy->setProgramState(_streamLight);
+            }
+            Common::sound.play("P001:016");
+            _sweepTime = 0.f;
+            _closeUp->unschedule("updateoffset");
+            _closeUp->schedule(
+                [this](float dt) {
+                    _sweepTime += dt;
+                    if (_sweepTime <= 1.f) {
+                        if (_streamLight) _streamLight->setUniformFloat("offset", _sweepTime * 2.f);
+                        return;
+                    }
+                    _closeUp->unschedule("updateoffset");
+                    _lightCopy->setProgramState(_savedLightState);
+                    _step = kPaintingSetUp;
+                },
+                0.01f, "updateoffset");
+        })));
 }
 
 // ---- Painting
@@ -506,7 +522,8 @@ void P001::setUpPainting() {
     _paintCanvas = RZCanvas::create();
     if (_paintCanvas && _board) {
         _paintCanvas->setVisible(false);
-        _paintCanvas->setCanvasSize(static_cast<int>(_boardRect.size.width), static_cast<int>(_boardRect.size.height));
+        _paintCanvas->setCanvasSize(static_cast<int>(_boardRect.size.width),
+                                    static_cast<int>(_boardRect.size.height));
         _paintCanvas->setIgnoreAnchorPointForPosition(false);
         _paintCanvas->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         _paintCanvas->setPosition(centre + engine::Vec2(1.f, 1.f));
@@ -535,9 +552,10 @@ void P001::setUpPainting() {
         stopAndPlay("Common:ui_move_in");
         const engine::Vec2 saved = _brushList->getSavedPosition();
         _brushList->runAction(engine::Sequence::create(
-            engine::EaseOut::create(engine::MoveTo::create(0.8f, engine::Vec2(saved.x, _brushList->getPositionY())),
-                                    1.f),
-            engine::EaseBackOut::create(engine::MoveTo::create(2.f, saved)), RZActionSetEnabled::create(true, true)));
+            engine::EaseOut::create(
+                engine::MoveTo::create(0.8f, engine::Vec2(saved.x, _brushList->getPositionY())), 1.f),
+            engine::EaseBackOut::create(engine::MoveTo::create(2.f, saved)),
+            RZActionSetEnabled::create(true, true)));
         for (int tag = 0; tag <= 8; ++tag) {
             char name[16];
             if (tag == 0)
@@ -549,8 +567,10 @@ void P001::setUpPainting() {
             brush->saveCurrentProperties();
             brush->setClickAble(true);
             brush->noClickMoveEffect();
-            brush->setOnTouchAble([this](engine::Node* n, RZTouchEvent* e) { return onBrushTouchAble(n, e); });
-            brush->setOnWillMoveTo([this](engine::Node* n, RZTouchEvent* e) { return onBrushWillMoveTo(n, e); });
+            brush->setOnTouchAble(
+                [this](engine::Node* n, RZTouchEvent* e) { return onBrushTouchAble(n, e); });
+            brush->setOnWillMoveTo(
+                [this](engine::Node* n, RZTouchEvent* e) { return onBrushWillMoveTo(n, e); });
             brush->setOnTouchEnded([this](engine::Node* n, RZTouchEvent* e) { onBrushTouchEnded(n, e); });
         }
     }
@@ -560,7 +580,8 @@ void P001::setUpPainting() {
     for (int tag = 0; tag < 8; ++tag) {
         RZSprite* paint = nullptr;
         if (tag < 5) {
-            if (_boardCopy) paint = HSLSprGenerator::getInstance()->generateSprbyHS(_boardCopy, hues[tag], 0.f, 0.f);
+            if (_boardCopy)
+                paint = HSLSprGenerator::getInstance()->generateSprbyHS(_boardCopy, hues[tag], 0.f, 0.f);
         } else {
             char file[48];
             std::snprintf(file, sizeof file, "game/p001_park1/board%02d.png", tag - 4);
@@ -596,7 +617,9 @@ bool P001::onBrushTouchAble(engine::Node* node, RZTouchEvent*) {
     return true;
 }
 
-bool P001::onBrushWillMoveTo(engine::Node*, RZTouchEvent*) { return false; }
+bool P001::onBrushWillMoveTo(engine::Node*, RZTouchEvent*) {
+    return false;
+}
 
 void P001::onBrushTouchEnded(engine::Node*, RZTouchEvent*) {
     if (_screenTouchLayer) _screenTouchLayer->setEnabled(true, true);
@@ -611,10 +634,11 @@ void P001::endPainting() {
         return;
     }
     _brushList->runAction(engine::Sequence::create(
-        engine::EaseIn::create(
-            engine::MoveTo::create(1.7f, engine::Vec2(_brushList->getPositionX() - 500.f, _brushList->getPositionY())),
-            1.f),
-        RZActionSetEnabled::create(false, false), engine::CallFunc::create([this] { _step = kNewBackboard; })));
+        engine::EaseIn::create(engine::MoveTo::create(1.7f, engine::Vec2(_brushList->getPositionX() - 500.f,
+                                                                         _brushList->getPositionY())),
+                               1.f),
+        RZActionSetEnabled::create(false, false),
+        engine::CallFunc::create([this] { _step = kNewBackboard; })));
 }
 
 // ---- The close-up touch layer: planing lanes and painting strokes
@@ -641,8 +665,9 @@ bool P001::onScreenWillMoveTo(engine::Node*, RZTouchEvent* event) {
             if (engine::ParticleSystemQuad* particle =
                     GameUtils::playParticle(_planer, "particles/plane.plist", engine::Vec2(0.f, 0.f), true)) {
                 engine::Node* planer = _planer;
-                particle->schedule([particle, planer](float) { particle->setPosition(planer->getPosition()); },
-                                   "followPlaner");
+                particle->schedule(
+                    [particle, planer](float) { particle->setPosition(planer->getPosition()); },
+                    "followPlaner");
             }
         }
         const engine::Touch* touch = event->touch;
@@ -681,8 +706,10 @@ bool P001::onScreenWillMoveTo(engine::Node*, RZTouchEvent* event) {
             engine::Vec2 at = _board->convertToNodeSpace(event->touch->getLocation());
             at.x = std::clamp(at.x, 0.f, static_cast<float>(_boardImage->getWidth() - 1));
             at.y = std::clamp(at.y, 0.f, static_cast<float>(_boardImage->getHeight() - 1));
-            at = engine::Vec2(static_cast<float>(static_cast<int>(at.x)), static_cast<float>(static_cast<int>(at.y)));
-            if (now - _lastPaintSound > kPaintSoundMs && GameUtils::isTransparentPoint(_boardImage, at) == 0) {
+            at = engine::Vec2(static_cast<float>(static_cast<int>(at.x)),
+                              static_cast<float>(static_cast<int>(at.y)));
+            if (now - _lastPaintSound > kPaintSoundMs &&
+                GameUtils::isTransparentPoint(_boardImage, at) == 0) {
                 const char* key = _eraser ? "P001:015" : "P001:008";
                 if (!Common::sound.isPlaying(key)) stopAndPlay(key);
                 _lastPaintSound = now;
