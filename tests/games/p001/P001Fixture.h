@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,27 +75,33 @@ protected:
         ASSERT_NE(game(), nullptr);
     }
 
-    // The wrench turned round the current screw, anticlockwise to lift it or clockwise to drive it
-    // in, until the game takes the next screw (or the last one is done).
+    // The wrench taken where it lies and turned round the current screw, anticlockwise to lift it
+    // or clockwise to drive it in; the finger comes up as soon as the game takes the next screw
+    // (or the last one is done).
     void turnScrew(bool anticlockwise, int doneStep) {
         P001* g = game();
-        ASSERT_NE(g->getCurrentScrew(), nullptr);
-        engine::Node* head = Driver_find(g->getCurrentScrew(), "screw01_3");
+        RZSprite* screw = g->getCurrentScrew();
+        ASSERT_NE(screw, nullptr);
+        engine::Node* head = testsupport::Driver::find(screw, "screw01_3");
         ASSERT_NE(head, nullptr);
         const engine::Vec2 centre = testsupport::Driver::pointOf(head);
-        std::vector<engine::Vec2> path = testsupport::circlePath(centre, 110.f, 5.f, 24);
-        if (!anticlockwise)
-            for (engine::Vec2& p : path) p.y = 2.f * centre.y - p.y;
-        const int turningStep = g->getStep();
-        RZSprite* screw = g->getCurrentScrew();
-        ASSERT_TRUE(testsupport::dragPath(driver(), path));
-        ASSERT_TRUE(testsupport::stepUntil(
-            driver(),
-            [g, screw, turningStep, doneStep] {
-                return g->getStep() == doneStep ||
-                       (g->getStep() == turningStep && g->getCurrentScrew() != screw);
-            },
-            5000, [this] { return where(); }));
+        const engine::Vec2 grip = testsupport::Driver::pointOf(g->getWrench());
+        const float radius = std::max(60.f, grip.distance(centre));
+        float angle = std::atan2(grip.y - centre.y, grip.x - centre.x);
+        const float stepAngle = (anticlockwise ? 1.f : -1.f) * 3.14159265f / 12.f;
+        using Code = testsupport::Driver::TouchCode;
+        driver().touch(Code::BEGAN, 0, grip);
+        driver().step(1);
+        bool done = false;
+        for (int i = 0; i < 24 * 6 && !done; ++i) {
+            angle += stepAngle;
+            driver().touch(Code::MOVED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+            driver().step(1);
+            done = g->getStep() == doneStep || g->getCurrentScrew() != screw;
+        }
+        driver().touch(Code::ENDED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+        driver().step(1);
+        ASSERT_TRUE(done) << "the screw did not come " << (anticlockwise ? "out" : "in") << "; " << where();
     }
 
     static engine::Node* Driver_find(engine::Node* from, const std::string& name) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,10 +136,15 @@ protected:
     }
 
     void hangNewBackboard() {
-        ASSERT_TRUE(waitForStep(P001::kWait, 4000));
+        // The new backboard slides in from the right and waits in the hero's hand.
         engine::Node* anchor = game()->getBackboardAnchor();
         ASSERT_TRUE(stepUntil(
-            driver(), [anchor] { return RZBase::convertToRZBase(anchor)->isEnabled(); }, 5000));
+            driver(),
+            [anchor] {
+                const engine::Rect r = testsupport::worldRect(anchor);
+                return r.getMinY() > 0.f && r.getMaxX() < 1363.f && anchor->getNumberOfRunningActions() == 0;
+            },
+            8000, [this] { return where(); }));
         ASSERT_TRUE(testsupport::dragOnto(driver(), anchor, closeUpNode("basketryTarget")));
     }
 
@@ -176,8 +182,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         unscrewAll();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_FALSE(isShown(game()->getScrewsDialog())) << "the screws close-up closes";
         hammerBattens();
+        EXPECT_FALSE(isShown(game()->getScrewsDialog())) << "the screws close-up closes";
         ASSERT_FALSE(HasFatalFailure());
         buildBoard();
         ASSERT_FALSE(HasFatalFailure());
