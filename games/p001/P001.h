@@ -142,6 +142,7 @@ private:
     bool _isscrewOver();
     void _moveToScrew();
     void placeArrowAt(engine::Node* screw);
+    void closeScrewsDialog();
     void runBackboardDrop();
     void runNewBackboard();
     bool onAnchorTouchAble(engine::Node* node, RZTouchEvent* event);

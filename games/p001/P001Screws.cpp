@@ -255,13 +255,19 @@ void P001::_moveToScrew() {
     first->saveCurrentPosition();
 }
 
+void P001::closeScrewsDialog() {
+    // The dialog removes itself once closed, and its layout with it: neither may be used after.
+    if (_screwsDialog) _screwsDialog->close(-1);
+    _screwsDialog = nullptr;
+    _screwsLayout = nullptr;
+}
+
 void P001::runBackboardDrop() {
     _step = kWait;
     playToneUnlessPlaying();
     if (_screwsLayout) playStepParticle(_screwsLayout->getSubNode("plate"));
-    runAction(engine::Sequence::create(engine::DelayTime::create(2.f), engine::CallFunc::create([this] {
-                                           if (_screwsDialog) _screwsDialog->close(-1);
-                                       }),
+    runAction(engine::Sequence::create(engine::DelayTime::create(2.f),
+                                       engine::CallFunc::create([this] { closeScrewsDialog(); }),
                                        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                            Common::sound.play("P001:014");
                                            if (!_anchor) {
@@ -366,9 +372,7 @@ void P001::runScrewsIn() {
     _step = kWait;
     playToneUnlessPlaying();
     if (_screwsLayout) playStepParticle(_screwsLayout->getSubNode("plate"));
-    runAction(engine::Sequence::create(engine::DelayTime::create(2.f), engine::CallFunc::create([this] {
-                                           if (_screwsDialog) _screwsDialog->close(-1);
-                                       }),
-                                       engine::DelayTime::create(1.5f),
-                                       engine::CallFunc::create([this] { showMeFive(); })));
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(2.f), engine::CallFunc::create([this] { closeScrewsDialog(); }),
+        engine::DelayTime::create(1.5f), engine::CallFunc::create([this] { showMeFive(); })));
 }

@@ -160,9 +160,13 @@ protected:
     void highFiveAndPark() {
         Model* hero = game()->getFiveHero();
         ASSERT_NE(hero, nullptr);
+        RZSkeletonAnimation* skeleton = hero->getSkeleton();
+        ASSERT_NE(skeleton, nullptr);
         ASSERT_TRUE(stepUntil(
-            driver(), [hero] { return hero->isEnabled() && isShown(hero); }, 12000));
-        ASSERT_TRUE(testsupport::highFive(driver(), hero->getSkeleton()));
+            driver(),
+            [hero, skeleton] { return isShown(hero) && testsupport::isPlaying(skeleton, "aniFiveidle"); },
+            14000, [this] { return where(); }));
+        ASSERT_TRUE(testsupport::highFive(driver(), skeleton));
         ASSERT_TRUE(waitForStep(P001::kFinished, 10000));
         engine::Node* park = game()->getParkLayout();
         auto* touch = dynamic_cast<RZLayer*>(Driver::find(park, "screen_touchlayer"));
@@ -183,7 +187,7 @@ protected:
         unscrewAll();
         ASSERT_FALSE(HasFatalFailure());
         hammerBattens();
-        EXPECT_FALSE(isShown(game()->getScrewsDialog())) << "the screws close-up closes";
+        EXPECT_EQ(game()->getScrewsDialog(), nullptr) << "the screws close-up has closed";
         ASSERT_FALSE(HasFatalFailure());
         buildBoard();
         ASSERT_FALSE(HasFatalFailure());
