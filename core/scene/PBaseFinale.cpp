@@ -75,8 +75,10 @@ void PBase::initFiveJson() {
 
     Node* placeholder = _fiveLayout->getSubNode("Vimsy");
     _fiveHero = Model::createVimsy(0);
-    if (_fiveHero && placeholder && placeholder->getParent()) {
-        _fiveHero->setPosition(placeholder->getPosition());
+    if (_fiveHero) {
+        // Without its place in the layout the hero stands at the bottom middle of the finale.
+        Node* stage = placeholder && placeholder->getParent() ? placeholder->getParent() : _fiveLayout;
+        _fiveHero->setPosition(placeholder ? placeholder->getPosition() : Vec2(_winSize.width * 0.5f, 120.f));
         _fiveHero->setClickAble(true);
         _fiveHero->noClickMoveEffect();
         _fiveHero->setOnTouchAble(
@@ -96,7 +98,7 @@ void PBase::initFiveJson() {
             skeleton->setCompleteListener(
                 [this](int track, int loopCount) { onFiveVimsyAniComplete(track, loopCount); });
         }
-        placeholder->getParent()->addChild(_fiveHero);
+        stage->addChild(_fiveHero);
     }
     if (placeholder) placeholder->removeFromParent();
     _fiveBlocker = makeBlocker(_winSize, kZFiveBlocker, this);
