@@ -11,6 +11,7 @@
 #include "core/finish/Finish.h"
 #include "core/hand/VimsyHand.h"
 #include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/node/Node.h"
 #include "engine/sprites/RenderTexture.h"
 #include "framework/layers/RZLayer.h"
@@ -33,12 +34,21 @@ Finish* finishIn(engine::Node* dialog) {
 
 class P001Playthrough : public P001Fixture {
 protected:
+    // The look of a stage's start, at the design resolution only (goldens/<name>.png).
+    bool goldens = false;
+    void snap(const char* name) {
+        if (!goldens) return;
+        EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
+            << name;
+    }
+
     void tapCrack() {
         ASSERT_TRUE(waitForStep(P001::kWait));
         engine::Node* crack = closeUpNode("board_crack");
         ASSERT_NE(crack, nullptr);
         ASSERT_TRUE(stepUntil(
             driver(), [crack] { return RZBase::convertToRZBase(crack)->isEnabled(); }, 4000));
+        snap("crack");
         ASSERT_TRUE(driver().tap(crack));
     }
 
@@ -46,6 +56,7 @@ protected:
         for (int screw = 1; screw <= 4; ++screw) {
             SCOPED_TRACE("screw " + std::to_string(screw));
             ASSERT_TRUE(waitForStep(P001::kUnscrewing));
+            if (screw == 1) snap("unscrewing");
             turnScrew(true, P001::kBackboardDrop);
             if (HasFatalFailure()) return;
         }
@@ -53,6 +64,7 @@ protected:
 
     void hammerBattens() {
         ASSERT_TRUE(waitForStep(P001::kHammering, 8000));
+        snap("hammering");
         for (int strike = 0; strike < 40 && game()->getCrackCount() > 0; ++strike) {
             if (game()->getStep() != P001::kHammering) {
                 ASSERT_TRUE(stepUntil(
@@ -69,6 +81,8 @@ protected:
 
     void buildBoard() {
         ASSERT_TRUE(waitForStep(P001::kPuzzle, 8000));
+        testsupport::stepMs(driver(), 400);
+        snap("puzzle");
         engine::Node* pieces = closeUpNode("boardLayer");
         engine::Node* slots = closeUpNode("board_fine");
         ASSERT_NE(pieces, nullptr);
@@ -86,6 +100,7 @@ protected:
         for (int lane = 1; lane <= 4; ++lane) {
             SCOPED_TRACE("lane " + std::to_string(lane));
             ASSERT_TRUE(waitForStep(P001::kPlaning, 6000));
+            if (lane == 1) snap("planing");
             ASSERT_TRUE(driver().drag(engine::Vec2(681.5f, 120.f), engine::Vec2(681.5f, 560.f), 40, 40));
             ASSERT_TRUE(stepUntil(
                 driver(), [this] { return game()->getStep() != P001::kPlaning; }, 2000,
@@ -100,6 +115,7 @@ protected:
             driver(), [hand] { return hand->getState() == VimsyHand::kStateBrought && !hand->isSnapping(); },
             6000));
         testsupport::stepMs(driver(), 1500);
+        snap("polishing");
         // The pad leaves its shine 50 to the right of and 20 above where the finger is.
         const engine::Rect board = testsupport::worldRect(game()->getBoardRender());
         std::vector<engine::Vec2> path{Driver::pointOf(game()->getPolisher())};
@@ -118,6 +134,7 @@ protected:
     void paint() {
         ASSERT_TRUE(waitForStep(P001::kPainting, 8000));
         testsupport::stepMs(driver(), 3000);
+        snap("painting");
         ASSERT_TRUE(driver().tap(closeUpNode("brush_03")));
         driver().step(30);
         EXPECT_EQ(game()->getCurrentBrush(), closeUpNode("brush_03"));
@@ -145,6 +162,7 @@ protected:
                 return r.getMinY() > 0.f && r.getMaxX() < 1363.f && anchor->getNumberOfRunningActions() == 0;
             },
             8000, [this] { return where(); }));
+        snap("new_backboard");
         ASSERT_TRUE(testsupport::dragOnto(driver(), anchor, closeUpNode("basketryTarget")));
     }
 
@@ -152,6 +170,7 @@ protected:
         for (int screw = 1; screw <= 4; ++screw) {
             SCOPED_TRACE("screw " + std::to_string(screw));
             ASSERT_TRUE(waitForStep(P001::kScrewingIn, 8000));
+            if (screw == 1) snap("screwing_in");
             turnScrew(false, P001::kScrewsIn);
             if (HasFatalFailure()) return;
         }
@@ -178,6 +197,7 @@ protected:
         ASSERT_TRUE(stepUntil(
             driver(), [next] { return isShown(next); }, 4000));
         driver().step(30);
+        snap("park_mended");
         ASSERT_TRUE(driver().tap(next));
     }
 
@@ -222,6 +242,7 @@ protected:
 };
 
 TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
+    goldens = true;
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     const auto before = stage->storeContents();
@@ -238,6 +259,20 @@ TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
     ASSERT_NE(map, nullptr);
     const std::vector<GameNumber> offered = map->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 1), 0);
+}
+
+// A 4:3 window shows less of the width: the scene is cut at both sides and everything a stage
+// compares must still meet.
+TEST_F(P001Playthrough, TheWholeGameAlsoPlaysInAFourToThreeWindow) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->setFrameSize(1024.f, 768.f);
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(engine::Director::getInstance()->getVisibleSize().width, 1024.f, 1.f);
+    playWholeGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(game()->isGameFinished());
+    view->setFrameSize(1363.f, 768.f);
 }
 
 TEST_F(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
