@@ -1,17 +1,27 @@
-// Cost of drawing a busy screen on the headless host: 2,000 sprites from 4 sheets and 100 labels on
-// the 1363 x 768 design area, stepped through the director's whole frame (input, scheduler, actions,
-// visit, the renderer's queue, the pool).
+// Cost of drawing a busy screen on the headless host, stepped through the director's whole frame
+// (input, scheduler, actions, visit, the renderer's queue, the pool).
 //
 //   render_scene_bench [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]
+//   render_scene_bench --moving [--frames F] [--sprites N] [--interleaved] [--quiet]
+//   render_scene_bench --moving-sweep [--frames F]
 //
-// Printed per frame: the engine thread's CPU time (GL calls included; llvmpipe's own rasterising
-// threads are not), the wall time with the frame finished by glFinish, and the renderer's draw
-// calls (batches) and vertices. Sprites are added sheet by sheet unless --interleaved, where each
-// sprite's sheet differs from the one before, the worst case for batching.
+// The busy screen: 2,000 sprites from 4 sheets and 100 labels on the 1363 x 768 design area.
+// Sprites are added sheet by sheet unless --interleaved, where each sprite's sheet differs from
+// the one before, the worst case for batching.
+//
+// --moving: N sprites from 4 textures of 64 x 64, each moving and turning every frame (one seeded
+// random source), no labels; --interleaved alternates the textures in draw order, otherwise they
+// are sorted. --moving-sweep runs that workload at 1,000, 5,000 and 20,000 sprites, sorted and
+// interleaved, and prints one table.
+//
+// Printed per frame: the drawing (engine) thread's CPU time, GL calls included; the process's CPU
+// time, llvmpipe's rasterising threads included; the wall time with the frame finished by
+// glFinish; the renderer's draw calls (batches), texture switches and vertices.
 
 #include <GLES2/gl2.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,11 +75,138 @@ Texture2D* makeSheet(int sheet) {
     return texture;
 }
 
+// One of the moving workload's textures: a 64 x 64 disc of the texture's own colour.
+Texture2D* makeSmallTexture(int index) {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 0);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dx = x - kSize / 2, dy = y - kSize / 2;
+            if (dx * dx + dy * dy > (kSize / 2 - 1) * (kSize / 2 - 1)) continue;
+            uint8_t* p = &px[(static_cast<size_t>(y) * kSize + x) * 4];
+            p[0] = static_cast<uint8_t>(230 - 50 * index);
+            p[1] = static_cast<uint8_t>(60 + 50 * index);
+            p[2] = static_cast<uint8_t>(40 + 60 * (index % 2));
+            p[3] = 255;
+        }
+    Image image;
+    image.initWithRawData(px.data(), px.size(), kSize, kSize, 8, true);
+    auto* texture = new Texture2D();
+    texture->initWithImage(&image);
+    texture->autorelease();
+    return texture;
+}
+
+struct Figures {
+    double threadCpu = 0.0;   // ms per frame
+    double fastest = 0.0;     // ms, the quickest frame's thread CPU
+    double processCpu = 0.0;  // ms per frame
+    double wall = 0.0;        // ms per frame
+    double batches = 0.0;     // per frame
+    double switches = 0.0;    // per frame
+    double vertices = 0.0;    // per frame
+};
+
+// Steps `frames` measured frames of the running scene.
+Figures measure(testsupport::Driver& driver, int frames) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    double cpu = 0.0, process = 0.0, wall = 0.0, fastest = 1e9;
+    size_t batches = 0, switches = 0, vertices = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double c0 = seconds(CLOCK_THREAD_CPUTIME_ID), p0 = seconds(CLOCK_PROCESS_CPUTIME_ID),
+                     w0 = seconds(CLOCK_MONOTONIC);
+        driver.step(1);
+        const double c1 = seconds(CLOCK_THREAD_CPUTIME_ID);
+        glFinish();
+        const double w1 = seconds(CLOCK_MONOTONIC), p1 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        cpu += c1 - c0;
+        process += p1 - p0;
+        wall += w1 - w0;
+        if (c1 - c0 < fastest) fastest = c1 - c0;
+        batches += renderer->getDrawnBatches();
+        switches += renderer->getTextureSwitches();
+        vertices += renderer->getDrawnVertices();
+    }
+    const double per = 1e3 / frames;
+    Figures f;
+    f.threadCpu = cpu * per;
+    f.fastest = fastest * 1e3;
+    f.processCpu = process * per;
+    f.wall = wall * per;
+    f.batches = static_cast<double>(batches) / frames;
+    f.switches = static_cast<double>(switches) / frames;
+    f.vertices = static_cast<double>(vertices) / frames;
+    return f;
+}
+
+// The moving workload: every sprite drifts and turns each frame, bouncing off the screen's edges.
+class MovingScene {
+public:
+    MovingScene(int spriteCount, bool interleaved) : _scene(Scene::create()) {
+        Texture2D* textures[kSheets];
+        for (int t = 0; t < kSheets; ++t) textures[t] = makeSmallTexture(t);
+        Random& random = Random::shared();
+        for (int i = 0; i < spriteCount; ++i) {
+            const int t = interleaved ? i % kSheets : i * kSheets / std::max(spriteCount, 1);
+            Sprite* sprite = Sprite::createWithTexture(textures[t]);
+            sprite->setPosition(random.uniform01() * kWidth, random.uniform01() * kHeight);
+            sprite->setScale(0.3f + random.uniform01() * 0.5f);
+            sprite->setRotation(random.uniform01() * 360.f);
+            _scene->addChild(sprite);
+            _movers.push_back({sprite, random.uniformMinus1To1() * 3.f, random.uniformMinus1To1() * 3.f,
+                               random.uniformMinus1To1() * 4.f});
+        }
+        _scene->schedule([this](float) { move(); }, "move");
+    }
+    Scene* scene() const { return _scene; }
+
+private:
+    static constexpr float kWidth = 1363.f, kHeight = 768.f;
+    struct Mover {
+        Sprite* sprite;
+        float vx, vy, spin;
+    };
+    void move() {
+        for (Mover& m : _movers) {
+            Vec2 p = m.sprite->getPosition();
+            p.x += m.vx;
+            p.y += m.vy;
+            if (p.x < 0.f || p.x > kWidth) m.vx = -m.vx;
+            if (p.y < 0.f || p.y > kHeight) m.vy = -m.vy;
+            m.sprite->setPosition(p);
+            m.sprite->setRotation(m.sprite->getRotation() + m.spin);
+        }
+    }
+    Scene* _scene;
+    std::vector<Mover> _movers;
+};
+
+Figures runMoving(int spriteCount, bool interleaved, int frames) {
+    testsupport::Driver driver;
+    if (!driver.ready()) {
+        std::fprintf(stderr, "render_scene_bench: no headless GL\n");
+        std::exit(1);
+    }
+    MovingScene moving(spriteCount, interleaved);
+    driver.run(moving.scene());
+    driver.step(10);  // caches warm, children sorted
+    return measure(driver, frames);
+}
+
+void printFigures(const Figures& f) {
+    std::printf("  drawing thread CPU %8.3f ms/frame (fastest %.3f ms)\n", f.threadCpu, f.fastest);
+    std::printf("  process CPU        %8.3f ms/frame\n", f.processCpu);
+    std::printf("  wall, GL finished  %8.3f ms/frame\n", f.wall);
+    std::printf("  draw calls         %8.1f per frame\n", f.batches);
+    std::printf("  texture switches   %8.1f per frame\n", f.switches);
+    std::printf("  vertices           %8.0f per frame\n", f.vertices);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 300, spriteCount = 2000, labelCount = 100;
-    bool interleaved = false, quiet = false;
+    bool interleaved = false, quiet = false, moving = false, sweep = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);
@@ -79,16 +216,49 @@ int main(int argc, char** argv) {
             labelCount = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--interleaved"))
             interleaved = true;
+        else if (!std::strcmp(argv[i], "--moving"))
+            moving = true;
+        else if (!std::strcmp(argv[i], "--moving-sweep"))
+            sweep = true;
         else if (!std::strcmp(argv[i], "--quiet"))
             quiet = true;
         else {
             std::fprintf(stderr,
-                         "usage: %s [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]\n",
-                         argv[0]);
+                         "usage: %s [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]\n"
+                         "       %s --moving [--frames F] [--sprites N] [--interleaved] [--quiet]\n"
+                         "       %s --moving-sweep [--frames F]\n",
+                         argv[0], argv[0], argv[0]);
             return 2;
         }
     }
     if (frames <= 0 || spriteCount < 0 || labelCount < 0) return 2;
+
+    if (sweep) {
+        std::printf(
+            "render scene bench: moving sprites from 4 textures of 64 x 64, %d frames at 1363 x 768\n",
+            frames);
+        std::printf("  %7s  %-11s  %12s  %12s  %10s  %10s  %10s\n", "sprites", "order", "thread ms",
+                    "process ms", "wall ms", "draws", "switches");
+        for (int n : {1000, 5000, 20000})
+            for (bool inter : {false, true}) {
+                const Figures f = runMoving(n, inter, frames);
+                std::printf("  %7d  %-11s  %12.3f  %12.3f  %10.3f  %10.1f  %10.1f\n", n,
+                            inter ? "interleaved" : "sorted", f.threadCpu, f.processCpu, f.wall, f.batches,
+                            f.switches);
+                std::fflush(stdout);
+            }
+        return 0;
+    }
+    if (moving) {
+        const Figures f = runMoving(spriteCount, interleaved, frames);
+        if (quiet) return 0;
+        std::printf(
+            "render scene bench: %d moving sprites from 4 textures of 64 x 64 (%s), %d frames at 1363 x "
+            "768\n",
+            spriteCount, interleaved ? "interleaved" : "sorted", frames);
+        printFigures(f);
+        return 0;
+    }
 
     testsupport::Driver driver;
     if (!driver.ready()) {
@@ -125,29 +295,10 @@ int main(int argc, char** argv) {
     driver.run(scene);
     driver.step(10);  // atlases filled, children sorted, caches warm
 
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    double cpu = 0.0, wall = 0.0, fastest = 1e9;
-    size_t batches = 0, vertices = 0;
-    for (int i = 0; i < frames; ++i) {
-        const double c0 = seconds(CLOCK_THREAD_CPUTIME_ID), w0 = seconds(CLOCK_MONOTONIC);
-        driver.step(1);
-        const double c1 = seconds(CLOCK_THREAD_CPUTIME_ID);
-        glFinish();
-        const double w1 = seconds(CLOCK_MONOTONIC);
-        cpu += c1 - c0;
-        wall += w1 - w0;
-        if (c1 - c0 < fastest) fastest = c1 - c0;
-        batches += renderer->getDrawnBatches();
-        vertices += renderer->getDrawnVertices();
-    }
+    const Figures f = measure(driver, frames);
     if (quiet) return 0;
-
-    const double per = 1e3 / frames;
     std::printf("render scene bench: %d sprites from %d sheets (%s), %d labels, %d frames at 1363 x 768\n",
                 spriteCount, kSheets, interleaved ? "interleaved" : "sheet by sheet", labelCount, frames);
-    std::printf("  engine thread CPU  %8.3f ms/frame (fastest %.3f ms)\n", cpu * per, fastest * 1e3);
-    std::printf("  wall, GL finished  %8.3f ms/frame\n", wall * per);
-    std::printf("  draw calls         %8.1f per frame\n", static_cast<double>(batches) / frames);
-    std::printf("  vertices           %8.0f per frame\n", static_cast<double>(vertices) / frames);
+    printFigures(f);
     return 0;
 }

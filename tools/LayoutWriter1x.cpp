@@ -87,8 +87,8 @@ void writeNode(Context& c, const Value& node, bool isRoot) {
     const bool ownSize = node.HasMember("size");
     PackJson::getPair(node, "size", &width, &height, false, &e);
     const std::string picture = PackJson::getString(node, "picture", "", &e);
-    const PictureSet::Spec* spec = c.pictures.find(picture);
-    if (!ownSize && spec) width = spec->width, height = spec->height;
+    const PictureSet::Entry* desc = c.pictures.find(picture);
+    if (!ownSize && desc) width = desc->width, height = desc->height;
 
     w.StartObject();
     text(w, "classname", className);

@@ -96,9 +96,9 @@ bool sizeOf(const Context& c, const Value& node, double* width, double* height) 
     std::string ignored;
     if (node.HasMember("size")) return PackJson::getPair(node, "size", width, height, false, &ignored);
     const std::string picture = PackJson::getString(node, "picture", "", &ignored);
-    if (const PictureSet::Spec* spec = c.pictures.find(picture)) {
-        *width = spec->width;
-        *height = spec->height;
+    if (const PictureSet::Entry* desc = c.pictures.find(picture)) {
+        *width = desc->width;
+        *height = desc->height;
         return true;
     }
     return false;

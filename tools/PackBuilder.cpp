@@ -116,6 +116,8 @@ private:
     std::vector<ScreenSource> _screens;
     std::vector<ParticleSource> _emitters;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // frame names per sheet
+    // Animation and skin names of each skeleton made from a source, by its JSON's pack path.
+    std::map<std::string, std::set<std::string>> _skeletonAnimations, _skeletonSkins;
 };
 
 bool Build::claim(const std::string& packPath, const char* what) {
@@ -209,12 +211,12 @@ bool Build::collectPictures(const std::string& manifestText) {
             return fail(origin + ": " + error);
         std::set<std::string> listed;
         for (const rapidjson::Value& entry : expanded.GetArray()) {
-            PictureSet::Spec spec;
-            if (!PictureSet::parse(entry, 0, 0, origin, &spec, &error) || !_pictures.add(spec, &error))
+            PictureSet::Entry desc;
+            if (!PictureSet::parse(entry, 0, 0, origin, &desc, &error) || !_pictures.add(desc, &error))
                 return fail(origin + ": " + error);
             // One list naming a file twice is a slip (a copied entry not renamed), whatever the look.
-            if (!listed.insert(spec.file).second)
-                return fail(origin + ": picture " + spec.file + " is listed twice");
+            if (!listed.insert(desc.file).second)
+                return fail(origin + ": picture " + desc.file + " is listed twice");
         }
         return true;
     };
@@ -231,12 +233,12 @@ bool Build::collectPictures(const std::string& manifestText) {
         if (!addList(doc["pictures"], file.first)) return false;
     }
     for (const ScreenSource& screen : _screens) {
-        for (const PictureSet::Spec& spec : screen.pictures())
-            if (!_pictures.add(spec, &error)) return fail(screen.sourceName() + ": " + error);
+        for (const PictureSet::Entry& desc : screen.pictures())
+            if (!_pictures.add(desc, &error)) return fail(screen.sourceName() + ": " + error);
     }
     for (const ParticleSource& emitter : _emitters) {
-        for (const PictureSet::Spec& spec : emitter.pictures())
-            if (!_pictures.add(spec, &error)) return fail(emitter.sourceName() + ": " + error);
+        for (const PictureSet::Entry& desc : emitter.pictures())
+            if (!_pictures.add(desc, &error)) return fail(emitter.sourceName() + ": " + error);
     }
     return true;
 }
@@ -254,14 +256,14 @@ bool Build::readScreens() {
 
 bool Build::makePictures() {
     for (const auto& entry : _pictures.all()) {
-        const PictureSet::Spec& spec = entry.second;
-        _origin = spec.origin;
-        if (!claim(spec.file, "picture")) return false;
-        PackPicture picture(spec.width, spec.height);
-        picture.fillShape(0, 0, spec.width, spec.height, spec.shape, spec.color);
+        const PictureSet::Entry& desc = entry.second;
+        _origin = desc.origin;
+        if (!claim(desc.file, "picture")) return false;
+        PackPicture picture(desc.width, desc.height);
+        picture.fillShape(0, 0, desc.width, desc.height, desc.shape, desc.color);
         // The label names the node the picture stands in for: the file's own name by default.
-        picture.drawLabel(0, 0, spec.width, spec.height, spec.label, spec.color, _labelFont);
-        if (!savePicture(picture, spec.file)) return false;
+        picture.drawLabel(0, 0, desc.width, desc.height, desc.label, desc.color, _labelFont);
+        if (!savePicture(picture, desc.file)) return false;
     }
     return true;
 }
@@ -313,6 +315,8 @@ bool Build::makeSkeletons() {
         SkeletonSource skeleton;
         std::string error;
         if (!skeleton.load(file.second, file.first, &error)) return fail(error);
+        for (const auto& a : skeleton.animations()) _skeletonAnimations[skeleton.file()].insert(a.first);
+        _skeletonSkins[skeleton.file()].insert(skeleton.skins().begin(), skeleton.skins().end());
         std::vector<AtlasPacker::Region> regions;
         for (const SkeletonSource::Region& r : skeleton.regions())
             regions.push_back({r.name, r.width, r.height});
@@ -345,6 +349,25 @@ bool Build::makeSkeletons() {
 bool Build::checkReferences() {
     for (const ScreenSource& screen : _screens) {
         for (const ScreenSource::Reference& ref : screen.references()) {
+            if (ref.what == "skeleton animation" || ref.what == "skeleton skin") {
+                const auto& names = ref.what == "skeleton skin" ? _skeletonSkins : _skeletonAnimations;
+                auto found = names.find(ref.file);
+                // A skeleton copied as it is keeps its own counsel.
+                if (found == names.end() || found->second.count(ref.name)) continue;
+                return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.file + " has no " +
+                            (ref.what == "skeleton skin" ? "skin" : "animation") + " \"" + ref.name + "\"");
+            }
+            if (ref.what == "layout animation") {
+                auto nested = std::find_if(_screens.begin(), _screens.end(),
+                                           [&](const ScreenSource& s) { return s.file() == ref.file; });
+                if (nested == _screens.end()) continue;
+                const auto& animations = nested->animations();
+                if (std::any_of(animations.begin(), animations.end(),
+                                [&](const ScreenSource::Animation& a) { return a.name == ref.name; }))
+                    continue;
+                return fail(screen.sourceName() + ": node \"" + ref.node + "\": " + ref.file +
+                            " has no animation \"" + ref.name + "\"");
+            }
             if (ref.what == "sprite frame") {
                 const auto& sheets = screen.sheets();
                 if (std::any_of(sheets.begin(), sheets.end(),

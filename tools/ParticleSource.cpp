@@ -133,10 +133,10 @@ bool ParticleSource::load(const std::string& text, const std::string& sourceName
     auto texture = doc.FindMember("texture");
     if (texture == doc.MemberEnd()) return failed("an emitter needs a \"texture\"");
     if (texture->value.IsObject()) {
-        PictureSet::Spec spec;
-        if (!PictureSet::parse(texture->value, 0, 0, sourceName, &spec, &e)) return failed(e);
-        _pictures.push_back(spec);
-        _texture = spec.file;
+        PictureSet::Entry desc;
+        if (!PictureSet::parse(texture->value, 0, 0, sourceName, &desc, &e)) return failed(e);
+        _pictures.push_back(desc);
+        _texture = desc.file;
     } else if (texture->value.IsString()) {
         _texture = texture->value.GetString();
     } else {

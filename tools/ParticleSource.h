@@ -19,9 +19,9 @@ public:
     const std::string& texture() const { return _texture; }  // the texture's pack path
     const std::string& plist() const { return _plist; }
     // The texture's picture when the source declares it.
-    const std::vector<PictureSet::Spec>& pictures() const { return _pictures; }
+    const std::vector<PictureSet::Entry>& pictures() const { return _pictures; }
 
 private:
     std::string _sourceName, _file, _texture, _plist;
-    std::vector<PictureSet::Spec> _pictures;
+    std::vector<PictureSet::Entry> _pictures;
 };

@@ -13,7 +13,7 @@ std::string stemOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool sameSpec(const PictureSet::Spec& a, const PictureSet::Spec& b) {
+bool sameLook(const PictureSet::Entry& a, const PictureSet::Entry& b) {
     return a.width == b.width && a.height == b.height && a.shape == b.shape && a.color.r == b.color.r &&
            a.color.g == b.color.g && a.color.b == b.color.b && a.label == b.label;
 }
@@ -21,7 +21,7 @@ bool sameSpec(const PictureSet::Spec& a, const PictureSet::Spec& b) {
 }  // namespace
 
 bool PictureSet::parse(const rapidjson::Value& entry, int defaultW, int defaultH, const std::string& origin,
-                       Spec* spec, std::string* error) {
+                       Entry* desc, std::string* error) {
     if (!entry.IsObject()) return *error = "a picture is not an object", false;
     static const char* const kKeys[] = {"file", "size", "width", "height", "shape", "color", "label"};
     for (auto it = entry.MemberBegin(); it != entry.MemberEnd(); ++it) {
@@ -30,46 +30,46 @@ bool PictureSet::parse(const rapidjson::Value& entry, int defaultW, int defaultH
         if (!known)
             return *error = std::string("picture has an unknown key \"") + it->name.GetString() + "\"", false;
     }
-    spec->origin = origin;
-    spec->file = PackJson::getString(entry, "file", "", error);
-    if (spec->file.empty()) return error->empty() ? (*error = "picture has no \"file\"", false) : false;
+    desc->origin = origin;
+    desc->file = PackJson::getString(entry, "file", "", error);
+    if (desc->file.empty()) return error->empty() ? (*error = "picture has no \"file\"", false) : false;
     double w = defaultW, h = defaultH;
     PackJson::getPair(entry, "size", &w, &h, false, error);
     w = PackJson::getNumber(entry, "width", w, error);
     h = PackJson::getNumber(entry, "height", h, error);
-    spec->width = static_cast<int>(w);
-    spec->height = static_cast<int>(h);
+    desc->width = static_cast<int>(w);
+    desc->height = static_cast<int>(h);
     const std::string shape = PackJson::getString(entry, "shape", "rect", error);
-    spec->label = PackJson::getString(entry, "label", stemOf(spec->file), error);
+    desc->label = PackJson::getString(entry, "label", stemOf(desc->file), error);
     int rgb[3] = {-1, -1, -1};
     PackJson::getColor(entry, "color", rgb, error);
-    if (!error->empty()) return *error = "picture " + spec->file + ": " + *error, false;
-    if (!PackPicture::shapeFromName(shape, &spec->shape))
-        return *error = "picture " + spec->file + " has an unknown shape \"" + shape + "\"", false;
-    spec->color = rgb[0] < 0 ? PackPicture::colorForName(spec->label.empty() ? spec->file : spec->label)
+    if (!error->empty()) return *error = "picture " + desc->file + ": " + *error, false;
+    if (!PackPicture::shapeFromName(shape, &desc->shape))
+        return *error = "picture " + desc->file + " has an unknown shape \"" + shape + "\"", false;
+    desc->color = rgb[0] < 0 ? PackPicture::colorForName(desc->label.empty() ? desc->file : desc->label)
                              : PackPicture::Color{rgb[0], rgb[1], rgb[2]};
     return true;
 }
 
-bool PictureSet::add(const Spec& spec, std::string* error) {
-    if (spec.width < 1 || spec.height < 1 || spec.width > kMaxSide || spec.height > kMaxSide)
+bool PictureSet::add(const Entry& desc, std::string* error) {
+    if (desc.width < 1 || desc.height < 1 || desc.width > kMaxSide || desc.height > kMaxSide)
         return *error =
-                   "picture " + spec.file + " needs a size of 1.." + std::to_string(kMaxSide) + " per side",
+                   "picture " + desc.file + " needs a size of 1.." + std::to_string(kMaxSide) + " per side",
                false;
-    if (!PackPicture::isDrawableColor(spec.color))
-        return *error = "colour of " + spec.file + " has a channel outside 1..255", false;
-    auto found = _specs.find(spec.file);
+    if (!PackPicture::isDrawableColor(desc.color))
+        return *error = "colour of " + desc.file + " has a channel outside 1..255", false;
+    auto found = _specs.find(desc.file);
     if (found == _specs.end()) {
-        _specs.emplace(spec.file, spec);
+        _specs.emplace(desc.file, desc);
         return true;
     }
-    if (sameSpec(found->second, spec)) return true;
-    *error = "picture " + spec.file + " is declared differently by " + found->second.origin + " and " +
-             spec.origin;
+    if (sameLook(found->second, desc)) return true;
+    *error = "picture " + desc.file + " is declared differently by " + found->second.origin + " and " +
+             desc.origin;
     return false;
 }
 
-const PictureSet::Spec* PictureSet::find(const std::string& file) const {
+const PictureSet::Entry* PictureSet::find(const std::string& file) const {
     auto it = _specs.find(file);
     return it == _specs.end() ? nullptr : &it->second;
 }

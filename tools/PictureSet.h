@@ -12,7 +12,7 @@
 // twice must be declared the same way, so two sources never fight over one picture.
 class PictureSet {
 public:
-    struct Spec {
+    struct Entry {
         std::string file;
         int width = 0, height = 0;
         PackPicture::Shape shape = PackPicture::Shape::Rect;
@@ -25,15 +25,15 @@ public:
     // The size falls back to `defaultW` x `defaultH` (when those are above zero); the colour to a
     // stable one made from the label; the label to the file's own name.
     static bool parse(const rapidjson::Value& entry, int defaultW, int defaultH, const std::string& origin,
-                      Spec* spec, std::string* error);
+                      Entry* desc, std::string* error);
 
-    // False (with the reason) for a bad spec or one that differs from an earlier spec of the file.
-    bool add(const Spec& spec, std::string* error);
+    // False (with the reason) for a bad entry or one that differs from an earlier entry of the file.
+    bool add(const Entry& desc, std::string* error);
 
-    const Spec* find(const std::string& file) const;
+    const Entry* find(const std::string& file) const;
     // In file order, so the pack is made the same way every time.
-    const std::map<std::string, Spec>& all() const { return _specs; }
+    const std::map<std::string, Entry>& all() const { return _specs; }
 
 private:
-    std::map<std::string, Spec> _specs;
+    std::map<std::string, Entry> _specs;
 };

@@ -87,19 +87,19 @@ bool ScreenSource::takePicture(Value& holder, const char* key, const Value& node
         if (!_sheets.empty()) return *error = "a screen on sprite sheets shows the sheets' frames", false;
         double w = 0, h = 0;
         PackJson::getPair(node, "size", &w, &h, false, error);
-        PictureSet::Spec spec;
-        if (!PictureSet::parse(it->value, static_cast<int>(w), static_cast<int>(h), _sourceName, &spec,
+        PictureSet::Entry desc;
+        if (!PictureSet::parse(it->value, static_cast<int>(w), static_cast<int>(h), _sourceName, &desc,
                                error))
             return false;
-        _pictures.push_back(spec);
-        it->value.SetString(spec.file.c_str(), static_cast<rapidjson::SizeType>(spec.file.size()),
+        _pictures.push_back(desc);
+        it->value.SetString(desc.file.c_str(), static_cast<rapidjson::SizeType>(desc.file.size()),
                             _doc.GetAllocator());
     }
     if (!it->value.IsString())
         return *error = std::string("\"") + key + "\" is neither a path nor a picture", false;
     if (it->value.GetStringLength() > 0)
         _references.push_back(
-            {nameOf(node), it->value.GetString(), _sheets.empty() ? "picture" : "sprite frame"});
+            {nameOf(node), it->value.GetString(), _sheets.empty() ? "picture" : "sprite frame", ""});
     return true;
 }
 
@@ -124,13 +124,19 @@ bool ScreenSource::readNode(Value& node, bool isRoot, std::string* error) {
     for (const auto& f : kFiles) {
         const std::string path = PackJson::getString(node, f.key, "", error);
         if (!path.empty()) {
-            _references.push_back({nameOf(node), path, f.what});
+            _references.push_back({nameOf(node), path, f.what, ""});
             if (std::strcmp(f.key, "skeleton") == 0) {
                 std::string atlas = path;
                 if (atlas.size() > 5 && atlas.compare(atlas.size() - 5, 5, ".json") == 0) {
                     atlas.replace(atlas.size() - 5, 5, ".atlas");
-                    _references.push_back({nameOf(node), atlas, "skeleton atlas"});
+                    _references.push_back({nameOf(node), atlas, "skeleton atlas", ""});
                 }
+                // What the node starts with must be in the skeleton, or it shows nothing moving.
+                const std::string animation = PackJson::getString(node, "animation", "", error);
+                const std::string skin = PackJson::getString(node, "skin", "", error);
+                if (!animation.empty())
+                    _references.push_back({nameOf(node), path, "skeleton animation", animation});
+                if (!skin.empty()) _references.push_back({nameOf(node), path, "skeleton skin", skin});
             }
         }
     }
@@ -141,6 +147,15 @@ bool ScreenSource::readNode(Value& node, bool isRoot, std::string* error) {
             for (Value& key : a->value.GetArray()) {
                 if (!key.IsObject()) return *error = "a key is not an object", false;
                 if (!takePicture(key, "picture", node, error)) return false;
+                auto inner = key.FindMember("inner");
+                if (inner != key.MemberEnd() && inner->value.IsObject() &&
+                    inner->value.HasMember("animation")) {
+                    const std::string layout = PackJson::getString(node, "layout", "", error);
+                    const std::string animation = PackJson::getString(inner->value, "animation", "", error);
+                    if (layout.empty())
+                        return *error = "an \"inner\" key belongs to a nested layout node", false;
+                    _references.push_back({nameOf(node), layout, "layout animation", animation});
+                }
             }
         }
     }
@@ -176,7 +191,7 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
     if (_file.empty()) return failed("no \"file\" names the layout to write");
     if (_generation != 1 && _generation != 2) return failed("\"generation\" is 1 or 2");
     _name = PackJson::getString(_doc, "name", stemOf(_file), &why);
-    if (!_font.empty()) _references.push_back({"(the screen's font)", _font, "font"});
+    if (!_font.empty()) _references.push_back({"(the screen's font)", _font, "font", ""});
     if (auto sheets = _doc.FindMember("sheets"); sheets != _doc.MemberEnd()) {
         if (_generation != 1) return failed("\"sheets\" belong to the first generation");
         if (!sheets->value.IsArray()) return failed("\"sheets\" is a list of property lists");
@@ -188,9 +203,9 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
                 plist.find('/', folder.size()) != std::string::npos)
                 return failed("a sheet is a .plist in the layout's own folder: " + plist);
             _sheets.push_back(plist);
-            _references.push_back({"(the screen's sheets)", plist, "sheet"});
+            _references.push_back({"(the screen's sheets)", plist, "sheet", ""});
             _references.push_back(
-                {"(the screen's sheets)", plist.substr(0, plist.size() - 6) + ".png", "sheet page"});
+                {"(the screen's sheets)", plist.substr(0, plist.size() - 6) + ".png", "sheet page", ""});
         }
     }
 
@@ -224,9 +239,9 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
         Value pictures(rapidjson::kArrayType);
         if (!SourceRepeat::expand(p->value, &pictures, alloc, &why)) return failed(why);
         for (const Value& entry : pictures.GetArray()) {
-            PictureSet::Spec spec;
-            if (!PictureSet::parse(entry, 0, 0, sourceName, &spec, &why)) return failed(why);
-            _pictures.push_back(spec);
+            PictureSet::Entry desc;
+            if (!PictureSet::parse(entry, 0, 0, sourceName, &desc, &why)) return failed(why);
+            _pictures.push_back(desc);
         }
     }
 
@@ -235,7 +250,6 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
     _order.clear();
     const int base = tagBase(_file);
     std::set<int> taken;
-    std::vector<const Value*> stack;
     const auto walk = [&](const Value& parent, auto&& self) -> void {
         auto kids = parent.FindMember("children");
         if (kids == parent.MemberEnd()) return;

@@ -19,8 +19,10 @@ public:
         std::string node;  // the node's name, for messages
         std::string file;  // a pack path
         // "picture", "sprite frame", "sheet", "sheet page", "skeleton", "skeleton atlas",
-        // "particle list", "layout", "font", "bitmap font", "tile map"
+        // "particle list", "layout", "font", "bitmap font", "tile map"; or a name inside the file:
+        // "skeleton animation", "skeleton skin", "layout animation"
         std::string what;
+        std::string name;  // the animation or skin, for the last three
     };
 
     // One key frame of one node: its frame within the layout's whole timeline and the key object.
@@ -50,7 +52,7 @@ public:
     const rapidjson::Value& root() const { return _root; }  // the root item (its children in "children")
     double speed() const { return _speed; }
     const std::vector<Animation>& animations() const { return _animations; }
-    const std::vector<PictureSet::Spec>& pictures() const { return _pictures; }
+    const std::vector<PictureSet::Entry>& pictures() const { return _pictures; }
     const std::vector<Reference>& references() const { return _references; }
     // How many nodes (the root aside) have this name.
     int countNamed(const std::string& name) const;
@@ -84,7 +86,7 @@ private:
     std::map<const rapidjson::Value*, int> _tags;
     std::vector<const rapidjson::Value*> _order;  // every node but the root, in document order
     std::vector<Animation> _animations;
-    std::vector<PictureSet::Spec> _pictures;
+    std::vector<PictureSet::Entry> _pictures;
     std::vector<Reference> _references;
     std::vector<std::string> _sheets;
 };

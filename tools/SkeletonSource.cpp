@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/PackJson.h"
+#include "tools/SourceRepeat.h"
 
 using rapidjson::Value;
 
@@ -57,7 +58,7 @@ bool hexColor(const Value& v, std::string* out) {
 struct Attachment {
     std::string key;     // the name slots and skins use
     std::string region;  // the atlas region (equal to key unless renamed)
-    const Value* spec = nullptr;
+    const Value* desc = nullptr;
     const char* type = "region";  // "region", "mesh", "boundingbox"
 };
 
@@ -85,7 +86,7 @@ private:
     bool writeSlots();
     bool writeSkins();
     bool writeEvents();
-    bool writeAnimation(const std::string& name, const Value& spec, double* length);
+    bool writeAnimation(const std::string& name, const Value& desc, double* length);
 
     const Value& _doc;
     std::string& _error;
@@ -109,32 +110,32 @@ bool Expander::readAttachment(const Value& holder, const std::string& key, const
         auto it = holder.FindMember(form);
         if (it == holder.MemberEnd()) continue;
         ++forms;
-        out->spec = &it->value;
+        out->desc = &it->value;
         out->type = form[0] == 'r' ? "region" : form[0] == 'm' ? "mesh" : "boundingbox";
     }
     if (forms != 1) return fail(where + ": an attachment is one of \"region\", \"mesh\" or \"box\"");
     if (std::string(out->type) == "boundingbox") {
-        const Value& v = *out->spec;
+        const Value& v = *out->desc;
         if (!v.IsArray() || v.Size() < 6 || v.Size() % 2 != 0 ||
             !std::all_of(v.Begin(), v.End(), [](const Value& n) { return n.IsNumber(); }))
             return fail(where + ": \"box\" is a list of at least three x, y corners");
         return true;
     }
-    const Value& spec = *out->spec;
-    if (!spec.IsObject()) return fail(where + ": \"" + out->type + "\" is an object");
+    const Value& desc = *out->desc;
+    if (!desc.IsObject()) return fail(where + ": \"" + out->type + "\" is an object");
     std::string bad;
-    if (!known(spec, {"size", "pos", "rotation", "scale", "shape", "color", "label"}, &bad))
+    if (!known(desc, {"size", "pos", "rotation", "scale", "shape", "color", "label"}, &bad))
         return fail(where + ": unknown key \"" + bad + "\"");
     SkeletonSource::Region r;
     r.name = region;
     double w = 0, h = 0;
-    PackJson::getPair(spec, "size", &w, &h, false, &_error);
+    PackJson::getPair(desc, "size", &w, &h, false, &_error);
     r.width = static_cast<int>(w);
     r.height = static_cast<int>(h);
-    r.label = PackJson::getString(spec, "label", region, &_error);
-    const std::string shape = PackJson::getString(spec, "shape", "roundrect", &_error);
+    r.label = PackJson::getString(desc, "label", region, &_error);
+    const std::string shape = PackJson::getString(desc, "shape", "roundrect", &_error);
     int rgb[3] = {-1, -1, -1};
-    PackJson::getColor(spec, "color", rgb, &_error);
+    PackJson::getColor(desc, "color", rgb, &_error);
     if (!_error.empty()) return failAt(where);
     if (r.width < 1 || r.height < 1) return fail(where + ": a region or mesh needs a \"size\"");
     if (!PackPicture::shapeFromName(shape, &r.shape))
@@ -159,17 +160,17 @@ bool Expander::writeAttachment(const Attachment& a) {
     if (type == "boundingbox") {
         w.Key("vertices");
         w.StartArray();
-        for (const Value& n : a.spec->GetArray()) PackJson::number(w, n.GetDouble());
+        for (const Value& n : a.desc->GetArray()) PackJson::number(w, n.GetDouble());
         w.EndArray();
         w.EndObject();
         return true;
     }
-    const Value& spec = *a.spec;
+    const Value& desc = *a.desc;
     double x = 0, y = 0, sx = 1, sy = 1, width = 0, height = 0;
-    PackJson::getPair(spec, "pos", &x, &y, false, &_error);
-    PackJson::getPair(spec, "scale", &sx, &sy, true, &_error);
-    PackJson::getPair(spec, "size", &width, &height, false, &_error);
-    const double rotation = PackJson::getNumber(spec, "rotation", 0, &_error);
+    PackJson::getPair(desc, "pos", &x, &y, false, &_error);
+    PackJson::getPair(desc, "scale", &sx, &sy, true, &_error);
+    PackJson::getPair(desc, "size", &width, &height, false, &_error);
+    const double rotation = PackJson::getNumber(desc, "rotation", 0, &_error);
     if (type == "region") {
         num(w, "x", x);
         num(w, "y", y);
@@ -423,12 +424,12 @@ struct MotionKey {
     const Value* curve = nullptr;
 };
 
-bool Expander::writeAnimation(const std::string& name, const Value& spec, double* lengthOut) {
+bool Expander::writeAnimation(const std::string& name, const Value& desc, double* lengthOut) {
     const std::string where = "animation \"" + name + "\"";
     std::string bad;
-    if (!spec.IsObject() || !known(spec, {"length", "motions"}, &bad))
+    if (!desc.IsObject() || !known(desc, {"length", "motions"}, &bad))
         return fail(where + ": unknown key \"" + bad + "\"");
-    const double length = PackJson::getNumber(spec, "length", 0, &_error);
+    const double length = PackJson::getNumber(desc, "length", 0, &_error);
     if (!_error.empty() || length <= 0) return fail(where + " needs a \"length\" in seconds above 0");
     *lengthOut = length;
 
@@ -447,8 +448,8 @@ bool Expander::writeAnimation(const std::string& name, const Value& spec, double
     };
     std::vector<EventKey> events;
     rapidjson::Document scratch;  // values made up here (a blink's names)
-    auto motions = spec.FindMember("motions");
-    if (motions == spec.MemberEnd() || !motions->value.IsArray())
+    auto motions = desc.FindMember("motions");
+    if (motions == desc.MemberEnd() || !motions->value.IsArray())
         return fail(where + " needs a list of \"motions\"");
     for (const Value& m : motions->value.GetArray()) {
         if (!m.IsObject()) return fail(where + ": a motion is an object");
@@ -754,6 +755,35 @@ bool SkeletonSource::load(const std::string& text, const std::string& sourceName
         return false;
     }
     _atlasFile = _file.substr(0, _file.size() - 5) + ".atlas";
+    // Bones, slots and motions may be written once for many, as in screens.
+    auto& alloc = doc.GetAllocator();
+    const auto unroll = [&](Value& holder, const char* key, const std::string& where) {
+        auto it = holder.FindMember(key);
+        if (it == holder.MemberEnd() || !it->value.IsArray()) return true;
+        Value expanded(rapidjson::kArrayType);
+        if (!SourceRepeat::expand(it->value, &expanded, alloc, &why)) {
+            why = where + ": " + why;
+            return false;
+        }
+        it->value = expanded;
+        return true;
+    };
+    bool unrolled = unroll(doc, "bones", "bones") && unroll(doc, "slots", "slots");
+    if (auto animations = doc.FindMember("animations");
+        unrolled && animations != doc.MemberEnd() && animations->value.IsObject()) {
+        for (auto a = animations->value.MemberBegin(); unrolled && a != animations->value.MemberEnd(); ++a)
+            if (a->value.IsObject())
+                unrolled =
+                    unroll(a->value, "motions", "animation \"" + std::string(a->name.GetString()) + "\"");
+    }
+    if (!unrolled) {
+        *error = sourceName + ": " + why;
+        return false;
+    }
+    _skins = {"default"};
+    if (auto skins = doc.FindMember("skins"); skins != doc.MemberEnd() && skins->value.IsObject())
+        for (auto skin = skins->value.MemberBegin(); skin != skins->value.MemberEnd(); ++skin)
+            _skins.push_back(skin->name.GetString());
     Expander expander(doc, &why);
     if (!expander.run(&_json, &_regions, &_animations)) {
         *error = sourceName + ": " + why;

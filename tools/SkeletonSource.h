@@ -31,9 +31,12 @@ public:
     const std::vector<Region>& regions() const { return _regions; }
     // The named animations and their lengths in seconds, in name order.
     const std::vector<std::pair<std::string, double>>& animations() const { return _animations; }
+    // Every skin, "default" first.
+    const std::vector<std::string>& skins() const { return _skins; }
 
 private:
     std::string _sourceName, _file, _atlasFile, _json;
     std::vector<Region> _regions;
     std::vector<std::pair<std::string, double>> _animations;
+    std::vector<std::string> _skins;
 };

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+
 namespace {
 
 using rapidjson::Value;
@@ -22,6 +25,59 @@ void substitute(Value& value, const std::string& token, const std::string& text,
         for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
             substitute(it->value, token, text, alloc);
     }
+}
+
+// A variable of a copy ("$name" in its "each" entry) put in: a text that is the token alone takes
+// the variable's value whatever its type ("color": "{$color}" becomes the colour list); inside a
+// longer text a text or number variable is written in.
+bool putVariable(Value& value, const std::string& token, const Value& variable,
+                 rapidjson::Document::AllocatorType& alloc) {
+    if (value.IsString()) {
+        const std::string s(value.GetString(), value.GetStringLength());
+        if (s == token) {
+            value.CopyFrom(variable, alloc);
+            return true;
+        }
+        if (s.find(token) == std::string::npos) return true;
+        std::string text;
+        if (variable.IsString()) {
+            text = variable.GetString();
+        } else if (variable.IsInt64()) {
+            text = std::to_string(variable.GetInt64());
+        } else if (variable.IsNumber()) {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            writer.Double(variable.GetDouble());
+            text = buffer.GetString();
+        } else {
+            return false;  // a list or an object cannot stand inside a text
+        }
+        substitute(value, token, text, alloc);
+    } else if (value.IsArray()) {
+        for (auto& item : value.GetArray())
+            if (!putVariable(item, token, variable, alloc)) return false;
+    } else if (value.IsObject()) {
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+            if (!putVariable(it->value, token, variable, alloc)) return false;
+    }
+    return true;
+}
+
+// The first "{$name}" left in a text, once every repeat has put its variables in.
+std::string leftVariable(const Value& value) {
+    if (value.IsString()) {
+        const std::string s(value.GetString(), value.GetStringLength());
+        const size_t at = s.find("{$");
+        return at == std::string::npos ? std::string() : s.substr(at, s.find('}', at) - at + 1);
+    }
+    if (value.IsArray()) {
+        for (const auto& item : value.GetArray())
+            if (std::string left = leftVariable(item); !left.empty()) return left;
+    } else if (value.IsObject()) {
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+            if (std::string left = leftVariable(it->value); !left.empty()) return left;
+    }
+    return std::string();
 }
 
 void numberTexts(Value& entry) {
@@ -49,6 +105,17 @@ bool pairOf(const Value& entry, const char* key, double* x, double* y) {
 
 bool SourceRepeat::expand(const Value& list, Value* out, rapidjson::Document::AllocatorType& alloc,
                           std::string* error) {
+    const rapidjson::SizeType before = out->Size();
+    if (!expandEntries(list, out, alloc, error)) return false;
+    for (rapidjson::SizeType i = before; i < out->Size(); ++i) {
+        const std::string left = leftVariable((*out)[i]);
+        if (!left.empty()) return *error = "no repeat gives " + left, false;
+    }
+    return true;
+}
+
+bool SourceRepeat::expandEntries(const Value& list, Value* out, rapidjson::Document::AllocatorType& alloc,
+                                 std::string* error) {
     if (!list.IsArray()) return *error = "a list is not an array", false;
     for (const Value& entry : list.GetArray()) {
         if (!entry.IsObject()) return *error = "an entry of a list is not an object", false;
@@ -100,10 +167,17 @@ bool SourceRepeat::expand(const Value& list, Value* out, rapidjson::Document::Al
         for (int c = 0; c < n; ++c) {
             Value copy(entry, alloc);
             for (const char* key : {"count", "each", "from", "wrap", "index", "step", "rowStep"})
-                copy.RemoveMember(key);
+                copy.EraseMember(key);
             if (repeated) {
                 if (each != entry.MemberEnd()) {
                     for (auto it = each->value[c].MemberBegin(); it != each->value[c].MemberEnd(); ++it) {
+                        if (it->name.GetStringLength() > 1 && it->name.GetString()[0] == '$') {
+                            const std::string token = "{" + std::string(it->name.GetString()) + "}";
+                            if (!putVariable(copy, token, it->value, alloc))
+                                return *error = "variable " + token + " is a list or object inside a text",
+                                       false;
+                            continue;
+                        }
                         Value v(it->value, alloc);
                         if (copy.HasMember(it->name)) {
                             copy[it->name] = v;
@@ -126,7 +200,7 @@ bool SourceRepeat::expand(const Value& list, Value* out, rapidjson::Document::Al
             }
             if (auto kids = copy.FindMember("children"); kids != copy.MemberEnd()) {
                 Value expanded(rapidjson::kArrayType);
-                if (!expand(kids->value, &expanded, alloc, error)) return false;
+                if (!expandEntries(kids->value, &expanded, alloc, error)) return false;
                 kids->value = expanded;
             }
             out->PushBack(copy, alloc);

@@ -4,6 +4,7 @@
 
 #include "core/ConfigLanguageSetting.h"
 #include "core/bubble/BubbleOwner.h"
+#include "core/helpers/GameUtils.h"
 #include "core/sound/Common.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -12,26 +13,12 @@
 #include "engine/events/Touch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "skeleton/Animation.h"
-#include "skeleton/BoundingBoxAttachment.h"
-#include "skeleton/Polygon.h"
-#include "skeleton/Skeleton.h"
-#include "skeleton/Slot.h"
 
 namespace {
 const char* const kBox = "box";
 const char* const kPressSound = "Common:button2";
 const int kPopActionTag = 0x7b0b;
 
-// Whether a point of the skeleton's node space lies inside the bounding box a slot shows now.
-bool insideSlotBox(RZSkeletonAnimation* skeleton, const engine::Vec2& point, const char* slotName) {
-    spSkeleton* data = skeleton->getSkeleton();
-    spSlot* slot = data ? spSkeleton_findSlot(data, slotName) : nullptr;
-    if (!slot || !slot->attachment || slot->attachment->type != SP_ATTACHMENT_BOUNDING_BOX) return false;
-    auto* box = static_cast<spBoundingBoxAttachment*>(slot->attachment);
-    std::vector<float> world(box->vertices.size());
-    spBoundingBoxAttachment_computeWorldVertices(box, slot->bone, world.data());
-    return spPolygon_containsPoint(world.data(), static_cast<int>(world.size()), point.x, point.y);
-}
 }  // namespace
 
 ThoughtBubble* ThoughtBubble::create() {
@@ -154,7 +141,7 @@ void ThoughtBubble::onAnimationComplete(int trackIndex) {
 bool ThoughtBubble::insideBox(RZTouchEvent* event) const {
     if (!event || !event->touch) return false;
     engine::Vec2 local = _skeleton->convertToNodeSpace(event->touch->getLocation());
-    return insideSlotBox(_skeleton, local, kBox);
+    return GameUtils::isClickInSkeleton(_skeleton, local, kBox);
 }
 
 bool ThoughtBubble::onPressBegan(RZTouchEvent* event) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/bubble/ThoughtBubble.h"
+#include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
 #include "core/kit/TQAniType.h"
 #include "core/sound/Common.h"
@@ -74,16 +75,6 @@ Model::~Model() {
     _selectedItems.clear();
 }
 
-void Model::moveKeepingPlace(engine::Node* node, engine::Node* parent) {
-    node->retain();
-    engine::Vec2 world =
-        node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-    node->removeFromParentAndCleanup(false);
-    node->setPosition(parent->convertToNodeSpace(world));
-    parent->addChild(node, node->getLocalZOrder(), node->getName());
-    node->release();
-}
-
 bool Model::initModel(int number, int modelType) {
     if (!RZLayer::init()) return false;
     setAnchorPoint(engine::Vec2(0.f, 0.f));
@@ -104,7 +95,7 @@ bool Model::initModel(int number, int modelType) {
                          layerName.c_str());
         return false;
     }
-    moveKeepingPlace(layer, this);
+    GameUtils::layerChange(layer, this, 0.f);
     layer->setPosition(engine::Vec2(0.f, 0.f));
 
     _skeleton = dynamic_cast<RZSkeletonAnimation*>(layer->getChildByName("model"));

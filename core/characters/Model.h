@@ -103,8 +103,6 @@ private:
     void onAnimationComplete(int trackIndex);
     char viewLetter() const { return _modelType == kSide ? 'S' : 'F'; }
     std::string partPrefix(int part) const;
-    // Moves `node` into `parent` without a jump on screen.
-    static void moveKeepingPlace(engine::Node* node, engine::Node* parent);
 
     int _modelType = kFront;
     int _towards = kNoTowards;

@@ -1,15 +1,11 @@
 // Model: the hero's dress-up parts, their stored choice and the slot pictures they put on.
-#include <cstdio>
 
 #include "core/ConfigDataTemplate.h"
 #include "core/characters/Model.h"
 #include "core/day/ProgressStore.h"
+#include "core/helpers/GameUtils.h"
 #include "engine/base/Log.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
-#include "framework/utils/RZUtils.h"
-#include "skeleton/Skeleton.h"
-#include "skeleton/Slot.h"
-#include "skeleton/SlotData.h"
 #include "tables/DressUpTemplate.h"
 
 namespace {
@@ -105,25 +101,8 @@ bool Model::isChangedCloth(int number) {
 void Model::changeList(const std::string& prefix) {
     // Copied: the table's result list is refilled by its next look-up.
     const std::vector<DressUpTemplate*> rows = ConfigDataTemplate<DressUpTemplate>::Lis(prefix);
-    spSkeleton* skeleton = _skeleton->getSkeleton();
     for (const DressUpTemplate* row : rows) {
-        spSlot* slot = skeleton ? spSkeleton_findSlot(skeleton, row->slot.c_str()) : nullptr;
-        if (!slot) {
-            char text[256];
-            std::snprintf(text, sizeof(text), "skeleton : [%s] \nslot: [%s] \nnot found!",
-                          _skeleton->getSkeletonDataFile().c_str(), row->slot.c_str());
-            RZUtils::showMessage(text);
-            continue;
-        }
-        if (slot->data->attachmentName.empty()) {
-            char text[256];
-            std::snprintf(text, sizeof(text), "skeleton : [%s] \nspRegionAttachment : [%s] \nnot found!",
-                          _skeleton->getSkeletonDataFile().c_str(), row->slot.c_str());
-            RZUtils::showMessage(text);
-            continue;
-        }
-        _skeleton->clearSlotTexture(row->slot);
-        _skeleton->setSlotTexture(row->slot, row->folder + row->image + ".png", "RGBA8888", false);
+        GameUtils::setSlotTexture(_skeleton, row->slot.c_str(), (row->folder + row->image + ".png").c_str());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/day/Game.h"
 #include "core/day/GameManager.h"
 #include "core/day/ProgressStore.h"
+#include "core/helpers/GameUtils.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "framework/utils/RZUtils.h"
@@ -27,13 +28,6 @@ const int kGameCount = 12;
 const int kLimitedBuildings[] = {1, 2, 4, 7, 8};
 const int kSecondCustomerBuilding = 8;
 const int kSecondCustomer = 10;
-
-std::vector<int> shuffledList(const std::string& text) {
-    bool bad = false;
-    std::vector<int> list = ProgressStore::parseList(text, {}, bad);
-    for (size_t i = 1; i < list.size(); ++i) std::swap(list[i], list[lrand48() % (i + 1)]);
-    return list;
-}
 
 std::vector<int> defaultCds() {
     std::vector<int> cds;
@@ -98,8 +92,8 @@ void GameManager::initBuildingList() {
         if (!row || !building) continue;
         building->setBuildingId(i);
         building->setNeedCheck(row->needCheck);
-        building->setGameIdList(shuffledList(row->gameIds));
-        building->setModelIdList(shuffledList(row->modelIds));
+        building->setGameIdList(GameUtils::getListByString(row->gameIds, true));
+        building->setModelIdList(GameUtils::getListByString(row->modelIds, true));
         building->setGoodStateId(RZUtils::randomInt(row->goodStateCount) + 1);
         building->setHaveBadState(row->haveBadState);
         std::vector<int> models = building->getModelIdList();

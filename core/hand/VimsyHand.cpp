@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
 #include "core/kit/TQAniType.h"
 #include "core/kit/UnionData.h"
@@ -30,26 +31,6 @@ void playKey(const char* key) {
 
 engine::FiniteTimeAction* slideOut() {
     return engine::EaseCubicActionOut::create(engine::MoveBy::create(kSlideTime, kSlide));
-}
-
-// Moves `node` into `parent` without a jump on screen; scale and rotation stay as they are.
-void moveKeepingPlace(engine::Node* node, engine::Node* parent) {
-    node->retain();
-    engine::Vec2 world =
-        node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-    node->removeFromParentAndCleanup(false);
-    node->setPosition(parent->convertToNodeSpace(world));
-    parent->addChild(node, node->getLocalZOrder(), node->getName());
-    node->release();
-}
-
-// Both positions taken into a's parent space; closer than r.
-bool isClose(engine::Node* a, engine::Node* b, float r) {
-    engine::Node* space = a->getParent();
-    if (!space || !b->getParent()) return false;
-    engine::Vec2 pb = space->convertToNodeSpace(b->getParent()->convertToWorldSpace(b->getPosition()));
-    engine::Vec2 d = pb - a->getPosition();
-    return d.x * d.x + d.y * d.y < r * r;
 }
 
 }  // namespace
@@ -119,7 +100,7 @@ void VimsyHand::addToolWithNode(engine::Node* node, const std::string& name, con
                                 const Tool::TouchEndedCallback& touchEnded) {
     if (!node) return;
     if (node->getParent()) {
-        moveKeepingPlace(node, this);
+        GameUtils::layerChange(node, this, 0.f);
     } else {
         addChild(node);
     }
@@ -217,7 +198,7 @@ void VimsyHand::changeToolToNode(engine::Node* parent, int z, const engine::Vec2
     if (!_currentTool || !parent) return;
     engine::Node* node = _currentTool->node;
     Interaction::stopTip(node);
-    moveKeepingPlace(node, parent);
+    GameUtils::layerChange(node, parent, 0.f);
     if (position.x != kKeep || position.y != kKeep) node->setPosition(position);
     if (z != static_cast<int>(kKeep)) node->setLocalZOrder(z);
     if (RZBase* base = RZBase::convertToRZBase(node)) {
@@ -423,7 +404,7 @@ void VimsyHand::update(float dt) {
         return;
     }
     for (engine::Node* node : _claimNodes) {
-        if (!isClose(_handSprite, node, kClaimReach)) continue;
+        if (!GameUtils::isNodeCloseToOtherNode(_handSprite, node, kClaimReach)) continue;
         // One node per outing: the hand takes it home before it fetches the next.
         _handSprite->stopAllActions();
         unscheduleUpdate();
@@ -433,7 +414,7 @@ void VimsyHand::update(float dt) {
             base->setVerticalMove(false);
         }
         if (_onClaim) _onClaim(node, nullptr);
-        moveKeepingPlace(node, _handSprite);
+        GameUtils::layerChange(node, _handSprite, 0.f);
         node->runAction(engine::Sequence::create(
             engine::MoveTo::create(0.3f, _handSprite->getAnchorPointInPoints()),
             engine::DelayTime::create(0.2f), engine::CallFunc::create([this, node] { hide(node); })));

@@ -63,8 +63,8 @@ Loading* Loading::gotoScene(GameNumber number, void* data) {
     // A second request (a bubble's pop reports twice) must not cut the running overlay's sound
     // or change its wait, so it is refused before anything else happens.
     if (s_isLoading) {
-        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "Loading: a change is running; %d waits",
-                         number);
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                         "Loading: a change is running; the change to screen %d is refused", number);
         return nullptr;
     }
     Common::sound.stopAll();

@@ -1,14 +1,18 @@
 #include "framework/layout/RZActionTimeline.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/node/Node.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "framework/base/RZBase.h"
 #include "framework/layout/RZInnerActionFrame.h"
 #include "framework/layout/RZLayerJson.h"
+#include "framework/layout/RZLayerJson2x.h"
 #include "timeline/AlphaFrame.h"
 #include "timeline/AnchorPointFrame.h"
 #include "timeline/ColorFrame.h"
@@ -39,6 +43,26 @@ int actionTagOf(Node* node) {
 
 uint8_t lowByte(int value) {
     return static_cast<uint8_t>(value & 0xFF);
+}
+
+// Reads the sheet of a key frame's picture unless its frame is known already; false, with one log
+// line, when the frame cannot be had (the key frame then leaves the sprite's picture as it is).
+bool sheetFrameReady(Json* texture) {
+    const std::string frame = Json_getString(texture, "Path", "");
+    const std::string sheet = Json_getString(texture, "Plist", "");
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (frame.empty() || frames->getSpriteFrameByName(frame)) return !frame.empty();
+    if (sheet.empty() || !engine::FileUtils::getInstance()->isFileExist(sheet)) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                         "%s: key frame picture \"%s\": sheet \"%s\" not found", "RZActionTimeline",
+                         frame.c_str(), sheet.c_str());
+        return false;
+    }
+    if (!frames->addSpriteFramesWithFile(sheet)) return false;  // the frame cache has said why
+    if (frames->getSpriteFrameByName(frame)) return true;
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: key frame picture \"%s\" is not in \"%s\"",
+                     "RZActionTimeline", frame.c_str(), sheet.c_str());
+    return false;
 }
 
 Frame* readFrame(const char* property, Json* item) {
@@ -84,6 +108,9 @@ Frame* readFrame(const char* property, Json* item) {
         if (std::strcmp(type, "Normal") == 0) {
             frame->setTextureName(
                 engine::FileUtils::getInstance()->fullPathForFilename(Json_getString(texture, "Path", "")));
+        } else if (RZLayerJson2x::isSheetReference(texture)) {
+            // A frame of a sheet: the sheet is read now, so the key frame only looks its frame up.
+            if (sheetFrameReady(texture)) frame->setTextureName(Json_getString(texture, "Path", ""));
         } else {
             frame->setTextureName(Json_getString(texture, "Plist", ""));
         }
@@ -114,7 +141,8 @@ Frame* readFrame(const char* property, Json* item) {
         } else {
             frame->setInnerActionType(timeline::InnerActionFrame::SingleFrame);
         }
-        frame->setSingleFrameIndex(Json_getInt(item, "SingleFrameIndex", 0));
+        frame->setSingleFrameIndex(RZLayerJson::Json_getIntInRange(
+            item, "SingleFrameIndex", 0, 0, RZActionTimeline::kMaxFrames, "inner action key frame"));
         frame->setEnterWithName(true);
         // The key's spelling is the editor's own.
         frame->setAnimationName(
@@ -157,38 +185,59 @@ RZActionTimeline* RZActionTimeline::create() {
 
 RZActionTimeline* RZActionTimeline::createActionTimeline(Json* content) {
     Json* animation = Json_getItem(content, "Animation");
-    const int duration = Json_getInt(animation, "Duration", 0);
+    const int duration = RZLayerJson::Json_getIntInRange(animation, "Duration", 0, 0, kMaxFrames, "timeline");
     if (duration < 1) return nullptr;
     RZActionTimeline* result = create();
     if (!result) return nullptr;
     result->setDuration(duration);
-    result->setTimeSpeed(Json_getFloat(animation, "Speed", 1.f));
+    // A clock running backwards (or not a number) would drive the play head below every key frame.
+    result->setTimeSpeed(RZLayerJson::Json_getFloatInRange(animation, "Speed", 1.f, 0., FLT_MAX, "timeline"));
     Json* list = Json_getItem(content, "AnimationList");
     for (Json* info = list ? list->child : nullptr; info; info = info->next) {
-        result->addAnimationInfo(timeline::AnimationInfo(Json_getString(info, "Name", ""),
-                                                         Json_getInt(info, "StartIndex", 0),
-                                                         Json_getInt(info, "EndIndex", 0)));
+        const char* name = Json_getString(info, "Name", "");
+        const std::string what = std::string("timeline animation \"") + name + "\"";
+        const int start = RZLayerJson::Json_getIntInRange(info, "StartIndex", 0, 0, kMaxFrames, what);
+        const int end = RZLayerJson::Json_getIntInRange(info, "EndIndex", 0, 0, kMaxFrames, what);
+        if (start > end) {
+            engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s left out: frames %d to %d",
+                             "RZActionTimeline", what.c_str(), start, end);
+            continue;
+        }
+        result->addAnimationInfo(timeline::AnimationInfo(name, start, end));
     }
     Json* timelines = Json_getItem(animation, "Timelines");
     for (Json* item = timelines ? timelines->child : nullptr; item; item = item->next) {
-        if (Timeline* t = readTimeline(item)) result->addTimeline(t);
+        if (Timeline* t = readTimeline(item, duration)) result->addTimeline(t);
     }
     return result;
 }
 
-Timeline* RZActionTimeline::readTimeline(Json* item) {
+Timeline* RZActionTimeline::readTimeline(Json* item, int duration) {
     Timeline* result = Timeline::create();
     if (!result) return nullptr;
     result->setActionTag(Json_getInt(item, "ActionTag", 0));
     const char* property = Json_getString(item, "Property", "");
     Json* frames = Json_getItem(item, "Frames");
+    int dropped = 0;
     for (Json* frameItem = frames ? frames->child : nullptr; frameItem; frameItem = frameItem->next) {
+        // A key frame the play head can never reach would only be a trap for the frame arithmetic.
+        Json* index = Json_getItem(frameItem, "FrameIndex");
+        if (index && index->type == Json_Number &&
+            !(index->valueFloat >= 0.f && index->valueFloat <= static_cast<float>(duration))) {
+            ++dropped;
+            continue;
+        }
         Frame* frame = readFrame(property, frameItem);
         if (!frame) continue;
         frame->setFrameIndex(Json_getInt(frameItem, "FrameIndex", 0));
         frame->setTween(RZLayerJson::Json_getBool(frameItem, "Tween", true));
         readFrameEasingData(frame, frameItem);
         result->addFrame(frame);
+    }
+    if (dropped > 0) {
+        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                         "%s: %d key frame(s) of \"%s\" (tag %d) outside frames 0 to %d left out",
+                         "RZActionTimeline", dropped, property, result->getActionTag(), duration);
     }
     return result;
 }
@@ -220,16 +269,17 @@ void RZActionTimeline::stopAllNodeAction(Node* node) {
 }
 
 float RZActionTimeline::getAnimationDuration(const char* name) const {
-    int frames = getDuration();
+    // In 64 bits: ranges set through the API are not checked the way a file's are.
+    long long frames = getDuration();
     if (name && *name) {
         const timeline::AnimationInfo* info = getAnimationInfo(name);
         if (!info) return 0.f;
-        frames = info->endIndex - info->startIndex;
+        frames = static_cast<long long>(info->endIndex) - info->startIndex;
     }
     const float speed = getTimeSpeed();
     // A stopped clock never finishes; report no length rather than a division by zero.
-    if (speed <= 0.f) return 0.f;
-    return static_cast<float>(frames) / (60.f * speed);
+    if (!(speed > 0.f)) return 0.f;
+    return static_cast<float>(static_cast<double>(frames) / (60.0 * static_cast<double>(speed)));
 }
 
 void RZActionTimeline::removeOtherAnimationTimeline(const char* name, bool removeOutsideFrames) {

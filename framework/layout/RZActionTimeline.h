@@ -28,13 +28,18 @@ void foreachNodeDescendant(engine::Node* node, const std::function<void(engine::
 class RZActionTimeline : public timeline::ActionTimeline {
 public:
     static constexpr int kActionTag = 32019;
+    // Longest timeline a file may declare, in frames (a day at 60 frames a second): frame numbers
+    // and their differences then stay far inside int.
+    static constexpr int kMaxFrames = 60 * 60 * 60 * 24;
 
     static RZActionTimeline* create();
 
     // ---- Reading a layout's "Content"
-    // Null when the animation lasts less than one frame.
+    // Null when the animation lasts less than one frame. Numbers out of range are replaced by their
+    // defaults with one log line each: a negative or non-finite speed plays at 1; an animation range
+    // that starts after it ends, and key frames outside 0 to the duration, are left out.
     static RZActionTimeline* createActionTimeline(Json* content);
-    static timeline::Timeline* readTimeline(Json* item);
+    static timeline::Timeline* readTimeline(Json* item, int duration = kMaxFrames);
     static void readFrameEasingData(timeline::Frame* frame, Json* item);
 
     // Not retained; while set, every timeline is bound to this node.

@@ -1,5 +1,8 @@
 #include "framework/layout/RZInnerActionFrame.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "framework/layout/RZActionTimeline.h"
 #include "framework/layout/RZLayerJson.h"
 #include "timeline/Timeline.h"
@@ -44,8 +47,10 @@ void RZInnerActionFrame::onEnter(timeline::Frame*, int currentFrameIndex) {
     }
     const timeline::ActionTimeline* outer = _timeline ? _timeline->getActionTimeline() : nullptr;
     if (outer) {
-        const int remaining = outer->getDuration() - _frameIndex;
-        if (remaining + start - end < 0) end = remaining + start;
+        // In 64 bits: frame numbers set through the API are not bounded the way a file's are.
+        const long long remaining = static_cast<long long>(outer->getDuration()) - _frameIndex;
+        if (remaining + start - end < 0)
+            end = static_cast<int>(std::clamp<long long>(remaining + start, INT_MIN, INT_MAX));
     }
     inner->gotoFrameAndPlay(start, end, _innerActionType == LoopAction);
 }

@@ -38,19 +38,18 @@ bool isInside(engine::Node* node, engine::Node* ancestor) {
 }  // namespace
 
 RZLayerJson* RZLayerJson::create(const std::string& path) {
-    Json* document = readJsonFromFile(path);
+    const JsonDocument document(readJsonFromFile(path));
     if (!document) return nullptr;
     RZLayerJson* layer = nullptr;
-    if (isJson1x(document)) {
+    if (isJson1x(document.get())) {
         layer = new RZLayerJson1x();
     } else {
         layer = new RZLayerJson2x();
     }
     // The file itself counts as open, so a nested item naming it is refused.
     const bool guarded = beginReadingFile(path);
-    const bool ok = guarded && layer->initFromJson(document, path);
+    const bool ok = guarded && layer->initFromJson(document.get(), path);
     if (guarded) endReadingFile(path);
-    disposeJson(document);
     if (!ok) {
         delete layer;
         return nullptr;
@@ -109,6 +108,36 @@ float RZLayerJson::Json_getFloatRound2(Json* item, const char* key, float defaul
     // Beyond this the value has no hundredths left in float, and the cast would overflow.
     if (!(std::fabs(value) < 1.0e7f)) return value;
     return static_cast<float>(static_cast<long long>(value * 100.f)) / 100.f;
+}
+
+namespace {
+
+// True when the item is absent or not a number (read the usual way), or a number within range.
+bool numberWithin(Json* value, const char* key, double low, double high, const std::string& what) {
+    if (!value || value->type != Json_Number) return true;
+    const double v = value->valueFloat;
+    if (v >= low && v <= high) return true;
+    engine::logPrint(engine::LogPriority::Debug, "RZUtils",
+                     "%s: %s \"%s\" %g is outside %g..%g; the default is used", "RZLayerJson", what.c_str(),
+                     key, v, low, high);
+    return false;
+}
+
+}  // namespace
+
+int RZLayerJson::Json_getIntInRange(Json* item, const char* key, int defaultValue, double low, double high,
+                                    const std::string& what) {
+    Json* value = Json_getItem(item, key);
+    if (!numberWithin(value, key, std::max(low, -2147483648.0), std::min(high, 2147483647.0), what))
+        return defaultValue;
+    return value ? value->valueInt : defaultValue;
+}
+
+float RZLayerJson::Json_getFloatInRange(Json* item, const char* key, float defaultValue, double low,
+                                        double high, const std::string& what) {
+    Json* value = Json_getItem(item, key);
+    if (!numberWithin(value, key, low, high, what)) return defaultValue;
+    return value ? value->valueFloat : defaultValue;
 }
 
 std::string RZLayerJson::readingChainTo(const std::string& path) {

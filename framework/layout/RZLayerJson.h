@@ -74,6 +74,13 @@ public:
     static bool Json_getBool(Json* item, const char* key, bool defaultValue);
     // The value cut to two decimals: x 100, truncated toward zero, / 100, in float.
     static float Json_getFloatRound2(Json* item, const char* key, float defaultValue);
+    // A number of the file checked against its range before it is used: absent gives the default
+    // quietly; a number outside low..high (or not finite) gives the default with one log line that
+    // names `what` and the key. Other item types read as Json_getInt / Json_getFloat read them.
+    static int Json_getIntInRange(Json* item, const char* key, int defaultValue, double low, double high,
+                                  const std::string& what);
+    static float Json_getFloatInRange(Json* item, const char* key, float defaultValue, double low,
+                                      double high, const std::string& what);
 
     const std::string& getJsonFileName() const { return _jsonFileName; }
 

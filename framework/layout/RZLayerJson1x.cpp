@@ -130,12 +130,11 @@ RZLayerJson1x* RZLayerJson1x::create(const std::string& path) {
 RZLayerJson1x::~RZLayerJson1x() = default;
 
 bool RZLayerJson1x::initFromJsonFile(const std::string& path) {
-    Json* document = readJsonFromFile(path);
+    const JsonDocument document(readJsonFromFile(path));
     if (!document) return false;
     const bool guarded = beginReadingFile(path);
-    const bool ok = guarded && initFromJson(document, path);
+    const bool ok = guarded && initFromJson(document.get(), path);
     if (guarded) endReadingFile(path);
-    disposeJson(document);
     return ok;
 }
 
@@ -249,134 +248,34 @@ Node* RZLayerJson1x::readJsonNodeOptions(Json* item, Json* options, Node* node, 
     const int kind = kindOfClass(Json_getString(item, "classname", nullptr));
     *kindOut = kind;
     const std::string name = Json_getString(options, "name", "");
-    const bool flipX = Json_getBool(options, "flipX", false);
-    const bool flipY = Json_getBool(options, "flipY", false);
-    const bool ignoreSize = Json_getBool(options, "ignoreSize", true);
-    const float width = Json_getFloat(options, "width", 0.f);
-    const float height = Json_getFloat(options, "height", 0.f);
-    const engine::Size size(width, height);
-
     switch (kind) {
         case kJsonNodeSprite:
-        case kJsonNodeButton: {
-            auto* sprite = dynamic_cast<RZSprite*>(node);
-            if (!sprite) break;
-            if (kind == kJsonNodeSprite) {
-                if (const char* path = pathOf(options, "fileNameData")) {
-                    if (!loadImage(sprite, path, name)) return nullptr;
-                }
-            } else {
-                auto* button = static_cast<RZButton*>(sprite);
-                if (const char* normal = pathOf(options, "normalData")) {
-                    button->setNormalFileName(normal);
-                    if (!loadImage(button, normal, name)) return nullptr;
-                }
-                if (const char* pressed = pathOf(options, "pressedData")) {
-                    button->setSelectedFileName(pressed);
-                    button->noClickMoveEffect();
-                }
-                if (const char* disabled = pathOf(options, "disabledData"))
-                    button->setDisabledFileName(disabled);
-                const char* text = Json_getString(options, "text", nullptr);
-                const char* font = Json_getString(options, "fontName", nullptr);
-                if (text && font) {
-                    button->setTitle(text, font, Json_getFloat(options, "fontSize", 20.f),
-                                     colorOf(options, "textColorR", "textColorG", "textColorB"));
-                }
-            }
-            sprite->setColor(colorOf(options, "colorR", "colorG", "colorB"));
-            sprite->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-            sprite->setFlippedX(flipX);
-            sprite->setFlippedY(flipY);
-            if (!ignoreSize) sprite->setContentSize(size);
+        case kJsonNodeButton:
+            node = readJsonNodeOptionsSprite(options, node, kind);
             break;
-        }
         case kJsonNodeLayer:
-            if (node) node->setContentSize(size);
-            if (auto* layer = dynamic_cast<RZLayer*>(node)) {
-                if (Json_getBool(options, "clipAble", false))
-                    layer->setClipArea(engine::Rect(0.f, 0.f, width, height), false);
-            }
+            node = readJsonNodeOptionsLayer(options, node);
             break;
         case kJsonNodeScrollView:
         case kJsonNodeListView:
-        case kJsonNodePageView: {
-            node = createJsonNodeByType(name, kind, "", "", Json_getInt(options, "direction", 2) != 1);
-            auto* scroll = dynamic_cast<RZScrollLayer*>(node);
-            if (!scroll) return nullptr;
-            scroll->setContentSize(size);
-            // Only switches clipping on: the list clips to its window once its entries are built.
-            if (Json_getBool(options, "editorClipAble", false))
-                scroll->setClipArea(engine::Rect(0.f, 0.f, 0.f, 0.f), false);
-            scroll->setPageMode(kind == kJsonNodePageView);
+        case kJsonNodePageView:
+            node = readJsonNodeOptionsScrollLayer(options, kind);
             break;
-        }
-        case kJsonNodeLabel: {
-            auto* label = dynamic_cast<engine::Label*>(node);
-            if (!label) break;
-            const float areaWidth = Json_getFloat(options, "areaWidth", 0.f);
-            const float areaHeight = Json_getFloat(options, "areaHeight", 0.f);
-            if (areaWidth != 0.f && areaHeight != 0.f) {
-                label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
-                                     static_cast<float>(static_cast<int>(areaHeight)));
-            }
-            label->setTextColor(engine::Color4B(colorOf(options, "colorR", "colorG", "colorB"), 255));
-            label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-            engine::TrueTypeConfig config = label->getTrueTypeConfig();
-            config.fontSize = static_cast<float>(static_cast<int>(Json_getFloat(options, "fontSize", 20.f)));
-            if (const char* font = Json_getString(options, "fontName", nullptr)) {
-                // A name that is a font file must exist; a family name is left to the system font.
-                if (isFontFile(font) && !requireFile(font, "font", name)) return nullptr;
-                config.fontFilePath = font;
-            }
-            label->setHorizontalAlignment(
-                static_cast<engine::TextHAlignment>(Json_getInt(options, "hAlignment", 1)));
-            label->setVerticalAlignment(
-                static_cast<engine::TextVAlignment>(Json_getInt(options, "vAlignment", 1)));
-            if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
-            label->setTrueTypeConfig(config);
+        case kJsonNodeLabel:
+            node = readJsonNodeOptionsLabel(options, node);
             break;
-        }
-        case kJsonNodeSkeleton: {
-            Json* property = nullptr;
-            if (const char* text = Json_getString(options, "customProperty", nullptr))
-                property = Json_create(text);
-            const char* jsonFile = Json_getString(property, "JsonFile", nullptr);
-            const char* atlasFile = Json_getString(property, "AtlasFile", nullptr);
-            if (!jsonFile || !atlasFile) {
-                Json_dispose(property);
-                return nullptr;
-            }
-            node = createJsonNodeByType(name, kind, jsonFile, atlasFile, false);
-            auto* skeleton = dynamic_cast<RZSkeletonAnimation*>(node);
-            if (skeleton) {
-                if (const char* skin = Json_getString(property, "Skin", nullptr)) skeleton->setSkin(skin);
-                if (const char* animation = Json_getString(property, "Animation", nullptr)) {
-                    skeleton->playAnimation(animation, Json_getBool(property, "AniLoop", false), 0);
-                }
-            }
-            Json_dispose(property);
-            if (!node) return nullptr;
+        case kJsonNodeSkeleton:
+            node = readJsonNodeOptionsSkeleton(options);
             break;
-        }
-        case kJsonNodeBMFont: {
-            auto* label = dynamic_cast<engine::Label*>(node);
-            if (!label) break;
-            label->setColor(colorOf(options, "colorR", "colorG", "colorB"));
-            label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
-            if (const char* font = pathOf(options, "fileNameData")) {
-                if (!requireFile(font, "bitmap font", name)) return nullptr;
-                label->setBitmapFontFilePath(font, engine::Vec2(0.f, 0.f));
-            }
-            if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
-            if (!ignoreSize) label->setContentSize(size);
+        case kJsonNodeBMFont:
+            node = readJsonNodeOptionsBMFont(options, node);
             break;
-        }
         default:
             break;
     }
     if (!node) return nullptr;
 
+    const bool ignoreSize = Json_getBool(options, "ignoreSize", true);
     node->setLocalZOrder(Json_getInt(options, "ZOrder", 0));
     node->setPosition(Json_getFloat(options, "x", 0.f), Json_getFloat(options, "y", 0.f));
     node->setScale(Json_getFloat(options, "scaleX", 1.f), Json_getFloat(options, "scaleY", 1.f));
@@ -386,7 +285,8 @@ Node* RZLayerJson1x::readJsonNodeOptions(Json* item, Json* options, Node* node, 
     node->setTag(Json_getInt(options, "tag", 0));
     node->setVisible(Json_getBool(options, "visible", true));
     if (kind == kJsonNodeSkeleton && !ignoreSize) {
-        if (auto* skeleton = dynamic_cast<RZSkeletonAnimation*>(node)) skeleton->setTouchAbleSize(size);
+        if (auto* skeleton = dynamic_cast<RZSkeletonAnimation*>(node))
+            skeleton->setTouchAbleSize(sizeOf(options));
     }
     if (RZBase* base = RZBase::convertToRZBase(node)) base->saveCurrentProperties();
     if (node != this) {
@@ -394,6 +294,146 @@ Node* RZLayerJson1x::readJsonNodeOptions(Json* item, Json* options, Node* node, 
         node->setName(name);
     }
     return node;
+}
+
+engine::Size RZLayerJson1x::sizeOf(Json* options) {
+    return engine::Size(Json_getFloat(options, "width", 0.f), Json_getFloat(options, "height", 0.f));
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsSprite(Json* options, Node* node, int kind) {
+    auto* sprite = dynamic_cast<RZSprite*>(node);
+    if (!sprite) return node;
+    const std::string name = Json_getString(options, "name", "");
+    if (kind == kJsonNodeSprite) {
+        if (const char* path = pathOf(options, "fileNameData")) {
+            if (!loadImage(sprite, path, name)) return nullptr;
+        }
+    } else if (!readJsonNodeOptionsButton(options, static_cast<RZButton*>(sprite), name)) {
+        return nullptr;
+    }
+    sprite->setColor(colorOf(options, "colorR", "colorG", "colorB"));
+    sprite->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    sprite->setFlippedX(Json_getBool(options, "flipX", false));
+    sprite->setFlippedY(Json_getBool(options, "flipY", false));
+    if (!Json_getBool(options, "ignoreSize", true)) sprite->setContentSize(sizeOf(options));
+    return sprite;
+}
+
+bool RZLayerJson1x::readJsonNodeOptionsButton(Json* options, RZButton* button, const std::string& name) {
+    if (const char* normal = pathOf(options, "normalData")) {
+        button->setNormalFileName(normal);
+        if (!loadImage(button, normal, name)) return false;
+    }
+    if (const char* pressed = pathOf(options, "pressedData")) {
+        button->setSelectedFileName(pressed);
+        button->noClickMoveEffect();
+    }
+    if (const char* disabled = pathOf(options, "disabledData")) button->setDisabledFileName(disabled);
+    const char* text = Json_getString(options, "text", nullptr);
+    const char* font = Json_getString(options, "fontName", nullptr);
+    if (text && font) {
+        button->setTitle(text, font, fontSizeOf(options, name),
+                         colorOf(options, "textColorR", "textColorG", "textColorB"));
+    }
+    return true;
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsLayer(Json* options, Node* node) {
+    if (!node) return nullptr;
+    const engine::Size size = sizeOf(options);
+    node->setContentSize(size);
+    if (auto* layer = dynamic_cast<RZLayer*>(node)) {
+        if (Json_getBool(options, "clipAble", false))
+            layer->setClipArea(engine::Rect(0.f, 0.f, size.width, size.height), false);
+    }
+    return node;
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsScrollLayer(Json* options, int kind) {
+    const std::string name = Json_getString(options, "name", "");
+    auto* scroll = dynamic_cast<RZScrollLayer*>(
+        createJsonNodeByType(name, kind, "", "", Json_getInt(options, "direction", 2) != 1));
+    if (!scroll) return nullptr;
+    scroll->setContentSize(sizeOf(options));
+    // Only switches clipping on: the list clips to its window once its entries are built.
+    if (Json_getBool(options, "editorClipAble", false))
+        scroll->setClipArea(engine::Rect(0.f, 0.f, 0.f, 0.f), false);
+    scroll->setPageMode(kind == kJsonNodePageView);
+    return scroll;
+}
+
+float RZLayerJson1x::fontSizeOf(Json* options, const std::string& name) const {
+    return Json_getFloatInRange(options, "fontSize", 20.f, 0., kMaxTextSide, layoutAndNode(name));
+}
+
+std::string RZLayerJson1x::layoutAndNode(const std::string& name) const {
+    return _jsonFileName + ": node \"" + name + "\"";
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsLabel(Json* options, Node* node) {
+    auto* label = dynamic_cast<engine::Label*>(node);
+    if (!label) return node;
+    const std::string name = Json_getString(options, "name", "");
+    const std::string where = layoutAndNode(name);
+    // The studio kept whole pixels; the numbers are checked before they are cut to whole ones.
+    const float areaWidth = Json_getFloatInRange(options, "areaWidth", 0.f, 0., kMaxTextSide, where);
+    const float areaHeight = Json_getFloatInRange(options, "areaHeight", 0.f, 0., kMaxTextSide, where);
+    if (areaWidth != 0.f && areaHeight != 0.f) {
+        label->setDimensions(static_cast<float>(static_cast<int>(areaWidth)),
+                             static_cast<float>(static_cast<int>(areaHeight)));
+    }
+    label->setTextColor(engine::Color4B(colorOf(options, "colorR", "colorG", "colorB"), 255));
+    label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    engine::TrueTypeConfig config = label->getTrueTypeConfig();
+    config.fontSize = static_cast<float>(static_cast<int>(fontSizeOf(options, name)));
+    if (const char* font = Json_getString(options, "fontName", nullptr)) {
+        // A name that is a font file must exist; a family name is left to the system font.
+        if (isFontFile(font) && !requireFile(font, "font", name)) return nullptr;
+        config.fontFilePath = font;
+    }
+    label->setHorizontalAlignment(
+        static_cast<engine::TextHAlignment>(Json_getIntInRange(options, "hAlignment", 1, 0, 2, where)));
+    label->setVerticalAlignment(
+        static_cast<engine::TextVAlignment>(Json_getIntInRange(options, "vAlignment", 1, 0, 2, where)));
+    if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
+    label->setTrueTypeConfig(config);
+    return label;
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsSkeleton(Json* options) {
+    const std::string name = Json_getString(options, "name", "");
+    Json* property = nullptr;
+    if (const char* text = Json_getString(options, "customProperty", nullptr)) property = Json_create(text);
+    const char* jsonFile = Json_getString(property, "JsonFile", nullptr);
+    const char* atlasFile = Json_getString(property, "AtlasFile", nullptr);
+    if (!jsonFile || !atlasFile) {
+        Json_dispose(property);
+        return nullptr;
+    }
+    Node* node = createJsonNodeByType(name, kJsonNodeSkeleton, jsonFile, atlasFile, false);
+    if (auto* skeleton = dynamic_cast<RZSkeletonAnimation*>(node)) {
+        if (const char* skin = Json_getString(property, "Skin", nullptr)) skeleton->setSkin(skin);
+        if (const char* animation = Json_getString(property, "Animation", nullptr)) {
+            skeleton->playAnimation(animation, Json_getBool(property, "AniLoop", false), 0);
+        }
+    }
+    Json_dispose(property);
+    return node;
+}
+
+Node* RZLayerJson1x::readJsonNodeOptionsBMFont(Json* options, Node* node) {
+    auto* label = dynamic_cast<engine::Label*>(node);
+    if (!label) return node;
+    const std::string name = Json_getString(options, "name", "");
+    label->setColor(colorOf(options, "colorR", "colorG", "colorB"));
+    label->setOpacity(lowByte(Json_getInt(options, "opacity", 255)));
+    if (const char* font = pathOf(options, "fileNameData")) {
+        if (!requireFile(font, "bitmap font", name)) return nullptr;
+        label->setBitmapFontFilePath(font, engine::Vec2(0.f, 0.f));
+    }
+    if (const char* text = Json_getString(options, "text", nullptr)) label->setString(text);
+    if (!Json_getBool(options, "ignoreSize", true)) label->setContentSize(sizeOf(options));
+    return label;
 }
 
 void RZLayerJson1x::readJsonAnimation(Json* item) {
@@ -425,10 +465,18 @@ engine::Action* RZLayerJson1x::readJsonNodeAnimation(Node* node, Json* item, boo
     Json* frames = Json_getItem(item, "actionframelist");
     if (!frames || frames->size == 0) return nullptr;
     std::vector<engine::FiniteTimeAction*> steps;
-    int previous = 0;
-    int last = 0;
+    long long previous = 0;
+    long long last = 0;
     for (Json* frame = frames->child; frame; frame = frame->next) {
-        const int frameId = Json_getInt(frame, "frameid", 0);
+        Json* id = Json_getItem(frame, "frameid");
+        if (id && id->type == Json_Number && !(id->valueFloat >= 0.f && id->valueFloat <= kMaxFrameId)) {
+            engine::logPrint(engine::LogPriority::Debug, "RZUtils", "%s: %s: frame %g left out",
+                             "RZLayerJson1x", layoutAndNode(node->getName()).c_str(),
+                             static_cast<double>(id->valueFloat));
+            continue;
+        }
+        // In 64 bits: ids come in any order, and their difference is what each step lasts.
+        const long long frameId = Json_getInt(frame, "frameid", 0);
         const float duration = static_cast<float>(frameId - previous) * unitTime;
         previous = frameId;
         last = frameId;

@@ -9,7 +9,10 @@
 
 namespace engine {
 class Action;
-}
+struct Size;
+}  // namespace engine
+
+class RZButton;
 
 // A layout of the first studio generation (top-level "widgetTree"). Its animations are per-node
 // action sequences, played by name.
@@ -47,6 +50,15 @@ protected:
     engine::Node* readJsonNode(Json* item, engine::Node* node);
     // The node the options describe (made here for skeletons), null when the item is left out.
     engine::Node* readJsonNodeOptions(Json* item, Json* options, engine::Node* node, int* kind);
+    // One reader per node kind: the node to go on with (the one given, or one made here), null when
+    // the item is left out.
+    engine::Node* readJsonNodeOptionsSprite(Json* options, engine::Node* node, int kind);
+    bool readJsonNodeOptionsButton(Json* options, RZButton* button, const std::string& name);
+    engine::Node* readJsonNodeOptionsLayer(Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsScrollLayer(Json* options, int kind);
+    engine::Node* readJsonNodeOptionsLabel(Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsSkeleton(Json* options);
+    engine::Node* readJsonNodeOptionsBMFont(Json* options, engine::Node* node);
     void readJsonAnimation(Json* item);
     engine::Action* readJsonNodeAnimation(engine::Node* node, Json* item, bool loop, float unitTime,
                                           float* latestTime);
@@ -54,6 +66,14 @@ protected:
     static int kindOfClass(const char* className);
 
 private:
+    // Text boxes and font sizes beyond this are no layout's; frame ids beyond a day at 60 frames a
+    // second neither.
+    static constexpr double kMaxTextSide = 100000.;
+    static constexpr float kMaxFrameId = 60.f * 60.f * 60.f * 24.f;
+
+    static engine::Size sizeOf(Json* options);
+    float fontSizeOf(Json* options, const std::string& name) const;
+    std::string layoutAndNode(const std::string& name) const;
     const RZJsonAnimation* findAnimation(const char* name) const;
     bool loadImage(RZSprite* sprite, const std::string& path, const std::string& nodeName);
 

@@ -11,6 +11,7 @@
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/sprites/NineSliceSprite.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZActionTimeline.h"
 #include "framework/scroll/RZScrollLayer.h"
@@ -71,13 +72,37 @@ engine::Color3B RZLayerJson2x::parseJsonColor(Json* item) {
 
 engine::BlendFunc RZLayerJson2x::parseJsonBlendFunc(Json* item) {
     engine::BlendFunc blend;
-    blend.src = static_cast<unsigned>(Json_getInt(item, "Src", 1));
-    blend.dst = static_cast<unsigned>(Json_getInt(item, "Dst", 771));
+    blend.src = static_cast<unsigned>(Json_getInt(item, "Src", static_cast<int>(engine::blend::ONE)));
+    blend.dst =
+        static_cast<unsigned>(Json_getInt(item, "Dst", static_cast<int>(engine::blend::ONE_MINUS_SRC_ALPHA)));
     return blend;
 }
 
 std::string RZLayerJson2x::parseJsonFilePath(Json* item) {
     return Json_getString(item, "Path", "");
+}
+
+bool RZLayerJson2x::isSheetReference(Json* item) {
+    const char* type = Json_getString(item, "Type", "");
+    return std::strcmp(type, "MarkedSubImage") == 0 || std::strcmp(type, "PlistSubImage") == 0;
+}
+
+bool RZLayerJson2x::loadSheetFrame(Json* item, const std::string& nodeName) {
+    const std::string frame = parseJsonFilePath(item);
+    const std::string sheet = Json_getString(item, "Plist", "");
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    // Sheets are read once: a frame already in the cache needs nothing more.
+    if (frames->getSpriteFrameByName(frame)) return true;
+    if (sheet.empty()) {
+        logLeftOut(_jsonFileName, nodeName, "frame \"" + frame + "\" names no sheet");
+        return false;
+    }
+    if (!requireFile(sheet, "sprite sheet", nodeName)) return false;
+    // The frame cache says why a sheet gives no frames.
+    if (!frames->addSpriteFramesWithFile(sheet)) return false;
+    if (frames->getSpriteFrameByName(frame)) return true;
+    logLeftOut(_jsonFileName, nodeName, "no frame \"" + frame + "\" in \"" + sheet + "\"");
+    return false;
 }
 
 // ---- Creation --------------------------------------------------------------------------------------
@@ -108,10 +133,9 @@ RZLayerJson2x::~RZLayerJson2x() {
 
 bool RZLayerJson2x::initFromJsonFile(const std::string& path) {
     if (!beginReadingFile(path)) return false;
-    Json* document = readJsonFromFile(path);
-    const bool ok = document && initFromJson(document, path);
+    const JsonDocument document(readJsonFromFile(path));
+    const bool ok = document && initFromJson(document.get(), path);
     endReadingFile(path);
-    disposeJson(document);
     return ok;
 }
 
@@ -321,7 +345,10 @@ void RZLayerJson2x::readJsonNodeOptionsGeneral(Json* item, Node* node, int kind)
     }
 }
 
-bool RZLayerJson2x::loadImage(RZSprite* sprite, const std::string& path, const std::string& nodeName) {
+bool RZLayerJson2x::loadImage(RZSprite* sprite, Json* fileData, const std::string& nodeName) {
+    const std::string path = parseJsonFilePath(fileData);
+    if (isSheetReference(fileData))
+        return loadSheetFrame(fileData, nodeName) && sprite->initWithSpriteFrameName(path);
     if (!requireFile(path, "image", nodeName)) return false;
     if (sprite->initWithFile(path, true)) return true;
     logLeftOut(_jsonFileName, nodeName, "cannot load image \"" + path + "\"");
@@ -358,10 +385,14 @@ Node* RZLayerJson2x::readJsonNodeOptionsLayer(Json* item, Node* node) {
         layer->getProtectedNode()->addChild(background, 0, kBackgroundTag);
     }
 
-    const std::string image = parseJsonFilePath(Json_getItem(item, "FileData"));
+    Json* fileData = Json_getItem(item, "FileData");
+    const std::string image = parseJsonFilePath(fileData);
     if (!image.empty()) {
         Node* picture = nullptr;
-        if (!requireFile(image, "background image", Json_getString(item, "Name", ""))) {
+        if (isSheetReference(fileData)) {
+            if (loadSheetFrame(fileData, Json_getString(item, "Name", "")))
+                picture = engine::Sprite::createWithSpriteFrameName(image);
+        } else if (!requireFile(image, "background image", Json_getString(item, "Name", ""))) {
             // The layer stays; only its picture is missing.
         } else if (Json_getBool(item, "Scale9Enable", false)) {
             engine::NineSliceSprite* slice = engine::NineSliceSprite::create(image);
@@ -388,8 +419,10 @@ Node* RZLayerJson2x::readJsonNodeOptionsSprite(Json* item, Node* node) {
     if (Json_getBool(item, "LayoutOnly", false)) return Node::create();
     auto* sprite = dynamic_cast<RZSprite*>(node);
     if (!sprite) return node;
-    const std::string image = parseJsonFilePath(Json_getItem(item, "FileData"));
-    if (!image.empty() && !loadImage(sprite, image, Json_getString(item, "Name", ""))) return nullptr;
+    Json* fileData = Json_getItem(item, "FileData");
+    if (!parseJsonFilePath(fileData).empty() &&
+        !loadImage(sprite, fileData, Json_getString(item, "Name", "")))
+        return nullptr;
     sprite->setFlippedX(Json_getBool(item, "FlipX", false));
     sprite->setFlippedY(Json_getBool(item, "FlipY", false));
     sprite->setBlendFunc(parseJsonBlendFunc(Json_getItem(item, "BlendFunc")));
@@ -417,15 +450,22 @@ Node* RZLayerJson2x::readJsonNodeOptionsButton(Json* item, Node* node) {
     auto* button = dynamic_cast<RZButton*>(node);
     if (!button) return node;
     const std::string name = Json_getString(item, "Name", "");
-    const std::string normal = parseJsonFilePath(Json_getItem(item, "NormalFileData"));
+    Json* normalData = Json_getItem(item, "NormalFileData");
+    const std::string normal = parseJsonFilePath(normalData);
     if (!normal.empty()) {
-        if (!loadImage(button, normal, name)) return nullptr;
+        if (!loadImage(button, normalData, name)) return nullptr;
         button->setNormalFileName(normal);
     }
-    const std::string disabled = parseJsonFilePath(Json_getItem(item, "DisabledFileData"));
-    if (!disabled.empty()) button->setDisabledFileName(disabled);
-    const std::string pressed = parseJsonFilePath(Json_getItem(item, "PressedFileData"));
-    if (!pressed.empty()) {
+    // Frames of the other looks are swapped in by name later: their sheets are read now.
+    Json* disabledData = Json_getItem(item, "DisabledFileData");
+    const std::string disabled = parseJsonFilePath(disabledData);
+    if (!disabled.empty() && (!isSheetReference(disabledData) || loadSheetFrame(disabledData, name)))
+        button->setDisabledFileName(disabled);
+    Json* pressedData = Json_getItem(item, "PressedFileData");
+    const std::string pressed = parseJsonFilePath(pressedData);
+    if (!pressed.empty() && isSheetReference(pressedData) && !loadSheetFrame(pressedData, name)) {
+        // The press look is missing; the button keeps its normal one.
+    } else if (!pressed.empty()) {
         button->setSelectedFileName(pressed);
         if (!normal.empty() && pressed != normal) button->noClickMoveEffect();
     }

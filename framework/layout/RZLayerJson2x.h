@@ -69,6 +69,9 @@ public:
     static engine::BlendFunc parseJsonBlendFunc(Json* item);
     // The "Path" of a file reference; empty when absent.
     static std::string parseJsonFilePath(Json* item);
+    // A picture reference of Type "MarkedSubImage" or "PlistSubImage": "Path" is a frame of the
+    // sprite sheet "Plist" rather than a file. Type "Normal" (and no Type) is a file.
+    static bool isSheetReference(Json* item);
 
 protected:
     engine::Node* createAndReadJsonNode(Json* item);
@@ -79,7 +82,12 @@ protected:
                                  const char* onlyName, bool removeOutsideFrames);
 
 private:
-    bool loadImage(RZSprite* sprite, const std::string& path, const std::string& nodeName);
+    // The sprite shows the picture a file reference names (a file, or a frame of a sheet); false,
+    // with one log line, when it cannot.
+    bool loadImage(RZSprite* sprite, Json* fileData, const std::string& nodeName);
+    // Reads the sheet of a sheet reference unless its frame is already known; false, with one log
+    // line, when the sheet or the frame is missing.
+    bool loadSheetFrame(Json* fileData, const std::string& nodeName);
 
     RZActionTimeline* _timeline = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "engine/json/Json.h"
 #include "framework/layout/PreloadInfo.h"
 #include "framework/layout/PreloadJsonResourceInfo.h"
+#include "framework/layout/RZLayerJson2x.h"
 #include "framework/utils/RZUtils.h"
 
 namespace {
@@ -30,6 +31,8 @@ bool isTrue(Json* object, const char* key) {
 // "<key>": {"Path": ...} of a second-generation item, or "" when absent.
 std::string filePath2x(Json* item, const char* key) {
     Json* ref = Json_getItem(item, key);
+    // A frame of a sprite sheet is no file of its own; the sheet is read when the layout is built.
+    if (RZLayerJson2x::isSheetReference(ref)) return "";
     return ref ? Json_getString(ref, "Path", "") : "";
 }
 
@@ -147,11 +150,10 @@ void RZLayerJsonPreloadWalk::parseJsonPreloadNode1x(PreloadJsonResourceInfo* inf
         if (kind == kSkeleton) {
             // The skeleton's files sit in a JSON text of their own.
             const char* text = Json_getString(options, "customProperty", nullptr);
-            if (Json* property = text ? Json_create(text) : nullptr) {
-                const char* json = Json_getString(property, "JsonFile", nullptr);
-                const char* atlas = Json_getString(property, "AtlasFile", nullptr);
+            if (const JsonDocument property{text ? Json_create(text) : nullptr}) {
+                const char* json = Json_getString(property.get(), "JsonFile", nullptr);
+                const char* atlas = Json_getString(property.get(), "AtlasFile", nullptr);
                 if (json && atlas) addSkeleton(info, json, atlas);
-                Json_dispose(property);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "framework/sprites/RZSpriteImageView.h"
 
 #include "engine/sprites/NineSliceSprite.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/textures/Image.h"
 
 using engine::NineSliceSprite;
@@ -18,20 +19,16 @@ bool initNineSlice(NineSliceSprite* nineSlice, const std::string& file, const Re
     return ok;
 }
 
+// A frame of a sprite sheet already in the frame cache.
+bool initNineSliceWithFrame(NineSliceSprite* nineSlice, const std::string& frameName) {
+    engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frameName);
+    return picture && nineSlice->initWithSprite(picture);
+}
+
 }  // namespace
 
 RZSpriteImageView::~RZSpriteImageView() {
     if (_nineSlice) _nineSlice->release();
-}
-
-RZSpriteImageView* RZSpriteImageView::create() {
-    auto* view = new RZSpriteImageView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
 }
 
 RZSpriteImageView* RZSpriteImageView::create(const std::string& file, bool premultiplied) {
@@ -130,6 +127,13 @@ bool RZSpriteImageView::initWithFile(const std::string& file, const Rect& rect, 
     return loadTextureAfter(file);
 }
 
+bool RZSpriteImageView::initWithSpriteFrameName(const std::string& name) {
+    if (!init()) return false;
+    if (!initNineSliceWithFrame(_nineSlice, name)) return false;
+    _fromSpriteFrame = true;
+    return loadTextureAfter(name);
+}
+
 bool RZSpriteImageView::loadTextureAfter(const std::string& file) {
     _spriteLoaded = true;
     _spriteFileName = file;
@@ -162,8 +166,11 @@ void RZSpriteImageView::loadSpriteTexture(const std::string& file, bool, bool pr
 void RZSpriteImageView::loadNow(bool premultiplied) {
     nextLoadRequest();
     NineSliceSprite* fresh = newNineSlice();
-    // A file that cannot be loaded leaves the picture shown as it was.
-    if (initNineSlice(fresh, _spriteFileName, nullptr, premultiplied)) {
+    // A file that cannot be loaded leaves the picture shown as it was. A view made from a frame of
+    // a sheet takes its other looks from frames too.
+    const bool loaded = _fromSpriteFrame ? initNineSliceWithFrame(fresh, _spriteFileName)
+                                         : initNineSlice(fresh, _spriteFileName, nullptr, premultiplied);
+    if (loaded) {
         installNineSlice(fresh);
         loadTextureAfter(_spriteFileName);
     }
@@ -184,6 +191,15 @@ RZBase* RZSpriteImageView::clone(bool withEvents, bool withPlainNodes) {
     if (_spriteFileName.empty()) {
         copy = create();
         if (copy) copy->_keptContentSize = _keptContentSize;
+    } else if (_spriteLoaded && _fromSpriteFrame) {
+        copy = new RZSpriteImageView();
+        if (copy->initWithSpriteFrameName(_spriteFileName)) {
+            copy->autorelease();
+            if (!_keptContentSize.equals(Size::ZERO)) copy->setContentSize(_keptContentSize);
+        } else {
+            delete copy;
+            copy = nullptr;
+        }
     } else if (_spriteLoaded) {
         copy = create(_spriteFileName, true);
         // A view never sized has no kept size; the copy then keeps the picture's size, as the

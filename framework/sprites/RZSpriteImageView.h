@@ -17,7 +17,7 @@ class NineSliceSprite;
 // size. Pictures always load at once.
 class RZSpriteImageView : public RZSprite {
 public:
-    static RZSpriteImageView* create();
+    ENGINE_CREATE_FUNC(RZSpriteImageView)
     // Null when the file cannot be loaded.
     static RZSpriteImageView* create(const std::string& file, bool premultiplied);
 
@@ -44,6 +44,8 @@ public:
     bool initWithFile(const std::string& file, bool premultiplied) override;
     bool initWithFile(const std::string& file, const engine::Rect& rect, bool premultiplied) override;
     using RZSprite::initWithFile;
+    // A frame of a sprite sheet in the frame cache; the view's other looks are then frames too.
+    bool initWithSpriteFrameName(const std::string& name) override;
     void loadSpriteTexture(bool asynchronous) override;
     void loadSpriteTexture(const std::string& file, bool asynchronous, bool premultiplied) override;
     RZBase* clone(bool withEvents, bool withPlainNodes) override;

@@ -173,7 +173,8 @@ public:
             }
             if (pageBoundary) {
                 pageBoundary = false;
-                if (!checkRegion(region)) return fail(reader, "region without \"xy\" or \"size\"");
+                if (!checkRegion(region))
+                    return fail(reader, "region without \"bounds\" (or \"xy\" and \"size\")");
                 if (!finishPage()) return false;
                 auto page = std::make_unique<spAtlasPage>();
                 page->atlas = &_atlas;
@@ -186,15 +187,18 @@ public:
                 continue;
             }
             if (inPageHeader && splitKeyValues(line, key, values) && isPageKey(key)) {
-                if (!readPageValue(key, values)) return fail(reader, "bad page value");
+                if (!readPageValue(key, values)) return fail(reader, "bad page value", line);
                 continue;
             }
-            if (line.indented() && splitKeyValues(line, key, values)) {
+            // Values are indented in older files; later exporters may leave the indent out, so a
+            // known key counts as a value either way.
+            if (splitKeyValues(line, key, values) && (line.indented() || isRegionKey(key))) {
                 if (!region) return fail(reader, "a region value comes before any region name");
-                if (!readRegionValue(*region, key, values)) return fail(reader, "bad region value");
+                if (!readRegionValue(*region, key, values)) return fail(reader, "bad region value", line);
                 continue;
             }
-            if (!checkRegion(region)) return fail(reader, "region without \"xy\" or \"size\"");
+            if (!checkRegion(region))
+                return fail(reader, "region without \"bounds\" (or \"xy\" and \"size\")");
             inPageHeader = false;
             auto r = std::make_unique<spAtlasRegion>();
             r->name = trim(line).str();
@@ -203,7 +207,7 @@ public:
             _seenXY = _seenSize = false;
             _atlas.regions.push_back(std::move(r));
         }
-        if (!checkRegion(region)) return fail(reader, "region without \"xy\" or \"size\"");
+        if (!checkRegion(region)) return fail(reader, "region without \"bounds\" (or \"xy\" and \"size\")");
         if (!finishPage()) return false;
         if (_atlas.pages.empty()) {
             t_atlasError = "atlas has no page";
@@ -214,7 +218,16 @@ public:
 
 private:
     static bool isPageKey(const std::string& key) {
-        return key == "size" || key == "format" || key == "filter" || key == "repeat" || key == "pma";
+        return key == "size" || key == "format" || key == "filter" || key == "repeat" || key == "pma" ||
+               key == "scale";
+    }
+
+    static bool isRegionKey(const std::string& key) {
+        static const char* const keys[] = {"rotate", "xy",      "size",  "orig", "offset",
+                                           "bounds", "offsets", "split", "pad",  "index"};
+        for (const char* k : keys)
+            if (key == k) return true;
+        return false;
     }
 
     bool checkRegion(const spAtlasRegion* region) const { return !region || (_seenXY && _seenSize); }
@@ -239,13 +252,21 @@ private:
     bool readRegionValue(spAtlasRegion& r, const std::string& key, const std::vector<std::string>& values) {
         int v[4];
         if (key == "rotate") {
+            // "true" / "false", or (later exporters) degrees, of which a packer only writes 0 and 90.
             if (values.size() != 1) return false;
-            if (values[0] == "true")
+            if (values[0] == "true" || values[0] == "90")
                 r.rotate = true;
-            else if (values[0] == "false")
+            else if (values[0] == "false" || values[0] == "0")
                 r.rotate = false;
             else
                 return false;
+        } else if (key == "bounds") {
+            if (!parseNumbers(values, 4, v)) return false;
+            r.x = v[0], r.y = v[1], r.width = v[2], r.height = v[3];
+            _seenXY = _seenSize = true;
+        } else if (key == "offsets") {
+            if (!parseNumbers(values, 4, v)) return false;
+            r.offsetX = v[0], r.offsetY = v[1], r.originalWidth = v[2], r.originalHeight = v[3];
         } else if (key == "xy") {
             if (!parseNumbers(values, 2, v)) return false;
             r.x = v[0], r.y = v[1];
@@ -291,8 +312,10 @@ private:
         return true;
     }
 
-    bool fail(const Reader& reader, const char* what) {
-        t_atlasError = std::string(what) + " at line " + std::to_string(reader.lineNumber());
+    bool fail(const Reader& reader, const char* what, Line line = {nullptr, nullptr}) {
+        t_atlasError = std::string(what);
+        if (line.begin) t_atlasError += " \"" + trim(line).str() + "\"";
+        t_atlasError += " at line " + std::to_string(reader.lineNumber());
         return false;
     }
 

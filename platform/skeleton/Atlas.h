@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-// Texture atlases in the line-based text format: pages (one image each) holding named regions.
+// Texture atlases in the line-based text format: pages (one image each) holding named regions, in
+// the older dialect ("xy", "size", "orig", "offset", indented values) and the later one ("bounds",
+// "offsets", "rotate" in degrees, values with or without indent).
 //
 // Parsing is safe on worker threads: page textures come through the page hooks (PageTexture.h),
 // which never touch GL off the engine thread.

@@ -11,7 +11,7 @@ struct spSlot;
 // One posed instance of shared skeleton data.
 struct spSkeleton {
     const spSkeletonData* data = nullptr;
-    spBone* root = nullptr;          // bones[0], the "root" bone
+    spBone* root = nullptr;          // bones[0], the root whatever its name
     std::vector<spBone*> bones;      // same order as the data's
     std::vector<spSlot*> slots;      // same order as the data's
     std::vector<spSlot*> drawOrder;  // what animations reorder

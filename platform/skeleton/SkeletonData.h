@@ -13,7 +13,7 @@ struct spSkin;
 // A parsed skeleton file: shared, read-only data for any number of skeletons. Owns everything in it.
 struct spSkeletonData {
     float width = 0.f, height = 0.f;
-    std::vector<spBoneData*> bones;  // parents before children; bones[0] is "root"
+    std::vector<spBoneData*> bones;  // parents before children; bones[0] is the root
     std::vector<spSlotData*> slots;  // setup draw order
     std::vector<spSkin*> skins;
     spSkin* defaultSkin = nullptr;  // also in skins

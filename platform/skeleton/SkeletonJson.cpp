@@ -215,9 +215,9 @@ private:
             bone->y *= _scale;
             _data->bones.push_back(bone.release());
         }
-        if (!spSkeletonData_findBone(_data.get(), "root")) return bad("skeleton has no \"root\" bone");
-        if (_data->bones[0]->name != "root" || _data->bones[0]->parent)
-            return bad("the first bone is not \"root\"");
+        // The first bone is the root whatever the animator called it ("root", "hip", ...); it cannot
+        // have a parent, since a parent has to come before its children.
+        if (_data->bones.empty()) return bad("skeleton has no bones");
         return true;
     }
 
@@ -264,7 +264,7 @@ private:
             if (!slot->boneData) return bad("slot bone not found: " + bone);
             float rgba[4] = {1.f, 1.f, 1.f, 1.f};
             if (!color(s, "color", rgba) || !text(s, "attachment", "", slot->attachmentName) ||
-                !boolean(s, "additive", false, slot->additiveBlending))
+                !boolean(s, "additive", false, slot->additiveBlending) || !readBlend(s, *slot))
                 return false;
             slot->r = rgba[0], slot->g = rgba[1], slot->b = rgba[2], slot->a = rgba[3];
             _data->slots.push_back(slot.release());
@@ -272,24 +272,50 @@ private:
         return true;
     }
 
+    // Later exporters name the blend ("blend": "additive") where earlier ones set a flag.
+    bool readBlend(Json* s, spSlotData& slot) {
+        bool present = false;
+        std::string blend;
+        if (!text(s, "blend", "normal", blend, &present)) return false;
+        if (!present) return true;
+        if (blend == "additive") {
+            slot.additiveBlending = true;
+        } else if (blend == "multiply" || blend == "screen") {
+            // Drawn normally: this runtime has only the normal and additive blends.
+            engine::log("skeleton json: slot %s: blend \"%s\" is drawn as normal", slot.name.c_str(),
+                        blend.c_str());
+        } else if (blend != "normal") {
+            return bad("slot " + slot.name + ": unknown blend \"" + blend + "\"");
+        }
+        return true;
+    }
+
     bool readSkins(Json* skins) {
         if (!skins) return true;
         if (!isObject(skins, "skins")) return false;
-        for (Json* s = skins->child; s; s = s->next) {
-            if (!isObject(s, "skin")) return false;
-            spSkin* skin = spSkin_create(s->name);
-            _data->skins.push_back(skin);
-            if (skin->name == "default") _data->defaultSkin = skin;
-            for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next) {
-                int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
-                if (slotIndex < 0) return bad(std::string("skin slot not found: ") + slotMap->name);
-                if (!isObject(slotMap, "skin slot")) return false;
-                for (Json* a = slotMap->child; a; a = a->next) {
-                    spAttachment* attachment = readAttachment(a, skin);
-                    if (!attachment) return false;
-                    spSkin_addAttachment(skin, slotIndex, a->name, attachment);
-                }
-            }
+        for (Json* s = skins->child; s; s = s->next)
+            if (!readSkin(s)) return false;
+        return true;
+    }
+
+    bool readSkin(Json* s) {
+        if (!isObject(s, "skin")) return false;
+        spSkin* skin = spSkin_create(s->name);
+        _data->skins.push_back(skin);
+        if (skin->name == "default") _data->defaultSkin = skin;
+        for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next)
+            if (!readSkinSlot(slotMap, skin)) return false;
+        return true;
+    }
+
+    bool readSkinSlot(Json* slotMap, spSkin* skin) {
+        int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
+        if (slotIndex < 0) return bad(std::string("skin slot not found: ") + slotMap->name);
+        if (!isObject(slotMap, "skin slot")) return false;
+        for (Json* a = slotMap->child; a; a = a->next) {
+            spAttachment* attachment = readAttachment(a, skin);
+            if (!attachment) return false;
+            spSkin_addAttachment(skin, slotIndex, a->name, attachment);
         }
         return true;
     }
@@ -303,7 +329,9 @@ private:
         if (typeName == "region")
             type = SP_ATTACHMENT_REGION;
         else if (typeName == "mesh")
-            type = SP_ATTACHMENT_MESH;
+            // Later exporters keep weighted meshes under "mesh" too: their vertex list (bone count,
+            // then bone, x, y, weight per bone) is longer than the two numbers a vertex of "uvs".
+            type = isWeighted(map) ? SP_ATTACHMENT_SKINNED_MESH : SP_ATTACHMENT_MESH;
         else if (typeName == "skinnedmesh")
             type = SP_ATTACHMENT_SKINNED_MESH;
         else if (typeName == "boundingbox")
@@ -351,8 +379,13 @@ private:
             case SP_ATTACHMENT_SKINNED_MESH: {
                 auto* a = static_cast<spSkinnedMeshAttachment*>(made);
                 a->path = path;
-                if (!floats(child(map, "uvs"), "uvs", a->regionUVs) || !readWeights(map, name, *a))
+                if (!floats(child(map, "uvs"), "uvs", a->regionUVs)) return nullptr;
+                if (!readWeights(map, name, *a)) {
+                    if (typeName == "mesh")
+                        _error =
+                            "mesh " + name + ": vertices and uvs do not match, as points or as bone weights";
                     return nullptr;
+                }
                 if (!readMeshCommon(map, name, a->vertexCount(), a->triangles, a->edges, a->hullLength,
                                     a->width, a->height, rgba))
                     return nullptr;
@@ -368,6 +401,13 @@ private:
             }
         }
         return attachment.release();
+    }
+
+    static bool isWeighted(Json* map) {
+        Json* vertices = child(map, "vertices");
+        Json* uvs = child(map, "uvs");
+        return vertices && uvs && vertices->type == Json_Array && uvs->type == Json_Array &&
+               vertices->size > uvs->size;
     }
 
     bool readWeights(Json* map, const std::string& name, spSkinnedMeshAttachment& a) {
@@ -482,8 +522,10 @@ private:
                     if (!readSlotTimeline(t, slotIndex, animation)) return false;
             }
         }
-        if (Json* ffd = child(map, "ffd"))
-            if (!readFfd(ffd, animation)) return false;
+        // "deform" is the later name of "ffd"; a file may hold either.
+        for (const char* key : {"ffd", "deform"})
+            if (Json* deform = child(map, key))
+                if (!readDeform(deform, key, animation)) return false;
         if (Json* events = child(map, "events"))
             if (!readEventTimeline(events, animation)) return false;
         if (Json* drawOrder = child(map, "drawOrder"))
@@ -511,6 +553,15 @@ private:
             return true;
         }
         std::vector<float> c;
+        if (curve->type == Json_Number) {
+            // Later exporters write the first control value as "curve" and the others beside it.
+            c.assign(4, 0.f);
+            if (!number(key, "curve", 0.f, c[0]) || !number(key, "c2", 0.f, c[1]) ||
+                !number(key, "c3", 1.f, c[2]) || !number(key, "c4", 1.f, c[3]))
+                return false;
+            timeline.setCurve(frame, c[0], c[1], c[2], c[3]);
+            return true;
+        }
         if (!floats(curve, "curve", c)) return false;
         if (c.size() != 4) return bad("\"curve\" needs four numbers");
         timeline.setCurve(frame, c[0], c[1], c[2], c[3]);
@@ -603,57 +654,66 @@ private:
         return bad("unknown slot timeline \"" + type + "\"");
     }
 
-    bool readFfd(Json* ffd, spAnimation& animation) {
-        if (!isObject(ffd, "ffd")) return false;
-        for (Json* s = ffd->child; s; s = s->next) {
+    bool readDeform(Json* deform, const std::string& key, spAnimation& animation) {
+        if (!isObject(deform, key.c_str())) return false;
+        for (Json* s = deform->child; s; s = s->next) {
             spSkin* skin = spSkeletonData_findSkin(_data.get(), s->name);
-            if (!skin) return bad(std::string("ffd skin not found: ") + s->name);
-            if (!isObject(s, "ffd skin")) return false;
-            for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next) {
-                int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
-                if (slotIndex < 0) return bad(std::string("ffd slot not found: ") + slotMap->name);
-                if (!isObject(slotMap, "ffd slot")) return false;
-                for (Json* m = slotMap->child; m; m = m->next) {
-                    spAttachment* attachment = spSkin_getAttachment(skin, slotIndex, m->name);
-                    if (!attachment) return bad(std::string("ffd attachment not found: ") + m->name);
-                    const std::vector<float>* setup = nullptr;
-                    size_t vertexCount = 0;
-                    if (attachment->type == SP_ATTACHMENT_MESH) {
-                        setup = &static_cast<spMeshAttachment*>(attachment)->vertices;
-                        vertexCount = setup->size();
-                    } else if (attachment->type == SP_ATTACHMENT_SKINNED_MESH) {
-                        vertexCount =
-                            static_cast<spSkinnedMeshAttachment*>(attachment)->weights.size() / 3 * 2;
-                    } else {
-                        return bad(std::string("ffd of an attachment that is not a mesh: ") + m->name);
-                    }
-                    if (!isArray(m, "ffd keys")) return false;
-                    auto* tl = new spFFDTimeline(m->size);
-                    animation.timelines.push_back(tl);
-                    tl->slotIndex = slotIndex;
-                    tl->attachment = attachment;
-                    int frame = 0;
-                    for (Json* k = m->child; k; k = k->next, ++frame) {
-                        float time;
-                        int offset = 0;
-                        if (!isObject(k, "key") || !keyTime(k, frame, time) ||
-                            !integer(k, "offset", 0, offset) || !readCurve(k, *tl, frame))
-                            return false;
-                        // Keys store changes from the setup shape (a mesh) or offsets per weight (a
-                        // skinned mesh); the timeline keeps whole vertex arrays.
-                        std::vector<float> vertices = setup ? *setup : std::vector<float>(vertexCount, 0.f);
-                        if (Json* v = child(k, "vertices")) {
-                            std::vector<float> delta;
-                            if (!floats(v, "vertices", delta, _scale)) return false;
-                            if (offset < 0 || static_cast<size_t>(offset) + delta.size() > vertexCount)
-                                return bad(std::string("ffd vertices out of range for ") + m->name);
-                            for (size_t i = 0; i < delta.size(); ++i)
-                                vertices[static_cast<size_t>(offset) + i] += delta[i];
-                        }
-                        tl->setFrame(frame, time, std::move(vertices));
-                    }
-                }
+            if (!skin) return bad(key + " skin not found: " + s->name);
+            if (!isObject(s, (key + " skin").c_str())) return false;
+            for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next)
+                if (!readDeformSlot(slotMap, skin, key, animation)) return false;
+        }
+        return true;
+    }
+
+    bool readDeformSlot(Json* slotMap, spSkin* skin, const std::string& key, spAnimation& animation) {
+        int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
+        if (slotIndex < 0) return bad(key + " slot not found: " + slotMap->name);
+        if (!isObject(slotMap, (key + " slot").c_str())) return false;
+        for (Json* m = slotMap->child; m; m = m->next) {
+            spAttachment* attachment = spSkin_getAttachment(skin, slotIndex, m->name);
+            if (!attachment) return bad(key + " attachment not found: " + m->name);
+            if (!readDeformKeys(m, slotIndex, attachment, key, animation)) return false;
+        }
+        return true;
+    }
+
+    bool readDeformKeys(Json* m, int slotIndex, spAttachment* attachment, const std::string& key,
+                        spAnimation& animation) {
+        const std::vector<float>* setup = nullptr;
+        size_t vertexCount = 0;
+        if (attachment->type == SP_ATTACHMENT_MESH) {
+            setup = &static_cast<spMeshAttachment*>(attachment)->vertices;
+            vertexCount = setup->size();
+        } else if (attachment->type == SP_ATTACHMENT_SKINNED_MESH) {
+            vertexCount = static_cast<spSkinnedMeshAttachment*>(attachment)->weights.size() / 3 * 2;
+        } else {
+            return bad(key + " of an attachment that is not a mesh: " + m->name);
+        }
+        if (!isArray(m, (key + " keys").c_str())) return false;
+        auto* tl = new spFFDTimeline(m->size);
+        animation.timelines.push_back(tl);
+        tl->slotIndex = slotIndex;
+        tl->attachment = attachment;
+        int frame = 0;
+        for (Json* k = m->child; k; k = k->next, ++frame) {
+            float time;
+            int offset = 0;
+            if (!isObject(k, "key") || !keyTime(k, frame, time) || !integer(k, "offset", 0, offset) ||
+                !readCurve(k, *tl, frame))
+                return false;
+            // Keys store changes from the setup shape (a mesh) or offsets per weight (a skinned
+            // mesh); the timeline keeps whole vertex arrays.
+            std::vector<float> vertices = setup ? *setup : std::vector<float>(vertexCount, 0.f);
+            if (Json* v = child(k, "vertices")) {
+                std::vector<float> delta;
+                if (!floats(v, "vertices", delta, _scale)) return false;
+                if (offset < 0 || static_cast<size_t>(offset) + delta.size() > vertexCount)
+                    return bad(key + " vertices out of range for " + m->name);
+                for (size_t i = 0; i < delta.size(); ++i)
+                    vertices[static_cast<size_t>(offset) + i] += delta[i];
             }
+            tl->setFrame(frame, time, std::move(vertices));
         }
         return true;
     }

@@ -6,7 +6,9 @@ struct spAtlas;
 struct spAttachmentLoader;
 struct spSkeletonData;
 
-// Reads skeleton JSON of the older format family (separate skinned-mesh attachments).
+// Reads skeleton JSON of the older format family (separate skinned-mesh attachments), and what the
+// later exporters of that family write differently: weighted meshes under "mesh", "deform" for
+// "ffd", "blend" for "additive", curves as separate numbers.
 struct spSkeletonJson {
     float scale = 1.f;  // applied to positions, sizes and vertices
     spAttachmentLoader* attachmentLoader = nullptr;
@@ -21,8 +23,9 @@ spSkeletonJson* spSkeletonJson_createWithLoader(spAttachmentLoader* loader);
 void spSkeletonJson_dispose(spSkeletonJson* self);
 
 // Null with `error` set and one log line when the text is not a valid skeleton (bad JSON, missing
-// or wrong-typed fields, unknown names or attachment types, no "root" bone, regions missing from
-// the atlas). Safe on worker threads.
+// or wrong-typed fields, unknown names or attachment types, no bones, regions missing from the
+// atlas); the reason names the construct. The first bone is the root, whatever its name. Safe on
+// worker threads.
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json);
 spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json, int length);
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);

@@ -349,9 +349,10 @@ TEST_F(BuiltPack, LayoutsOfBothGenerationsParseAndReferOnlyToPackFiles) {
             // frames the animation has.
             Json* animation = Json_getItem(content, "Animation");
             ASSERT_NE(animation, nullptr);
-            // A layout without timelines (a plain screen) has none to last.
             const int duration = Json_getInt(animation, "Duration", 0);
-            if (Json_getItem(animation, "Timelines")->size > 0) {
+            // A screen without animations (the character layout) has no timelines to cover.
+            Json* timelines = Json_getItem(animation, "Timelines");
+            if (timelines && timelines->size > 0) {
                 EXPECT_GE(duration, 1);
             }
             for (Json* t = Json_getItem(animation, "Timelines")->child; t; t = t->next) {
@@ -553,4 +554,31 @@ TEST(BuiltPackTwice, TheSameSourcesGiveTheSameBytes) {
     EXPECT_GT(files, 300u);
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// Layouts, skeletons and particle lists are made from compact sources; none is kept ready-made
+// among the copied sources.
+TEST_F(BuiltPack, NoLayoutSkeletonOrParticleListIsCopiedReadyMade) {
+    const std::set<std::string> sourceFolders{"screens", "skeletons", "emitters", "pictures"};
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
+        const std::string rel = fs::relative(entry.path(), kSource).generic_string();
+        if (!entry.is_regular_file() || rel == "manifest.json" ||
+            sourceFolders.count(rel.substr(0, rel.find('/'))))
+            continue;
+        SCOPED_TRACE(rel);
+        if (entry.path().extension() == ".json") {
+            ++checked;
+            rapidjson::Document doc;
+            std::string error;
+            ASSERT_TRUE(PackJson::parse(readRaw(kSource + rel), &doc, &error)) << error;
+            EXPECT_FALSE(doc.IsObject() &&
+                         (doc.HasMember("widgetTree") || doc.HasMember("Content") || doc.HasMember("bones")));
+        } else if (entry.path().extension() == ".plist") {
+            ++checked;
+            const engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(kSource + rel);
+            EXPECT_EQ(map.count("maxParticles"), 0u);
+        }
+    }
+    EXPECT_GE(checked, 1);
 }

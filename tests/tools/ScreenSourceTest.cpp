@@ -301,4 +301,53 @@ TEST_F(ScreenSources, FaultySourcesStopTheBuildNamingScreenAndNode) {
     }
 }
 
+// A screen starting a skeleton animation, putting on a skin or playing a nested animation that its
+// file lacks would show nothing moving; the builder knows those names when it made the files.
+TEST_F(ScreenSources, NamesInsideTheFilesAScreenUsesAreChecked) {
+    write("skeletons/hero.json",
+          R"({"file": "sk/hero.json", "slots": [{"name": "a", "region": {"size": [8, 8]}}],
+                                    "skins": {"night": {"a": {"region": {"size": [8, 8]}}}},
+                                    "animations": {"idle": {"length": 1, "motions": [{"turn": "root", "values": [0, 5]}]}}})");
+    write("screens/parts/card.json",
+          R"({"file": "game/json/card.json", "animations": [{"name": "flip", "length": 5}]})");
+    const auto screen = [](const std::string& node) {
+        return R"({"file": "game/json/s.json", "animations": [{"name": "open", "length": 10}], "nodes": [)" +
+               node + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string node;
+        const char* expected;  // empty: builds
+    };
+    const std::vector<Case> cases = {
+        {"a known animation and skin",
+         R"({"name": "h", "kind": "skeleton", "skeleton": "sk/hero.json", "animation": "idle", "skin": "night"})",
+         ""},
+        {"the default skin",
+         R"({"name": "h", "kind": "skeleton", "skeleton": "sk/hero.json", "skin": "default"})", ""},
+        {"an unknown animation",
+         R"({"name": "h", "kind": "skeleton", "skeleton": "sk/hero.json", "animation": "idel"})",
+         "node \"h\": sk/hero.json has no animation \"idel\""},
+        {"an unknown skin", R"({"name": "h", "kind": "skeleton", "skeleton": "sk/hero.json", "skin": "day"})",
+         "node \"h\": sk/hero.json has no skin \"day\""},
+        {"a known nested animation",
+         R"({"name": "c", "kind": "layout", "layout": "game/json/card.json",
+             "keys": {"open": [{"at": 0, "inner": {"play": "loop", "animation": "flip"}}]}})",
+         ""},
+        {"an unknown nested animation",
+         R"({"name": "c", "kind": "layout", "layout": "game/json/card.json",
+             "keys": {"open": [{"at": 0, "inner": {"play": "loop", "animation": "flop"}}]}})",
+         "node \"c\": game/json/card.json has no animation \"flop\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("screens/s.json", screen(c.node));
+        engine::LogSink::takeRecords();
+        EXPECT_EQ(build(), !*c.expected);
+        if (*c.expected) {
+            EXPECT_EQ(engine::LogSink::countContaining(c.expected), 1u);
+        }
+    }
+}
+
 }  // namespace

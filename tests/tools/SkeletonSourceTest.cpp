@@ -9,6 +9,8 @@
 #include "core/ResourceKeySetting.h"
 #include "engine/base/Log.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
+#include "skeleton/Bone.h"
+#include "skeleton/BoneData.h"
 #include "skeleton/Runtime.h"
 #include "tools/PackBuilder.h"
 
@@ -128,6 +130,32 @@ TEST_F(SkeletonSources, ASkeletonPlaysItsNamedAnimationsForTheirLengths) {
     EXPECT_EQ(spSkeleton_findSlot(skeleton, "glow")->attachment, nullptr);
 }
 
+TEST_F(SkeletonSources, RepeatsWriteManyBonesSlotsAndMotionsOnce) {
+    write("skeletons/bug.json", R"({
+      "file": "sk/bug.json",
+      "bones": [{"name": "body"},
+                {"name": "leg{i}", "count": 4, "parent": "body", "pos": [-30, 0], "step": [20, 0]}],
+      "slots": [{"name": "body", "bone": "body", "region": {"size": [80, 30]}},
+                {"name": "leg{i}", "count": 4, "bone": "leg{i}", "region": {"size": [8, 20], "label": "{i}"}}],
+      "animations": {"walk": {"length": 1, "motions": [{"turn": "leg{i}", "count": 4, "values": [0, 20, 0]}]}}
+    })");
+    ASSERT_TRUE(build());
+    auto* bug = RZSkeletonAnimation::createWithFile((pack / "sk/bug.json").string(),
+                                                    (pack / "sk/bug.atlas").string());
+    ASSERT_NE(bug, nullptr);
+    scene->addChild(bug);
+    for (int i = 1; i <= 4; ++i) {
+        const std::string leg = "leg" + std::to_string(i);
+        spBone* bone = spSkeleton_findBone(bug->getSkeleton(), leg.c_str());
+        ASSERT_NE(bone, nullptr) << leg;
+        EXPECT_FLOAT_EQ(bone->data->x, -30.f + 20.f * (i - 1));
+        ASSERT_NE(spSkeleton_findSlot(bug->getSkeleton(), leg.c_str())->attachment, nullptr) << leg;
+    }
+    ASSERT_NE(bug->playAnimation("walk", false), nullptr);
+    stepFrames(30);
+    EXPECT_NEAR(spSkeleton_findBone(bug->getSkeleton(), "leg3")->rotation, 20.f, 1.f);
+}
+
 TEST_F(SkeletonSources, FaultySourcesStopTheBuildNamingWhatIsWrong) {
     const auto skeleton = [](const std::string& slots, const std::string& rest = "") {
         return R"({"file": "sk/s.json", "bones": [{"name": "body"}], "slots": [)" + slots + "]" + rest + "}";
@@ -182,6 +210,7 @@ TEST_F(SkeletonSources, FaultySourcesStopTheBuildNamingWhatIsWrong) {
         {"keys going back", animation(R"({"turn": "body", "keys": [[0.5, 0], [0.2, 1]]})"),
          "keys go forward in time"},
         {"no .json file", R"({"file": "sk/s.skel"})", "\"file\" names the skeleton's .json"},
+        {"a bad repeat", skeleton(R"({"name": "x{i}", "count": -1})"), "slots: \"count\" must be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,12 @@ Value plistValue(const pugi::xml_node& node, int depth, bool& tooDeep) {
         std::strcmp(name, "data") == 0) {
         return Value(node.child_value());
     }
-    if (std::strcmp(name, "integer") == 0) return Value(std::atoi(node.child_value()));
+    if (std::strcmp(name, "integer") == 0) {
+        // Beyond int the number is kept as a double, so readers see its size and range-check it.
+        const long long v = std::strtoll(node.child_value(), nullptr, 10);
+        if (v < INT_MIN || v > INT_MAX) return Value(static_cast<double>(v));
+        return Value(static_cast<int>(v));
+    }
     if (std::strcmp(name, "real") == 0) return Value(std::atof(node.child_value()));
     if (std::strcmp(name, "true") == 0) return Value(true);
     if (std::strcmp(name, "false") == 0) return Value(false);

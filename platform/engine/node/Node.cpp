@@ -701,23 +701,32 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    // Children get the model-view as an argument; only a draw that reads the director's stack needs
+    // it loaded there.
+    Director* director = nullptr;
+    if (_drawReadsMatrixStack) {
+        director = Director::getInstance();
+        director->pushMatrix(MatrixStackType::MODELVIEW);
+        director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
 
-    sortAllProtectedChildren();
-    sortAllChildren();
-    size_t p = 0, c = 0;
-    for (; p < _protectedChildren.size() && _protectedChildren[p]->_localZOrder < 0; ++p)
-        _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
-    for (; c < _children.size() && _children[c]->_localZOrder < 0; ++c)
-        _children[c]->visit(renderer, _modelViewTransform, flags);
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; p < _protectedChildren.size(); ++p)
-        _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
-    for (; c < _children.size(); ++c) _children[c]->visit(renderer, _modelViewTransform, flags);
+    if (_children.empty() && _protectedChildren.empty()) {
+        if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    } else {
+        sortAllProtectedChildren();
+        sortAllChildren();
+        size_t p = 0, c = 0;
+        for (; p < _protectedChildren.size() && _protectedChildren[p]->_localZOrder < 0; ++p)
+            _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
+        for (; c < _children.size() && _children[c]->_localZOrder < 0; ++c)
+            _children[c]->visit(renderer, _modelViewTransform, flags);
+        if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+        for (; p < _protectedChildren.size(); ++p)
+            _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
+        for (; c < _children.size(); ++c) _children[c]->visit(renderer, _modelViewTransform, flags);
+    }
 
-    director->popMatrix(MatrixStackType::MODELVIEW);
+    if (director) director->popMatrix(MatrixStackType::MODELVIEW);
 }
 
 void Node::visit() {

@@ -187,7 +187,9 @@ public:
     virtual void cleanup();
     virtual bool isRunning() const { return _running; }
 
-    // Drawing.
+    // Drawing. visit computes the node's model-view from the parent's and hands it to draw and the
+    // children; the director's model-view stack is left alone unless the node says its draw reads
+    // it (setDrawReadsMatrixStack).
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // Visits with the top of the director's model-view stack as the parent transform.
     virtual void visit();
@@ -244,6 +246,13 @@ public:
 protected:
     Node();
 
+    // For a draw that reads the top of the director's model-view stack (or visits other nodes with
+    // the argument-less visit, which starts from there): visit then loads the node's model-view there
+    // around its draw and its children's visits. Off for every engine node: their draws use the
+    // transform they are given.
+    void setDrawReadsMatrixStack(bool reads) { _drawReadsMatrixStack = reads; }
+    bool drawReadsMatrixStack() const { return _drawReadsMatrixStack; }
+
     // Recomputes the model-view transform from the parent's and returns the flags for the children.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // Called when the displayed opacity or colour changed, so drawn nodes can refresh their vertices.
@@ -294,6 +303,7 @@ protected:
     bool _transformUpdated = true;
     bool _contentSizeDirty = true;
     Mat4 _modelViewTransform;
+    bool _drawReadsMatrixStack = false;
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

@@ -46,6 +46,18 @@ inline float clamp01(float v) {
     return std::min(1.f, std::max(0.f, v));
 }
 
+bool isBlendFactor(float f) {
+    static const unsigned kFactors[] = {blend::ZERO, blend::ONE, 0x0300, 0x0301, 0x0302,
+                                        0x0303,      0x0304,     0x0305, 0x0306, 0x0307,
+                                        0x0308,      0x8001,     0x8002, 0x8003, 0x8004};
+    if (!(f >= 0.f && f <= 65535.f)) return false;
+    const unsigned u = static_cast<unsigned>(f);
+    if (static_cast<float>(u) != f) return false;
+    for (unsigned k : kFactors)
+        if (u == k) return true;
+    return false;
+}
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -101,7 +113,14 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
     _particles.reserve(_totalParticles);
 
     _duration = number(dict, "duration", DURATION_INFINITY);
-    _mode = static_cast<int>(number(dict, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    const float emitterType = number(dict, "emitterType");
+    if (emitterType >= 0.f && emitterType < 2.f) {
+        _mode = static_cast<int>(emitterType) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    } else {
+        log("ParticleSystemQuad: %s: emitterType %g is not an emitter; gravity is used", name,
+            static_cast<double>(emitterType));
+        _mode = Mode::GRAVITY;
+    }
     _life = number(dict, "particleLifespan");
     _lifeVar = number(dict, "particleLifespanVariance");
     _emissionRate = _life > 0.f ? static_cast<float>(_totalParticles) / _life : 0.f;
@@ -140,9 +159,18 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
     _rotatePerSecond = number(dict, "rotatePerSecond");
     _rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
 
-    _blendFunc.src = static_cast<unsigned>(number(dict, "blendFuncSource", static_cast<float>(blend::ONE)));
-    _blendFunc.dst = static_cast<unsigned>(
-        number(dict, "blendFuncDestination", static_cast<float>(blend::ONE_MINUS_SRC_ALPHA)));
+    const float blendSource = number(dict, "blendFuncSource", static_cast<float>(blend::ONE));
+    const float blendDestination =
+        number(dict, "blendFuncDestination", static_cast<float>(blend::ONE_MINUS_SRC_ALPHA));
+    if (isBlendFactor(blendSource) && isBlendFactor(blendDestination)) {
+        _blendFunc.src = static_cast<unsigned>(blendSource);
+        _blendFunc.dst = static_cast<unsigned>(blendDestination);
+    } else {
+        log("ParticleSystemQuad: %s: blend %g, %g is not a blend function; the default is used", name,
+            static_cast<double>(blendSource), static_cast<double>(blendDestination));
+        _blendFunc.src = blend::ONE;
+        _blendFunc.dst = blend::ONE_MINUS_SRC_ALPHA;
+    }
 
     // The texture: the named file beside the property list or along the search paths, else the
     // picture embedded in the list. A list that names no texture at all draws nothing.
@@ -171,7 +199,8 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
         if (!texture) {
             std::vector<unsigned char> bytes = decodeTextureImageData(embedded);
             if (bytes.empty()) {
-                log("ParticleSystemQuad: %s: textureImageData is not base64 of a gzip stream or image", name);
+                log("ParticleSystemQuad: %s: textureImageData is not base64 of a gzip stream or image%s",
+                    name, textureName.empty() ? "" : (", and texture " + textureName + " not found").c_str());
                 return false;
             }
             auto* image = new Image();

@@ -72,9 +72,19 @@ bool decodeBase64(const std::string& text, std::vector<unsigned char>& out) {
     return true;
 }
 
-std::vector<unsigned char> decodeTextureImageData(const std::string& base64, size_t maxBytes) {
+std::vector<unsigned char> decodeTextureImageData(const std::string& text, size_t maxBytes) {
+    // Some editors write the picture as a data address: "data:image/png;base64,<base64>".
+    std::string base64Text;
+    const std::string* base64 = &text;
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text.compare(start, 5, "data:") == 0) {
+        const size_t comma = text.find(',', start);
+        if (comma == std::string::npos || comma < 7 || text.compare(comma - 7, 7, ";base64") != 0) return {};
+        base64Text = text.substr(comma + 1);
+        base64 = &base64Text;
+    }
     std::vector<unsigned char> packed;
-    if (!decodeBase64(base64, packed) || packed.empty()) return {};
+    if (!decodeBase64(*base64, packed) || packed.empty()) return {};
     const bool gzip = packed.size() >= 2 && packed[0] == 0x1f && packed[1] == 0x8b;
     const bool zlib =
         packed.size() >= 2 && (packed[0] & 0x0f) == 8 && ((packed[0] << 8) | packed[1]) % 31 == 0;

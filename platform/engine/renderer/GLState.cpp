@@ -6,7 +6,9 @@ namespace engine {
 namespace {
 
 constexpr unsigned kUnknown = 0xFFFFFFFFu;
-constexpr unsigned kUnits = 8;
+constexpr unsigned kUnits = GLState::kMaxTextureUnits;
+constexpr uint32_t kAllAttribs =
+    GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX | GLState::VERTEX_ATTRIB_FLAG_TEX_SLOT;
 
 struct Cache {
     unsigned textures[kUnits];
@@ -18,13 +20,19 @@ struct Cache {
     bool attribsKnown;
 };
 
-Cache g_cache = {{kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown},
-                 kUnknown,
-                 kUnknown,
-                 kUnknown,
-                 kUnknown,
-                 0,
-                 false};
+Cache makeUnknown() {
+    Cache c{};
+    for (unsigned& t : c.textures) t = kUnknown;
+    c.activeUnit = kUnknown;
+    c.program = kUnknown;
+    c.blendSrc = kUnknown;
+    c.blendDst = kUnknown;
+    c.attribs = 0;
+    c.attribsKnown = false;
+    return c;
+}
+
+Cache g_cache = makeUnknown();
 
 void activeUnit(unsigned unit) {
     if (g_cache.activeUnit != unit) {
@@ -83,7 +91,7 @@ void GLState::blendFunc(unsigned src, unsigned dst) {
 }
 
 void GLState::enableVertexAttribs(uint32_t flags) {
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < 4; ++i) {
         uint32_t bit = 1u << i;
         bool want = (flags & bit) != 0;
         bool had = (g_cache.attribs & bit) != 0;
@@ -94,7 +102,7 @@ void GLState::enableVertexAttribs(uint32_t flags) {
                 glDisableVertexAttribArray(i);
         }
     }
-    g_cache.attribs = flags & VERTEX_ATTRIB_FLAG_POS_COLOR_TEX;
+    g_cache.attribs = flags & kAllAttribs;
     g_cache.attribsKnown = true;
 }
 

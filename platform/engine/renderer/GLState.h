@@ -16,7 +16,12 @@ public:
         VERTEX_ATTRIB_FLAG_COLOR = 1 << 1,
         VERTEX_ATTRIB_FLAG_TEX_COORD = 1 << 2,
         VERTEX_ATTRIB_FLAG_POS_COLOR_TEX = 7,
+        // The texture slot of the renderer's multi-texture batches (location 3).
+        VERTEX_ATTRIB_FLAG_TEX_SLOT = 1 << 3,
     };
+
+    // Texture units the cache tracks; binds to higher units are ignored.
+    static constexpr unsigned kMaxTextureUnits = 16;
 
     // Texture unit 0 unless told; leaves GL_TEXTURE0 active.
     static void bindTexture2D(unsigned textureName);
@@ -28,7 +33,7 @@ public:
     static void deleteProgram(unsigned programName);
     // (GL_ONE, GL_ZERO) switches blending off, anything else on.
     static void blendFunc(unsigned src, unsigned dst);
-    // Enables the attributes in `flags` (locations 0, 1, 2) and disables the others.
+    // Enables the attributes in `flags` (locations 0 to 3) and disables the others.
     static void enableVertexAttribs(uint32_t flags);
 
     // Forgets everything: the next call of each kind goes to GL.

@@ -13,8 +13,9 @@ class ProgramState;
 
 // Textured quads. Adding the command copies the quads, moved into world space by the model-view
 // matrix, together with the texture, program and blend, so the caller may change or reuse its
-// vertices and the command at once. Consecutive quad commands with the same texture, program and
-// blend (and no per-node uniforms) draw as one batch.
+// vertices and the command at once. Consecutive quad commands with the same program and blend (and
+// no per-node uniforms) draw as one batch, across texture changes when the program has a
+// multi-texture form (see Renderer).
 class QuadCommand : public RenderCommand {
 public:
     QuadCommand() : RenderCommand(Type::Quad) {}

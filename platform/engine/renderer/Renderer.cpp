@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -42,6 +43,22 @@ bool sameBatch(ProgramState* a, ProgramState* b) {
     return !a->hasUniforms() && !b->hasUniforms();
 }
 
+static_assert(GLState::kMaxTextureUnits >= 8, "every GLES2 device gives the fragment stage 8 units");
+
+template <typename T>
+void growTo(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(std::max(n, v.size() * 2));
+}
+
+// Orphans the buffer's store (or grows it, by half again) and sends `bytes` of `data`, so the driver
+// never waits on the draws of the frame before.
+void sendToBuffer(GLenum target, unsigned buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 }  // namespace
 
 bool Renderer::Queues::empty() const {
@@ -61,7 +78,14 @@ Renderer::~Renderer() {
     resetQueues(_running);
     // The GL names die with the context when there is none current; deleting 0 names is harmless.
     if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_slotVbo) glDeleteBuffers(1, &_slotVbo);
     if (_ibo) glDeleteBuffers(1, &_ibo);
+}
+
+unsigned Renderer::getTextureSlots() const {
+    unsigned slots = GLProgram::multiTextureSlots();
+    if (_slotLimit > 0) slots = std::min(slots, _slotLimit);
+    return std::max(1u, std::min(slots, kMaxSlots));
 }
 
 void Renderer::setProjectionSource(std::function<Mat4()> source) {
@@ -93,12 +117,20 @@ void Renderer::addCommand(RenderCommand* command) {
             auto* quad = static_cast<QuadCommand*>(command);
             if (quad->getQuadCount() == 0) return;
             QuadRun run{quad->getTextureName(), quad->getProgramState(), quad->getBlendType(),
-                        static_cast<uint32_t>(q.quads.size()), static_cast<uint32_t>(quad->getQuadCount())};
+                        static_cast<uint32_t>(q.quadCount), static_cast<uint32_t>(quad->getQuadCount())};
             const Mat4& mv = quad->getModelView();
             const V3F_C4B_T2F_Quad* src = quad->getQuads();
-            for (size_t i = 0; i < quad->getQuadCount(); ++i) {
-                q.quads.push_back({transformed(src[i].tl, mv), transformed(src[i].bl, mv),
-                                   transformed(src[i].tr, mv), transformed(src[i].br, mv)});
+            const size_t first = q.quadCount, n = quad->getQuadCount();
+            // The one write of these vertices: straight into the store the vertex buffer is sent from
+            // (grown, never shrunk, so a frame writes into storage made by the frames before).
+            growTo(q.quads, first + n);
+            q.quadCount = first + n;
+            V3F_C4B_T2F_Quad* dst = q.quads.data() + first;
+            for (size_t i = 0; i < n; ++i) {
+                dst[i].tl = transformed(src[i].tl, mv);
+                dst[i].bl = transformed(src[i].bl, mv);
+                dst[i].tr = transformed(src[i].tr, mv);
+                dst[i].br = transformed(src[i].br, mv);
             }
             if (run.state) run.state->retain();
             e.index = static_cast<uint32_t>(q.runs.size());
@@ -141,7 +173,7 @@ void Renderer::resetQueues(Queues& q) {
         if (run.state) run.state->release();
     for (size_t i = 0; i < q.usedQueues; ++i) q.queues[i].clear();
     q.usedQueues = 1;
-    q.quads.clear();
+    q.quadCount = 0;
     q.runs.clear();
     q.customs.clear();
 }
@@ -161,8 +193,21 @@ void Renderer::render() {
     std::swap(_pending, _running);
     // Groups still open at this point would point into the queues being run.
     if (_groupStack.size() > 1) _groupStack.assign(1, 0);
-    visitQueue(_running, 0, 0);
-    flush();
+
+    // Plan every draw first, so the frame's vertices, slots and indices go to GL in one send each
+    // and the custom commands in between find them there.
+    _ops.clear();
+    _indexCount = 0;
+    _open = false;
+    _anyMulti = false;
+    _hasLastTexture = false;
+    _planSlots = getTextureSlots();
+    _standardState = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    planQueue(_running, 0, 0);
+    closeBatch();
+    upload(_running);
+    execute(_running);
+
     resetQueues(_running);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -170,51 +215,99 @@ void Renderer::render() {
     _rendering = false;
 }
 
-void Renderer::visitQueue(Queues& q, size_t queueIndex, int depth) {
+void Renderer::planQueue(Queues& q, size_t queueIndex, int depth) {
     if (depth > kMaxGroupDepth || queueIndex >= q.usedQueues) return;
     std::vector<Entry>& queue = q.queues[queueIndex];
-    // (z, submission) is a total order, so a plain sort is stable here and needs no buffer.
-    std::sort(queue.begin(), queue.end(),
-              [](const Entry& a, const Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); });
+    // (z, submission) is a total order, so a plain sort is stable here and needs no buffer. Most
+    // frames queue everything at z 0, already in order.
+    auto before = [](const Entry& a, const Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
+    if (!std::is_sorted(queue.begin(), queue.end(), before)) std::sort(queue.begin(), queue.end(), before);
     for (size_t i = 0; i < queue.size(); ++i) {
         const Entry e = queue[i];
         switch (static_cast<RenderCommand::Type>(e.type)) {
             case RenderCommand::Type::Quad:
-                appendToBatch(q, q.runs[e.index]);
+                planRun(q.runs[e.index]);
                 break;
-            case RenderCommand::Type::Custom:
-                flush();
-                if (q.customs[e.index]) q.customs[e.index]();
-                GLState::invalidate();
+            case RenderCommand::Type::Custom: {
+                closeBatch();
+                Op op{};
+                op.custom = true;
+                op.customIndex = e.index;
+                _ops.push_back(op);
                 break;
+            }
             case RenderCommand::Type::Group:
-                flush();
-                visitQueue(q, e.index, depth + 1);
-                flush();
+                closeBatch();
+                planQueue(q, e.index, depth + 1);
+                closeBatch();
                 break;
         }
     }
 }
 
-void Renderer::appendToBatch(Queues& q, const QuadRun& run) {
-    if (_batchKey) {
-        const QuadRun& k = *_batchKey;
-        if (k.texture != run.texture || k.blend != run.blend || !sameBatch(k.state, run.state)) flush();
+void Renderer::planRun(const QuadRun& run) {
+    ProgramState* state = run.state ? run.state : _standardState;
+    if (!state) return;  // no program to draw with (no context yet)
+    const bool newTexture = !_hasLastTexture || run.texture != _lastTexture;
+    if (newTexture) {
+        if (_hasLastTexture) ++_textureSwitches;
+        endTextureRun();
     }
-    if (!_batchKey) _batchKey = &run;
-    const V3F_C4B_T2F* first = &q.quads[run.first].tl;
-    _batchVertices.insert(_batchVertices.end(), first, first + static_cast<size_t>(run.count) * 4);
-}
+    _lastTexture = run.texture;
+    _hasLastTexture = true;
 
-void Renderer::setUpBuffers() {
-    if (!_vbo) glGenBuffers(1, &_vbo);
-    if (!_ibo) {
-        glGenBuffers(1, &_ibo);
-        std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
-        for (size_t i = 0; i < kMaxQuadsPerDraw; ++i) {
-            uint16_t v = static_cast<uint16_t>(i * 4);
+    // 16-bit indices count from the batch's first vertex, so a batch spans 65536 vertices at most.
+    constexpr uint32_t kWindow = static_cast<uint32_t>(kMaxQuadsPerDraw) * 4;
+    uint32_t quad = run.first;
+    const uint32_t end = run.first + run.count;
+    while (quad < end) {
+        const uint32_t vertex = quad * 4;
+        unsigned slot = 0;
+        bool fits = false;
+        if (_open) {
+            Op& op = _ops.back();
+            if (op.blend == run.blend && sameBatch(op.state, state) && vertex >= op.vertexBase &&
+                vertex + 4 - op.vertexBase <= kWindow) {
+                while (slot < op.textureCount && op.textures[slot] != run.texture) ++slot;
+                if (slot < op.textureCount) {
+                    fits = true;
+                } else if (op.multiCapable && op.textureCount < _planSlots) {
+                    if (GLProgram* form = op.state->getProgram()->getMultiTextureForm(op.textureCount + 1)) {
+                        op.multi = form;
+                        op.textures[op.textureCount++] = run.texture;
+                        fits = true;
+                    }
+                }
+            }
+        }
+        if (!fits) {
+            Op op{};
+            op.state = state;
+            op.multiCapable = !state->hasUniforms() && _planSlots >= 2 && state->getProgram() &&
+                              state->getProgram()->hasMultiTextureForm();
+            op.blend = run.blend;
+            op.textureCount = 1;
+            op.textures[0] = run.texture;
+            op.vertexBase = vertex;
+            op.firstIndex = static_cast<uint32_t>(_indexCount);
+            _ops.push_back(op);
+            _open = true;
+            slot = 0;
+            _runFirstIndex = op.firstIndex;
+            _runQuads = 0;
+        } else if (newTexture && quad == run.first) {
+            _runFirstIndex = static_cast<uint32_t>(_indexCount);
+            _runQuads = 0;
+        }
+        Op& op = _ops.back();
+        const uint32_t take = std::min(end - quad, (op.vertexBase + kWindow - vertex) / 4);
+        const size_t at = _indexCount;
+        _indexCount += static_cast<size_t>(take) * 6;
+        growTo(_indices, _indexCount);
+        uint16_t* p = _indices.data() + at;
+        for (uint32_t i = 0; i < take; ++i, p += 6) {
+            const uint16_t v = static_cast<uint16_t>(vertex + i * 4 - op.vertexBase);
             // tl, bl, tr and bl, br, tr: the strip order of a quad as two triangles.
-            uint16_t* p = &indices[i * 6];
             p[0] = v;
             p[1] = static_cast<uint16_t>(v + 1);
             p[2] = static_cast<uint16_t>(v + 2);
@@ -222,55 +315,114 @@ void Renderer::setUpBuffers() {
             p[4] = static_cast<uint16_t>(v + 3);
             p[5] = static_cast<uint16_t>(v + 2);
         }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
-                     indices.data(), GL_STATIC_DRAW);
+        if (op.multiCapable) {
+            growTo(_slots, static_cast<size_t>(vertex) + take * 4);
+            std::memset(_slots.data() + vertex, static_cast<int>(slot), static_cast<size_t>(take) * 4);
+            _anyMulti = true;
+        }
+        op.indexCount += take * 6;
+        op.vertexCount += take * 4;
+        _runQuads += take;
+        quad += take;
     }
 }
 
-void Renderer::flush() {
-    if (!_batchKey || _batchVertices.empty()) {
-        _batchKey = nullptr;
-        _batchVertices.clear();
-        return;
+// A long run of one texture costs a draw call of its own less than it costs a multi-texture
+// program: every fragment of it may pay for each unit the program chooses from (software
+// rasterisers run every branch). So a run that long leaves the multi-texture batch it ended in.
+void Renderer::endTextureRun() {
+    if (!_open || _runQuads < kLongRun) return;
+    _open = false;
+    Op& op = _ops.back();
+    if (op.textureCount < 2 || _runFirstIndex <= op.firstIndex) return;
+    Op single = op;
+    single.multi = nullptr;
+    single.multiCapable = false;
+    single.textureCount = 1;
+    single.textures[0] = _lastTexture;
+    single.firstIndex = _runFirstIndex;
+    single.indexCount = op.firstIndex + op.indexCount - _runFirstIndex;
+    single.vertexCount = single.indexCount / 6 * 4;
+    op.indexCount -= single.indexCount;
+    op.vertexCount -= single.vertexCount;
+    _ops.push_back(single);
+}
+
+void Renderer::upload(const Queues& q) {
+    if (_indexCount == 0) return;
+    if (!_vbo) glGenBuffers(1, &_vbo);
+    if (!_ibo) glGenBuffers(1, &_ibo);
+    sendToBuffer(GL_ARRAY_BUFFER, _vbo, _vboCapacity, q.quads.data(), q.quadCount * sizeof(V3F_C4B_T2F_Quad));
+    if (_anyMulti) {
+        if (!_slotVbo) glGenBuffers(1, &_slotVbo);
+        sendToBuffer(GL_ARRAY_BUFFER, _slotVbo, _slotVboCapacity, _slots.data(),
+                     std::min(_slots.size(), q.quadCount * 4));
     }
-    const QuadRun& key = *_batchKey;
-    ProgramState* state = key.state;
-    if (!state) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
-    if (state) {
-        setUpBuffers();
-        // Vertices are already in world space: the program gets an identity model-view.
-        state->apply(Mat4::IDENTITY);
-        GLState::bindTexture2D(key.texture);
-        GLState::blendFunc(key.blend.src, key.blend.dst);
-        GLState::enableVertexAttribs(GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-        const size_t stride = sizeof(V3F_C4B_T2F);
-        const size_t totalQuads = _batchVertices.size() / 4;
-        for (size_t done = 0; done < totalQuads; done += kMaxQuadsPerDraw) {
-            size_t n = std::min(kMaxQuadsPerDraw, totalQuads - done);
-            size_t bytes = n * 4 * stride;
-            // Orphan the store each draw so the driver never waits on the previous batch.
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), &_batchVertices[done * 4],
-                         GL_STREAM_DRAW);
-            _vboBytes = bytes;
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
-            ++_drawnBatches;
-            _drawnVertices += n * 4;
+    sendToBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo, _iboCapacity, _indices.data(),
+                 _indexCount * sizeof(uint16_t));
+}
+
+void Renderer::execute(Queues& q) {
+    for (const Op& op : _ops) {
+        if (op.custom) {
+            // Client-side arrays in game code need no buffer bound.
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            slotAttribOff();
+            if (q.customs[op.customIndex]) q.customs[op.customIndex]();
+            GLState::invalidate();
+            continue;
         }
-        // Client-side arrays in game code need no buffer bound.
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        draw(op);
     }
-    _batchKey = nullptr;
-    _batchVertices.clear();
+    slotAttribOff();
+}
+
+// Game code between and after the renderer's draws knows nothing of the slot attribute: it must
+// not stay switched on, pointing into the renderer's buffer.
+void Renderer::slotAttribOff() {
+    if (!_slotAttribOn) return;
+    GLState::enableVertexAttribs(GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    _slotAttribOn = false;
+}
+
+void Renderer::draw(const Op& op) {
+    if (op.indexCount == 0) return;
+    const bool multi = op.multi && op.textureCount > 1;  // multi is set once a second texture joined
+    if (multi) {
+        op.multi->use();
+        op.multi->setBuiltinUniforms(Mat4::IDENTITY);
+        // Downwards, so the cache ends on unit 0 with as few unit changes as it can.
+        for (unsigned i = op.textureCount; i-- > 0;) GLState::bindTexture2DN(i, op.textures[i]);
+    } else {
+        // Vertices are already in world space: the program gets an identity model-view.
+        op.state->apply(Mat4::IDENTITY);
+        GLState::bindTexture2D(op.textures[0]);
+    }
+    GLState::blendFunc(op.blend.src, op.blend.dst);
+    GLState::enableVertexAttribs(multi ? GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX |
+                                             GLState::VERTEX_ATTRIB_FLAG_TEX_SLOT
+                                       : GLState::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    _slotAttribOn = multi;
+    const size_t stride = sizeof(V3F_C4B_T2F);
+    const size_t base = static_cast<size_t>(op.vertexBase) * stride;
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, texCoords)));
+    if (multi) {
+        glBindBuffer(GL_ARRAY_BUFFER, _slotVbo);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_SLOT, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1,
+                              reinterpret_cast<const void*>(static_cast<size_t>(op.vertexBase)));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(op.indexCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(op.firstIndex) * sizeof(uint16_t)));
+    ++_drawnBatches;
+    _drawnVertices += op.vertexCount;
 }
 
 }  // namespace engine

@@ -3,9 +3,12 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,9 +124,14 @@ void jpegErrorExit(j_common_ptr cinfo) {
 }
 
 void jpegEmitMessage(j_common_ptr cinfo, int level) {
-    // Warnings only; a file cut short is the one warning that means the picture is not all there.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(cinfo->err)->truncated = true;
+    // Warnings only; a file cut short, or a scan that stops before the picture is full, means the
+    // picture is not all there, and decoding the rest would only fill it with grey.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
+        auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+        e->truncated = true;
+        std::snprintf(e->message, sizeof e->message, "JPEG data ends early");
+        std::longjmp(e->jump, 1);
+    }
 }
 
 void jpegSilent(j_common_ptr) {}
@@ -131,6 +139,69 @@ void jpegSilent(j_common_ptr) {}
 struct JpegRead {
     unsigned char* pixels;
 };
+
+// Progressive files keep every coefficient of the picture while decoding; a picture within the
+// pixel budget needs well under this.
+constexpr long kJpegMemoryLimit = 256L << 20;
+
+// ---- TIFF ---------------------------------------------------------------------------------------
+
+struct TiffSource {
+    const unsigned char* data;
+    toff_t size;
+    toff_t offset;
+    char error[200];
+};
+
+tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
+    auto* s = static_cast<TiffSource*>(handle);
+    if (count <= 0 || s->offset >= s->size) return 0;
+    toff_t n = std::min<toff_t>(static_cast<toff_t>(count), s->size - s->offset);
+    std::memcpy(out, s->data + s->offset, static_cast<size_t>(n));
+    s->offset += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* s = static_cast<TiffSource*>(handle);
+    toff_t base = whence == SEEK_CUR ? s->offset : whence == SEEK_END ? s->size : 0;
+    // Offsets past the end are allowed (reads there give nothing); only wrapping is refused.
+    if (offset > ~static_cast<toff_t>(0) - base) return static_cast<toff_t>(-1);
+    s->offset = base + offset;
+    return s->offset;
+}
+
+int tiffClose(thandle_t) {
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle) {
+    return static_cast<TiffSource*>(handle)->size;
+}
+
+int tiffMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
+int tiffError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+    auto* s = static_cast<TiffSource*>(user);
+    if (s->error[0] == '\0') {
+        char text[160];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::snprintf(s->error, sizeof s->error, "%s%s%s", module ? module : "", module ? ": " : "", text);
+    }
+    return 1;
+}
+
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 bool hasExtension(const std::string& path, const char* ext) {
     size_t n = std::strlen(ext);
@@ -196,14 +267,21 @@ bool Image::initWithImageData(const unsigned char* data, size_t length) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (length >= 8 && std::memcmp(data, kPng, 8) == 0) return decodePNG(data, length);
     if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJPEG(data, length);
-    log("Image: cannot decode %s: not a PNG or JPEG file", _source.c_str());
+    if ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+        (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42))
+        return decodeTIFF(data, length);
+    log("Image: cannot decode %s: not a PNG, JPEG or TIFF file", _source.c_str());
     return false;
+}
+
+bool Image::isSizeAllowed(long long width, long long height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
 bool Image::initWithRawData(const unsigned char* data, size_t length, int width, int height,
                             int bitsPerComponent, bool premultiplied) {
     reset();
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || bitsPerComponent != 8) {
+    if (!isSizeAllowed(width, height) || bitsPerComponent != 8) {
         log("Image: raw data of %d x %d at %d bits is not an RGBA8888 picture", width, height,
             bitsPerComponent);
         return false;
@@ -244,10 +322,16 @@ bool Image::decodePNG(const unsigned char* data, size_t length) {
         return false;
     }
     png_set_read_fn(png, &r, pngReadData);
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    // libpng's own limit only has to stay out of the way of the budget check below.
+    png_set_user_limits(png, 1u << 20, 1u << 20);
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
+    if (!isSizeAllowed(width, height)) {
+        std::snprintf(r.error, sizeof r.error, "%u x %u is too large", static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+        png_longjmp(png, 1);
+    }
     int depth = png_get_bit_depth(png, info);
     int type = png_get_color_type(png, info);
     bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -303,9 +387,9 @@ bool Image::decodeJPEG(const unsigned char* data, size_t length) {
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    cinfo.mem->max_memory_to_use = kJpegMemoryLimit;
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) ||
-        cinfo.image_height > static_cast<JDIMENSION>(kMaxSide)) {
+    if (!isSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         std::snprintf(err.message, sizeof err.message, "%u x %u is too large", cinfo.image_width,
                       cinfo.image_height);
         std::longjmp(err.jump, 1);
@@ -337,6 +421,71 @@ bool Image::decodeJPEG(const unsigned char* data, size_t length) {
     _fileType = Format::JPG;
     _hasAlpha = false;
     _premultiplied = false;
+    return true;
+}
+
+bool Image::decodeTIFF(const unsigned char* data, size_t length) {
+    TiffSource source{data, static_cast<toff_t>(length), 0, {0}};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        log("Image: cannot decode %s: out of memory", _source.c_str());
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffWarning, &source);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPixels * 4));
+    // "m": the bytes are read through the procedures, never mapped.
+    TIFF* tiff = TIFFClientOpenExt(_source.c_str(), "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                   tiffSize, tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        log("Image: cannot decode %s: %s", _source.c_str(),
+            source.error[0] ? source.error : "not a TIFF file");
+        return false;
+    }
+    uint32_t width = 0, height = 0;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const bool alpha =
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) == 1 && extraCount > 0;
+    if (!isSizeAllowed(width, height)) {
+        TIFFClose(tiff);
+        log("Image: cannot decode %s: %u x %u is too large", _source.c_str(), width, height);
+        return false;
+    }
+    const size_t pixels = static_cast<size_t>(width) * height;
+    auto* raster = static_cast<uint32_t*>(std::malloc(pixels * 4));
+    char why[1024] = {0};
+    bool ok = raster && TIFFRGBAImageOK(tiff, why) == 1 &&
+              TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0) == 1;
+    TIFFClose(tiff);
+    if (!ok) {
+        std::free(raster);
+        log("Image: cannot decode %s: %s", _source.c_str(),
+            !raster           ? "out of memory"
+            : why[0]          ? why
+            : source.error[0] ? source.error
+                              : "TIFF data is damaged");
+        return false;
+    }
+    // Each pixel is one word with red in its lowest byte, alpha in its highest.
+    _data = reinterpret_cast<unsigned char*>(raster);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint32_t p = raster[i];
+        _data[i * 4 + 0] = static_cast<unsigned char>(TIFFGetR(p));
+        _data[i * 4 + 1] = static_cast<unsigned char>(TIFFGetG(p));
+        _data[i * 4 + 2] = static_cast<unsigned char>(TIFFGetB(p));
+        _data[i * 4 + 3] = static_cast<unsigned char>(TIFFGetA(p));
+    }
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _dataLen = pixels * 4;
+    _fileType = Format::TIFF;
+    _hasAlpha = alpha;
+    // libtiff hands out alpha already multiplied in, whichever way the file stored it.
+    _premultiplied = alpha;
     return true;
 }
 

@@ -16,20 +16,27 @@ namespace engine {
 // premultiplied. A thread that holds the straight-alpha switch (setPremultiplyAlphaOff ... On)
 // decodes PNGs with alpha as they are stored, still marked premultiplied; other threads decoding
 // at the same time premultiply as usual and never wait for the switch.
+// TIFFs (what particle editors embed) come out of libtiff with alpha already multiplied in, and are
+// marked premultiplied when they have alpha, switch or not.
 //
 // Decoding is safe on any thread; an image made on a worker leaves it with its one reference.
 class Image : public Ref {
 public:
-    enum class Format { UNKNOWN, PNG, JPG, RAW };
+    enum class Format { UNKNOWN, PNG, JPG, TIFF, RAW };
 
-    // Larger sides are refused rather than allocated: no texture could hold them anyway.
-    static constexpr int kMaxSide = 16384;
+    // Pictures are refused, from the size in their header and before any pixel is allocated, when a
+    // side is longer than any phone's texture can be or the whole would take more than 64 MB: a few
+    // hundred bytes of file can declare a picture of gigabytes.
+    static constexpr int kMaxSide = 8192;
+    static constexpr long long kMaxPixels = 4096LL * 4096LL;
+    // Whether a picture of that size may be decoded.
+    static bool isSizeAllowed(long long width, long long height);
 
     Image() = default;
     ~Image() override;
 
     // Reads the file through the installed file layer. False, with one log line, when the file is
-    // missing, not a PNG or JPEG, truncated or corrupt.
+    // missing, not a PNG, JPEG or TIFF, truncated, corrupt or too large (see kMaxPixels).
     bool initWithImageFile(const std::string& path);
     bool initWithImageData(const unsigned char* data, size_t length);
     // Copies width x height RGBA8888 pixels (rows in whatever order the caller has them, as a
@@ -63,6 +70,7 @@ public:
 private:
     bool decodePNG(const unsigned char* data, size_t length);
     bool decodeJPEG(const unsigned char* data, size_t length);
+    bool decodeTIFF(const unsigned char* data, size_t length);
     void reset();
 
     unsigned char* _data = nullptr;

@@ -117,8 +117,10 @@ int Value::asInt() const {
             return clampToInt(_scalar.d);
         case Type::BOOLEAN:
             return _scalar.b ? 1 : 0;
-        case Type::STRING:
-            return std::atoi(_string.c_str());
+        case Type::STRING: {
+            const long long v = std::strtoll(_string.c_str(), nullptr, 10);
+            return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        }
         default:
             return 0;
     }

@@ -132,6 +132,8 @@ TEST_F(Bubble, APressAndReleaseInsidePopsItAndTheCallbackRunsOnce) {
     driver->touch(testsupport::Driver::TouchCode::ENDED, 0, inside(bubble));
     driver->step(2);
     EXPECT_EQ(playing(bubble), "aniExplode");
+    bubble->show();  // still popping: taking no touches, so it does not appear again
+    EXPECT_EQ(playing(bubble), "aniExplode");
     EXPECT_EQ(clicks, 0) << "the game opens when the pop has played";
     driver->step(120);
     EXPECT_EQ(clicks, 1) << "the pop's timer and its animation's end open the game once between them";

@@ -32,9 +32,8 @@ protected:
         if (!driver->ready()) GTEST_SKIP() << "no headless GL";
         soundDir = testsupport::freshTempDir("model_voices") + "/";
         for (const char* key : voices()) writeVoice(key);
-        // The test's own voices go in front of the pack's, which has files of the same names.
         engine::FileUtils::getInstance()->addSearchPath(std::string(MIREL_PACK_DIR) + "/", true);
-        engine::FileUtils::getInstance()->addSearchPath(soundDir, true);
+        engine::FileUtils::getInstance()->addSearchPath(soundDir, true);  // ahead of the pack's sounds
         ConfigLanguageSetting::instance()->setCurLanguage(1);
         scene = engine::Scene::create();
         driver->run(scene);

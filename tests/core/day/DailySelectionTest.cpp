@@ -181,11 +181,10 @@ TEST_F(DailySelection, AFreshInstallsFirstDayStartsFromTheTableCooldowns) {
     ASSERT_EQ(cds.size(), 12u);
     EXPECT_EQ(cds[4], 1);
     EXPECT_EQ(cds[5], 1);
-    // The store holds the cooldowns and nothing else the day could have written.
-    for (const char* key : {"smiley_count", "smiley_count_curr", "paster_list", "pandant_index",
-                            "bridge_index", "back_game_id", "cloth_touch", "Vimsy_cloth_select_part"})
-        EXPECT_EQ(stored(key), "<absent>") << key;
-    EXPECT_EQ(storedOnDisk("gamemanager_current_cd"), stored("gamemanager_current_cd"));
+    // The store holds the cooldowns and nothing else.
+    std::map<std::string, std::string> all = storedKeys();
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_EQ(all["gamemanager_current_cd"], stored("gamemanager_current_cd"));
 }
 
 TEST_F(DailySelection, WithoutTheNewDayFlagNothingIsRebuilt) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <stdlib.h>
+
+#include <map>
 
 #include <memory>
 #include <string>
@@ -69,6 +72,25 @@ protected:
     static std::string storedOnDisk(const char* key) {
         engine::KeyValueStore other(store()->getDatabasePath());
         return other.getStringForKey(key, "<absent>");
+    }
+
+    // Every key and value the store holds, read straight from its database file.
+    static std::map<std::string, std::string> storedKeys() {
+        std::map<std::string, std::string> all;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(store()->getDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* select = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT key, value FROM data", -1, &select, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(select) == SQLITE_ROW) {
+                    all[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] =
+                        reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+                }
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(db);
+        return all;
     }
 
     static size_t logLinesAbout(const std::string& needle) {

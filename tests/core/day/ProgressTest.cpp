@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "DayFixture.h"
+#include "core/characters/Model.h"
 #include "core/day/Building.h"
 #include "core/day/EEvent.h"
 #include "core/day/Game.h"
@@ -40,10 +41,16 @@ TEST_F(Progress, FinishingTodaysGameCompletesItsTaskRepairsItsBuildingAndCountsO
     Game* game = gm->getGameList()[2];
     const int number = game->getGameNumber();
     Building* building = game->getBuilding();
+    ASSERT_NE(building->getModel(), nullptr);
+    const int customer = building->getModel()->getModelNo();
+    EXPECT_TRUE(gm->haveModelInGameList(customer));
+    EXPECT_EQ(gm->getBuildingById(building->getBuildingId()), building);
+    EXPECT_EQ(gm->getBuildingById(13), nullptr);
 
     gm->setGameComplete(number);
     EXPECT_EQ(gm->getGameList().size(), 5u);
     EXPECT_EQ(gm->getGameByGameNunber(number), nullptr);
+    EXPECT_FALSE(gm->haveModelInGameList(customer)) << "its customer is served";
     EXPECT_TRUE(building->isRepaired());
     EXPECT_EQ(gm->getSmileyCount(), 1);
     EXPECT_EQ(gm->getSmileyCountWithCurrent(), 1);

@@ -231,6 +231,47 @@ TEST_F(Hand, ASecondToolOfTheSameNameReplacesTheFirst) {
     EXPECT_EQ(hand->createFollowNode("saw", scene, 1), nullptr);
 }
 
+TEST_F(Hand, AFollowingCopyStandsInForTheToolAndFadesForIt) {
+    engine::Node* copy = hand->createFollowNode("hammer", scene, 5);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getParent(), scene);
+    EXPECT_EQ(hand->getToolFollowNode(), nullptr) << "no current tool yet";
+    bringHammer();
+    EXPECT_EQ(hand->getToolFollowNode(), copy);
+    driver->touch(TouchCode::BEGAN, 0, onScreen("hammer"));
+    driver->step(1);
+    EXPECT_FALSE(node("hammer")->isVisible());
+    EXPECT_TRUE(copy->isVisible());
+    driver->touch(TouchCode::MOVED, 0, onScreen("hammer") + engine::Vec2(-50.f, 0.f));
+    driver->step(12);
+    EXPECT_NEAR(testsupport::Driver::pointOf(copy).x, onScreen("hammer").x, 1.f) << "the copy follows";
+    driver->touch(TouchCode::ENDED, 0, onScreen("hammer"));
+    driver->step(40);
+    hand->setToolOnComplete();
+    driver->step(60);
+    EXPECT_FALSE(copy->isVisible()) << "the copy fades out in the tool's place";
+    EXPECT_EQ(copy->getOpacity(), 255);
+    EXPECT_EQ(current(), "");
+}
+
+TEST_F(Hand, AToolGivenAwayLeavesTheHandForGood) {
+    bringHammer();
+    engine::Node* hammer = node("hammer");
+    hand->changeToolToNode(scene, 3, engine::Vec2(100.f, 120.f));
+    EXPECT_EQ(hammer->getParent(), scene);
+    EXPECT_EQ(hammer->getLocalZOrder(), 3);
+    EXPECT_EQ(hammer->getPosition(), engine::Vec2(100.f, 120.f));
+    EXPECT_EQ(hand->getTool("hammer"), nullptr);
+    EXPECT_EQ(current(), "");
+    driver->step(40);  // the hand still waits where it brought the tool; send it back
+    hand->hide(nullptr);
+    driver->step(40);
+    driver->tap(testsupport::Driver::pointOf(hammer));
+    EXPECT_EQ(touches, 0) << "the screen's callbacks went with the tool";
+    hand->showTool("glue", 0.f);
+    EXPECT_EQ(current(), "glue");
+}
+
 TEST_F(Hand, TheHandFetchesClaimNodesOneAtATime) {
     // Two things lying where the hand reaches when it is out.
     const engine::Vec2 reach =

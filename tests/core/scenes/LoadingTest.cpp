@@ -5,8 +5,10 @@
 
 #include "SceneChangeFixture.h"
 #include "core/day/ProgressStore.h"
+#include "core/sound/Common.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "framework/layout/RZLayerJson.h"
 #include "framework/layout/RZLayerJsonPreload.h"
 
 namespace {
@@ -75,9 +77,12 @@ TEST_F(SceneChange, TheOverlayCoversTheChangeAndTheMinimumWaitFollowsTheJumpType
     struct Case {
         int jump;
         int64_t minWait;
+        const char* layout;
     };
+    const char* normal = "game/json/p045_loading.json";
     for (const Case& c :
-         {Case{1, 1000}, Case{3, 1000}, Case{4, 1000}, Case{5, 1000}, Case{8, 1000}, Case{2, 2000}}) {
+         {Case{1, 1000, normal}, Case{3, 1000, normal}, Case{4, 1000, normal}, Case{5, 1000, normal},
+          Case{8, 1000, "game/json/p046_loadingfix.json"}, Case{2, 2000, "game/json/p042_past.json"}}) {
         SCOPED_TRACE("jump type " + std::to_string(c.jump));
         GameManager::getInstance()->setJumpType(c.jump);
         NotedScreen* before = s_next ? s_next : old;
@@ -89,6 +94,10 @@ TEST_F(SceneChange, TheOverlayCoversTheChangeAndTheMinimumWaitFollowsTheJumpType
         EXPECT_TRUE(Loading::s_isLoading);
         EXPECT_FALSE(TQToolbar::isBackKeyEnabled());
         EXPECT_EQ(Loading::s_min_wait_time, c.minWait);
+#ifdef MIREL_PACK_DIR
+        ASSERT_NE(loading->getLayout(), nullptr);
+        EXPECT_EQ(loading->getLayout()->getJsonFileName(), c.layout);
+#endif
         ASSERT_TRUE(finish());
         ASSERT_NE(s_next, nullptr);
         EXPECT_NE(s_next, before);
@@ -109,9 +118,11 @@ TEST_F(SceneChange, ASecondRequestDuringAChangeChangesNothing) {
     GameManager::getInstance()->setJumpType(8);
     ASSERT_NE(Loading::gotoScene(kPlain, nullptr), nullptr);
     driver->step(10);
+    ASSERT_TRUE(Common::sound.isPlaying("Common:loding"));
     // The map's bubble reports its pop twice, and the second one comes with another jump type.
     GameManager::getInstance()->setJumpType(2);
     EXPECT_EQ(Loading::gotoScene(kPlain, nullptr), nullptr);
+    EXPECT_TRUE(Common::sound.isPlaying("Common:loding")) << "the running change keeps its sound";
     EXPECT_EQ(Loading::gotoPhase(kPlain, nullptr, Loading::kPhaseClose), nullptr);
     EXPECT_EQ(Loading::s_min_wait_time, 1000) << "the running change keeps its wait";
     GameManager::getInstance()->setJumpType(8);

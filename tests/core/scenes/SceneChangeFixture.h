@@ -12,6 +12,7 @@
 #include "core/widgets/TQToolbar.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "framework/layers/RZLayer.h"
 #include "framework/utils/RZUtils.h"
@@ -56,6 +57,11 @@ protected:
         TQToolbar::s_keyBackClickedTime = 0;
         engine::LogSink::setCapture(true);
         engine::LogSink::takeRecords();
+#ifdef MIREL_PACK_DIR
+        // The overlays' layouts and sounds.
+        savedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->addSearchPath(std::string(MIREL_PACK_DIR) + "/", true);
+#endif
         scene = engine::Scene::create();
         driver->run(scene);
         old = NotedScreen::create("old");
@@ -68,6 +74,7 @@ protected:
         kept.clear();
         engine::LogSink::setCapture(false);
         driver.reset();
+        if (!savedPaths.empty()) engine::FileUtils::getInstance()->setSearchPaths(savedPaths);
         Loading::s_isLoading = false;
         TQToolbar::setBackKeyEnabled(true);
         GameManager::destroy();
@@ -81,8 +88,12 @@ protected:
         return node;
     }
 
-    Loading* overlay() const { return dynamic_cast<Loading*>(scene->getChildByTag(Loading::kTag)); }
-    int64_t now() const { return RZUtils::millisecond(); }
+    Loading* overlay() const {
+        return dynamic_cast<Loading*>(scene->getChildByTag(Loading::kTag));
+    }
+    int64_t now() const {
+        return RZUtils::millisecond();
+    }
     // Steps until no change runs (at most `limitMs`).
     ::testing::AssertionResult finish(int limitMs = 20000) {
         return testsupport::stepUntil(
@@ -96,4 +107,5 @@ protected:
     engine::Scene* scene = nullptr;
     NotedScreen* old = nullptr;
     std::vector<engine::Node*> kept;
+    std::vector<std::string> savedPaths;
 };

@@ -117,8 +117,9 @@ TEST_F(LayoutTimeline, OnlyVariantsLeaveUnanimatedNodesAlone) {
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(timelinesOfTag(only, 5), 1);  // position stays, alpha is gone
     ASSERT_NE(firstTimeline(only, 6), nullptr);
-    EXPECT_EQ(firstTimeline(only, 6)->getFrames().size(), 3u);  // frames kept as they are
-    EXPECT_EQ(timelinesOfTag(only, 8), 1);                      // the event at 45 is inside
+    // Frames kept as they are: 0 and 40 (the one at 70, past the 60 frames, was left out when read).
+    EXPECT_EQ(firstTimeline(only, 6)->getFrames().size(), 2u);
+    EXPECT_EQ(timelinesOfTag(only, 8), 1);  // the event at 45 is inside
     layer->stopAllAnimation();
 
     sun->setOpacity(77);
@@ -126,7 +127,7 @@ TEST_F(LayoutTimeline, OnlyVariantsLeaveUnanimatedNodesAlone) {
     ASSERT_NE(framesOnly, nullptr);
     timeline::Timeline* scale = firstTimeline(framesOnly, 6);
     ASSERT_NE(scale, nullptr);
-    ASSERT_EQ(scale->getFrames().size(), 1u);  // 0 and 70 dropped, 40 kept
+    ASSERT_EQ(scale->getFrames().size(), 1u);  // 0 dropped, 40 kept
     EXPECT_EQ(scale->getFrames().front()->getFrameIndex(), 40);
     stepFrames(40);
     EXPECT_EQ(sun->getOpacity(), 77);

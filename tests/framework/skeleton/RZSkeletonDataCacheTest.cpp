@@ -106,8 +106,8 @@ TEST_F(RZSkeletonDataCacheTest, FilesThatDoNotMakeASkeletonLogWhyAndAreTriedAgai
     const std::string json = dir + "hero.json", atlas = dir + "hero.atlas";
     const std::string brokenJson = dir + "broken.json";
     std::ofstream(brokenJson) << "{ \"bones\": [ { \"name\": \"root\" } ], ";
-    const std::string noRoot = dir + "noroot.json";
-    std::ofstream(noRoot) << "{ \"bones\": [ { \"name\": \"hip\" } ] }";
+    const std::string noRoot = dir + "nobones.json";
+    std::ofstream(noRoot) << "{ \"bones\": [] }";
 
     struct Case {
         const char* what;
@@ -123,7 +123,7 @@ TEST_F(RZSkeletonDataCacheTest, FilesThatDoNotMakeASkeletonLogWhyAndAreTriedAgai
          atlas,
          {"create spine read skeleton data file error: *, " + brokenJson + ", " + atlas,
           "create spine data failed: " + brokenJson + ", " + atlas}},
-        {"skeleton without a root bone",
+        {"skeleton without bones",
          noRoot,
          atlas,
          {"create spine read skeleton data file error: *, " + noRoot + ", " + atlas,

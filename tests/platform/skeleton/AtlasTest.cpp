@@ -190,3 +190,60 @@ TEST(Atlas, PagesTakeTexturesFromTheSlotTextureMapThenTheCache) {
     EXPECT_FLOAT_EQ(named->regions[0]->u2, 1.f);
     spAtlas_dispose(named);
 }
+
+// The later dialect: one "bounds" and one "offsets" line, turns in degrees, values not indented.
+TEST(Atlas, ReadsTheLaterDialect) {
+    const std::string text = fixture("hero2.png") +
+                             "\nsize: 32, 32\nformat: RGBA8888\nfilter: Linear, Linear\nrepeat: none\n"
+                             "pma: true\nscale: 1\n"
+                             "dagger\nbounds: 2, 4, 6, 8\n"
+                             "head\n  index: 0\n  bounds: 10, 2, 12, 6\n  rotate: 90\n"
+                             "dialog\nindex: -1\nrotate: 0\nbounds: 20, 20, 4, 5\noffsets: 1, 2, 7, 9\n"
+                             "split: 1, 1, 2, 2\npad: -1, -1, 2, 2\n";
+    spAtlas* atlas = parse(text);
+    ASSERT_NE(atlas, nullptr) << spAtlas_getError();
+    ASSERT_EQ(atlas->pages.size(), 1u);
+    ASSERT_EQ(atlas->regions.size(), 3u);
+    const spAtlasRegion* dagger = spAtlas_findRegion(atlas, "dagger");
+    ASSERT_NE(dagger, nullptr);
+    EXPECT_EQ(dagger->x, 2);
+    EXPECT_EQ(dagger->y, 4);
+    EXPECT_EQ(dagger->width, 6);
+    EXPECT_EQ(dagger->height, 8);
+    EXPECT_EQ(dagger->originalWidth, 6);  // no offsets: the packed size
+    EXPECT_FALSE(dagger->rotate);
+    EXPECT_FLOAT_EQ(dagger->u2, 8.f / 32.f);
+    const spAtlasRegion* head = spAtlas_findRegion(atlas, "head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(head->rotate);
+    EXPECT_EQ(head->index, 0);
+    EXPECT_FLOAT_EQ(head->u2, (10.f + 6.f) / 32.f);  // turned: height across the page
+    const spAtlasRegion* dialog = spAtlas_findRegion(atlas, "dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->rotate);
+    EXPECT_EQ(dialog->offsetX, 1);
+    EXPECT_EQ(dialog->offsetY, 2);
+    EXPECT_EQ(dialog->originalWidth, 7);
+    EXPECT_EQ(dialog->originalHeight, 9);
+    EXPECT_EQ(dialog->splits, (std::vector<int>{1, 1, 2, 2}));
+    spAtlas_dispose(atlas);
+
+    // What the runtime cannot draw is refused by name.
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"a turn of 180 degrees", pageHeader() + "a\nbounds: 0, 0, 4, 4\nrotate: 180\n", "\"rotate: 180\""},
+        {"bounds of three numbers", pageHeader() + "a\nbounds: 0, 0, 4\n", "\"bounds: 0, 0, 4\""},
+        {"offsets of two numbers", pageHeader() + "a\nbounds: 0, 0, 4, 4\noffsets: 1, 2\n",
+         "\"offsets: 1, 2\""},
+    };
+    for (const Case& c : cases) {
+        skeletontest::LogCapture log;
+        EXPECT_EQ(parse(c.text), nullptr) << c.what;
+        EXPECT_NE(std::string(spAtlas_getError()).find(c.error), std::string::npos)
+            << c.what << ": " << spAtlas_getError();
+        EXPECT_EQ(log.lines(), 1u) << c.what;
+    }
+}

@@ -24,7 +24,7 @@ TEST(SkeletonParseThreads, TwoThreadsParseTheFixturesAtOnce) {
                       atlas->pages.size() == 2 && atlas->pages[0]->width == 64;
             // A broken document on the same thread leaves its error to this thread only.
             spSkeletonData* broken = spSkeletonJson_readSkeletonData(json, "{\"bones\": []}");
-            ok = ok && !broken && json->error.find("root") != std::string::npos;
+            ok = ok && !broken && json->error.find("no bones") != std::string::npos;
             (ok ? good : bad)++;
             spSkeletonJson_dispose(json);
             spSkeletonData_dispose(data);

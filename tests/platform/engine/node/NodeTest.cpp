@@ -251,6 +251,58 @@ TEST_F(NodeTest, VisitComposesModelViewFromTheParentTransform) {
     EXPECT_TRUE(director->getMatrix(MatrixStackType::MODELVIEW).isIdentity());
 }
 
+// A draw that reads the director's model-view stack, as code drawing with its own GL calls or
+// visiting other nodes with visit() does; it records the top it found.
+class StackReader : public Node {
+public:
+    static StackReader* create(bool declares) {
+        auto* node = new StackReader();
+        node->init();
+        node->setDrawReadsMatrixStack(declares);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4&, uint32_t) override {
+        seen = Director::getInstance()->getMatrix(MatrixStackType::MODELVIEW);
+    }
+    Mat4 seen;
+};
+
+// Visits leave the stack alone, except around a draw that says it reads it: that draw finds its own
+// model-view there, however deep it sits below nodes that do not load theirs, and the stack is as
+// before once the visit is done.
+TEST_F(NodeTest, OnlyDrawsThatReadTheMatrixStackFindTheirModelViewThere) {
+    Director* director = Director::getInstance();
+    Node* root = Node::create();
+    Node* middle = Node::create();
+    StackReader* reader = StackReader::create(true);
+    StackReader* plain = StackReader::create(false);
+    root->addChild(middle);
+    middle->addChild(reader);
+    middle->addChild(plain);
+    Node* underReader = Node::create();
+    reader->addChild(underReader);
+    root->setPosition(10.f, 20.f);
+    middle->setPosition(1.f, 2.f);
+    reader->setPosition(100.f, 0.f);
+    plain->setPosition(0.f, 300.f);
+    underReader->setPosition(0.f, 5.f);
+
+    const Mat4 outer = Mat4::createTranslation(0.f, 1000.f, 0.f);
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, outer);
+    root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), outer);
+    director->popMatrix(MatrixStackType::MODELVIEW);
+
+    EXPECT_EQ(reader->seen, reader->getModelViewTransform());
+    EXPECT_EQ(reader->seen.transformPoint(Vec2(0.f, 0.f)), Vec2(111.f, 22.f));
+    EXPECT_EQ(plain->seen, outer);  // nothing was loaded for it
+    EXPECT_EQ(underReader->getModelViewTransform().transformPoint(Vec2(0.f, 0.f)), Vec2(111.f, 27.f));
+    EXPECT_EQ(plain->getModelViewTransform().transformPoint(Vec2(0.f, 0.f)), Vec2(11.f, 322.f));
+    EXPECT_TRUE(director->getMatrix(MatrixStackType::MODELVIEW).isIdentity());
+}
+
 TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhereSwitchedOn) {
     Node* parent = Node::create();
     Node* child = Node::create();

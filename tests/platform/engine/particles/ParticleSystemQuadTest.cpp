@@ -14,6 +14,7 @@
 #include "engine/textures/TextureCache.h"
 #include "platform/engine/StageFixture.h"
 #include "platform/engine/textures/PngFixtures.h"
+#include "platform/engine/textures/TiffFixtures.h"
 
 using namespace engine;
 using testsupport::describe;
@@ -479,3 +480,111 @@ TEST(TextureImageData, Base64Table) {
 }
 
 }  // namespace
+
+// Numbers out of their range fall back to the default, with one line each, and never reach a cast.
+TEST_F(ParticleSystemQuadTest, OutOfRangeEmitterAndBlendFallBackToDefaults) {
+    struct Case {
+        const char* what;
+        Settings changes;
+        ParticleSystemQuad::Mode mode;
+        BlendFunc blend;
+        size_t lines;
+    };
+    const BlendFunc premultiplied = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Case cases[] = {
+        {"emitterType far beyond int",
+         {{"emitterType", "5555555555"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"emitterType negative",
+         {{"emitterType", "-1"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"emitterType not a number",
+         {{"emitterType", "nan"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"emitterType radius", {{"emitterType", "1"}}, ParticleSystemQuad::Mode::RADIUS, premultiplied, 0},
+        {"blend source negative",
+         {{"blendFuncSource", "-1"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"blend destination huge",
+         {{"blendFuncDestination", "1e30"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"blend not a factor",
+         {{"blendFuncSource", "12345"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"blend between factors",
+         {{"blendFuncSource", "770.5"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         premultiplied,
+         1},
+        {"additive kept",
+         {{"blendFuncDestination", "1"}},
+         ParticleSystemQuad::Mode::GRAVITY,
+         BlendFunc({blend::ONE, blend::ONE}),
+         0},
+    };
+    for (const Case& c : cases) {
+        Settings s = fountain();
+        for (const auto& kv : c.changes) s[kv.first] = kv.second;
+        LogSink::setCapture(true);
+        LogSink::takeRecords();
+        ParticleSystemQuad* system = make(s);
+        std::vector<LogRecord> lines = LogSink::takeRecords();
+        LogSink::setCapture(false);
+        ASSERT_NE(system, nullptr) << c.what;
+        EXPECT_EQ(system->getEmitterMode(), c.mode) << c.what;
+        EXPECT_EQ(system->getBlendFunc(), c.blend) << c.what;
+        EXPECT_EQ(lines.size(), c.lines) << c.what;
+    }
+}
+
+// What particle editors embed: a gzip'd TIFF, or a data address of a PNG. An embedded picture that
+// cannot be decoded gives way to the named file.
+TEST_F(ParticleSystemQuadTest, EmbeddedTiffAndDataAddressesAreRead) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 5 * 4; ++i) rgba.insert(rgba.end(), {250, 120, 10, 200});
+    std::vector<uint8_t> tiff = tifffixtures::encode(5, 4, rgba);
+    ASSERT_FALSE(tiff.empty());
+    std::vector<uint8_t> png = pngfixtures::solidRGBA(7, 2, 0, 0, 255, 255);
+    struct Case {
+        const char* what;
+        std::string data;
+        std::string textureName;
+        int width;
+        size_t lines;
+    } cases[] = {
+        {"gzip'd TIFF", base64(gzip(tiff)), "embedded.tiff", 5, 0},
+        {"plain TIFF", base64(tiff), "embedded.tiff", 5, 0},
+        {"data address", "data:image/png;base64," + base64(png), "embedded.png", 7, 0},
+        {"undecodable, file on disk", "H4sI*not*base64", "red.png", 4, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Settings s = fountain();
+        s["textureFileName"] = c.textureName;
+        s["textureImageData"] = c.data;
+        std::string path = write("tiff" + std::to_string(n++) + ".plist", s);
+        LogSink::setCapture(true);
+        LogSink::takeRecords();
+        ParticleSystemQuad* system = ParticleSystemQuad::create(path);
+        std::vector<LogRecord> lines = LogSink::takeRecords();
+        LogSink::setCapture(false);
+        ASSERT_NE(system, nullptr) << c.what;
+        ASSERT_NE(system->getTexture(), nullptr) << c.what;
+        EXPECT_EQ(system->getTexture()->getPixelsWide(), c.width) << c.what;
+        EXPECT_EQ(lines.size(), c.lines) << c.what;
+    }
+    EXPECT_TRUE(decodeTextureImageData("data:text/plain,hello").empty());
+    EXPECT_EQ(decodeTextureImageData("  data:image/png;base64," + base64(png)), png);
+}

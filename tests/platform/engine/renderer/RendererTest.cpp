@@ -1,6 +1,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,7 @@ TEST_F(RendererTest, ConsecutiveQuadsOfOneTextureDrawInOneCallAndACustomCommandS
     EXPECT_EQ(renderer.getDrawnVertices(), 4000u);
 }
 
-TEST_F(RendererTest, BatchesBreakOnTextureBlendAndProgramChanges) {
+TEST_F(RendererTest, BatchesBreakOnBlendAndProgramChangesAndOnTexturesOnlyWithoutAMultiTextureForm) {
     GLuint a = texture(Color4B::RED);
     GLuint b = texture(Color4B::GREEN);
     ProgramState* grey =
@@ -117,22 +119,37 @@ TEST_F(RendererTest, BatchesBreakOnTextureBlendAndProgramChanges) {
         ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     own->retain();
     own->setUniformFloat("unused", 1.f);  // a state with its own uniforms never shares a batch
+    // A node's own state on the standard program (what setProgram gives) shares batches with it.
+    ProgramState* nodeOwn = ProgramState::create(
+        ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    nodeOwn->retain();
     struct Case {
         const char* what;
         GLuint tex[3];
         BlendFunc blend[3];
         ProgramState* state[3];
         size_t batches;
+        size_t switches;
     };
     const BlendFunc pre = BlendFunc::ALPHA_PREMULTIPLIED, straight = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     ProgramState* std = spriteState();
     const Case cases[] = {
-        {"same everything", {a, a, a}, {pre, pre, pre}, {std, std, std}, 1},
-        {"texture a b a", {a, b, a}, {pre, pre, pre}, {std, std, std}, 3},
-        {"blend change", {a, a, a}, {pre, straight, straight}, {std, std, std}, 2},
-        {"program change", {a, a, a}, {pre, pre, pre}, {std, grey, std}, 3},
-        {"state with uniforms", {a, a, a}, {pre, pre, pre}, {own, own, own}, 1},
-        {"uniform state next to the shared one", {a, a, a}, {pre, pre, pre}, {std, own, std}, 3},
+        {"same everything", {a, a, a}, {pre, pre, pre}, {std, std, std}, 1, 0},
+        {"texture a b a", {a, b, a}, {pre, pre, pre}, {std, std, std}, 1, 2},
+        {"texture a b a, grey", {a, b, a}, {pre, pre, pre}, {grey, grey, grey}, 1, 2},
+        {"texture a b a, no state (the standard one)",
+         {a, b, a},
+         {pre, pre, pre},
+         {nullptr, nullptr, nullptr},
+         1,
+         2},
+        {"texture a b a, a node's own state", {a, b, a}, {pre, pre, pre}, {std, nodeOwn, std}, 1, 2},
+        {"texture a b a, state with uniforms", {a, b, a}, {pre, pre, pre}, {own, own, own}, 3, 2},
+        {"blend change", {a, a, a}, {pre, straight, straight}, {std, std, std}, 2, 0},
+        {"blend change with textures", {a, b, a}, {pre, pre, straight}, {std, std, std}, 2, 2},
+        {"program change", {a, a, a}, {pre, pre, pre}, {std, grey, std}, 3, 0},
+        {"state with uniforms", {a, a, a}, {pre, pre, pre}, {own, own, own}, 1, 0},
+        {"uniform state next to the shared one", {a, a, a}, {pre, pre, pre}, {std, own, std}, 3, 0},
     };
     for (const Case& c : cases) {
         V3F_C4B_T2F_Quad q[3] = {quadAt(0, 0, 4, 4), quadAt(10, 0, 4, 4), quadAt(20, 0, 4, 4)};
@@ -144,8 +161,10 @@ TEST_F(RendererTest, BatchesBreakOnTextureBlendAndProgramChanges) {
         renderer.clearDrawStats();
         renderer.render();
         EXPECT_EQ(renderer.getDrawnBatches(), c.batches) << c.what;
+        EXPECT_EQ(renderer.getTextureSwitches(), c.switches) << c.what;
     }
     own->release();
+    nodeOwn->release();
 }
 
 TEST_F(RendererTest, RunsByGlobalZThenSubmissionOrder) {
@@ -315,6 +334,390 @@ void main() { gl_FragColor = vec4(u_tint, 1.0) * texture2D(u_texture, v_texCoord
     renderer.render();
     EXPECT_TRUE(near(screenPixelAt(210, 310), Color4B::BLUE)) << describe(screenPixelAt(210, 310));
     state->release();
+}
+
+// A colour of its own for each of many textures, no channel at zero so none looks like the clear.
+Color4B distinctColor(int i) {
+    return Color4B(static_cast<uint8_t>(40 + (i * 67) % 200), static_cast<uint8_t>(40 + (i * 139) % 200),
+                   static_cast<uint8_t>(40 + (i * 29) % 200), 255);
+}
+
+// More distinct textures than one batch may hold, each quad's texture differing from the one before:
+// every quad must still show its own texture (the slot reaches the right unit), and the batches stay
+// within ceil(texture runs / slots).
+TEST_F(RendererTest, InterleavedTexturesShareBatchesUpToTheSlotsAndEachQuadShowsItsOwn) {
+    const unsigned slots = renderer.getTextureSlots();
+    ASSERT_GE(slots, 2u);
+    const int textureCount = static_cast<int>(slots) + 3;
+    std::vector<GLuint> textures;
+    for (int t = 0; t < textureCount; ++t) textures.push_back(texture(distinctColor(t)));
+    const int quadCount = textureCount * 2;
+    std::vector<V3F_C4B_T2F_Quad> quads;
+    for (int i = 0; i < quadCount; ++i)
+        quads.push_back(quadAt(static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30, 20, 20));
+    std::vector<QuadCommand> commands(static_cast<size_t>(quadCount));
+    for (int i = 0; i < quadCount; ++i) {
+        commands[i].init(0, textures[static_cast<size_t>(i % textureCount)], spriteState(),
+                         BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1, Mat4::IDENTITY);
+        renderer.addCommand(&commands[i]);
+    }
+    renderer.clearDrawStats();
+    renderer.render();
+    const size_t runs = static_cast<size_t>(quadCount);
+    EXPECT_EQ(renderer.getDrawnBatches(), (runs + slots - 1) / slots);
+    EXPECT_EQ(renderer.getTextureSwitches(), runs - 1);
+    EXPECT_EQ(renderer.getDrawnVertices(), runs * 4);
+    for (int i = 0; i < quadCount; ++i) {
+        const Color4B seen = screenPixelAt(i % 20 * 30 + 10, i / 20 * 30 + 10);
+        EXPECT_TRUE(near(seen, distinctColor(i % textureCount))) << "quad " << i << ": " << describe(seen);
+    }
+}
+
+// Quads on top of one another, their textures alternating across slots and batches: the later quad
+// covers the earlier one everywhere they overlap, as if each had its own draw call.
+TEST_F(RendererTest, DrawOrderIsKeptAcrossTextureSlotsAndBatches) {
+    const int textureCount = 5;
+    std::vector<GLuint> textures;
+    for (int t = 0; t < textureCount; ++t) textures.push_back(texture(distinctColor(t)));
+    struct Case {
+        const char* what;
+        unsigned limit;  // slots a batch may hold
+    };
+    const Case cases[] = {{"every texture in one batch", 0}, {"two slots", 2}, {"one slot", 1}};
+    for (const Case& c : cases) {
+        renderer.setTextureSlotLimit(c.limit);
+        testsupport::clearScreen(Color4B::BLACK);
+        // A staircase: quad i starts 10 px right of quad i - 1 and is 40 px wide.
+        const int quadCount = 12;
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        for (int i = 0; i < quadCount; ++i) quads.push_back(quadAt(100.f + i * 10.f, 300, 40, 40));
+        std::vector<QuadCommand> commands(quadCount);
+        for (int i = 0; i < quadCount; ++i) {
+            commands[i].init(0, textures[static_cast<size_t>((i * 3) % textureCount)], spriteState(),
+                             BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1, Mat4::IDENTITY);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.render();
+        for (int i = 0; i < quadCount; ++i) {
+            // Inside quad i only, or under the quads after it: the column 5 px into quad i is
+            // covered by quads i - 3 .. i, and quad i came last.
+            const Color4B seen = screenPixelAt(100 + i * 10 + 5, 320);
+            EXPECT_TRUE(near(seen, distinctColor((i * 3) % textureCount)))
+                << c.what << ", quad " << i << ": " << describe(seen);
+        }
+    }
+    renderer.setTextureSlotLimit(0);
+}
+
+// The same frame drawn in one multi-texture batch and one texture at a time gives the same pixels,
+// blending included.
+TEST_F(RendererTest, MultiTextureBatchesDrawTheSamePixelsAsOneTextureAtATime) {
+    std::vector<GLuint> textures = {texture(Color4B(200, 40, 40, 255)), texture(Color4B(40, 200, 60, 255)),
+                                    texture(Color4B(30, 60, 120, 128)), texture(Color4B(90, 90, 20, 160))};
+    ProgramState* grey =
+        ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
+    auto frame = [&](unsigned limit) {
+        renderer.setTextureSlotLimit(limit);
+        testsupport::clearScreen(Color4B(10, 20, 30, 255));
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        for (int i = 0; i < 40; ++i)
+            quads.push_back(quadAt(50.f + (i % 10) * 17.f, 50.f + (i / 10) * 23.f, 30, 30,
+                                   Color4B(255, static_cast<uint8_t>(255 - i * 3), 255, 255)));
+        std::vector<QuadCommand> commands(40);
+        for (int i = 0; i < 40; ++i) {
+            commands[i].init(0, textures[static_cast<size_t>(i % 4)], i < 20 ? spriteState() : grey,
+                             BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1, Mat4::createRotationZ(0.01f * i));
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        return testsupport::readScreen().crop(0, 768 - 300, 300, 300);
+    };
+    const testsupport::Pixels batched = frame(0);
+    EXPECT_EQ(renderer.getDrawnBatches(), 2u);  // the standard program's quads, then the grey ones
+    const testsupport::Pixels single = frame(1);
+    EXPECT_EQ(renderer.getDrawnBatches(), 40u);
+    renderer.setTextureSlotLimit(0);
+    ASSERT_EQ(batched.rgba.size(), single.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < batched.rgba.size(); ++i)
+        if (std::abs(int(batched.rgba[i]) - int(single.rgba[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u);
+}
+
+// A quad with a program of its own (uniforms set on its state) between batched quads ends the batch
+// and draws at its place: over the quads before it, under the quads after it.
+TEST_F(RendererTest, ACustomProgramBetweenBatchedQuadsDrawsAtItsPlace) {
+    GLProgram* tint = GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+uniform vec3 u_tint;
+void main() { gl_FragColor = vec4(u_tint, 1.0) * texture2D(u_texture, v_texCoord); }
+)");
+    ASSERT_NE(tint, nullptr);
+    EXPECT_FALSE(tint->hasMultiTextureForm());  // a uniform of its own
+    ProgramState* state = ProgramState::create(tint);
+    state->retain();
+    state->setUniformVec3("u_tint", Vec3(0.f, 0.f, 1.f));
+    GLuint red = texture(Color4B::RED), green = texture(Color4B::GREEN), white = texture(Color4B::WHITE);
+    // red and green side by side, the blue custom quad over both halves, then green and red again
+    // over its right half.
+    V3F_C4B_T2F_Quad q[5] = {quadAt(100, 100, 40, 40), quadAt(140, 100, 40, 40), quadAt(120, 100, 40, 40),
+                             quadAt(150, 100, 20, 40), quadAt(170, 100, 20, 40)};
+    QuadCommand cmd[5];
+    cmd[0].init(0, red, spriteState(), BlendFunc::DISABLE, &q[0], 1, Mat4::IDENTITY);
+    cmd[1].init(0, green, spriteState(), BlendFunc::DISABLE, &q[1], 1, Mat4::IDENTITY);
+    cmd[2].init(0, white, state, BlendFunc::DISABLE, &q[2], 1, Mat4::IDENTITY);
+    cmd[3].init(0, green, spriteState(), BlendFunc::DISABLE, &q[3], 1, Mat4::IDENTITY);
+    cmd[4].init(0, red, spriteState(), BlendFunc::DISABLE, &q[4], 1, Mat4::IDENTITY);
+    for (QuadCommand& c : cmd) renderer.addCommand(&c);
+    renderer.clearDrawStats();
+    renderer.render();
+    EXPECT_EQ(renderer.getDrawnBatches(), 3u);
+    const struct {
+        int x;
+        Color4B color;
+    } expected[] = {{110, Color4B::RED},   {130, Color4B::BLUE}, {145, Color4B::BLUE},
+                    {155, Color4B::GREEN}, {175, Color4B::RED},  {165, Color4B::GREEN}};
+    for (const auto& e : expected)
+        EXPECT_TRUE(near(screenPixelAt(e.x, 120), e.color))
+            << "x " << e.x << ": " << describe(screenPixelAt(e.x, 120));
+    state->release();
+}
+
+// Long runs of one texture keep the one-texture program and a draw of their own; short runs
+// between them share multi-texture batches. Sorted screens draw as they always did.
+TEST_F(RendererTest, LongRunsOfOneTextureDrawOnTheirOwn) {
+    GLuint a = texture(Color4B::RED), b = texture(Color4B::GREEN), c = texture(Color4B::BLUE);
+    struct Run {
+        GLuint texture;
+        int quads;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+        size_t batches;
+    };
+    const Case cases[] = {
+        {"sorted", {{a, 300}, {b, 300}, {c, 300}}, 3},
+        {"short, long, short", {{a, 1}, {b, 1}, {a, 1}, {b, 1}, {c, 200}, {a, 1}, {b, 1}}, 3},
+        {"long first", {{c, 200}, {a, 1}, {b, 1}}, 2},
+        {"short runs only", {{a, 10}, {b, 10}, {c, 10}, {a, 10}}, 1},
+    };
+    for (const Case& k : cases) {
+        testsupport::clearScreen(Color4B::BLACK);
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        std::vector<GLuint> textureOf;
+        for (const Run& r : k.runs)
+            for (int i = 0; i < r.quads; ++i) {
+                const int n = static_cast<int>(quads.size());
+                quads.push_back(
+                    quadAt(static_cast<float>(n % 60) * 20, static_cast<float>(n / 60) * 20, 10, 10));
+                textureOf.push_back(r.texture);
+            }
+        std::vector<QuadCommand> commands(quads.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            commands[i].init(0, textureOf[i], spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1,
+                             Mat4::IDENTITY);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnBatches(), k.batches) << k.what;
+        EXPECT_EQ(renderer.getDrawnVertices(), quads.size() * 4) << k.what;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Color4B want = textureOf[i] == a   ? Color4B::RED
+                                 : textureOf[i] == b ? Color4B::GREEN
+                                                     : Color4B::BLUE;
+            const Color4B seen =
+                screenPixelAt(static_cast<int>(i % 60) * 20 + 5, static_cast<int>(i / 60) * 20 + 5);
+            if (!near(seen, want)) {
+                ADD_FAILURE() << k.what << ", quad " << i << ": " << describe(seen);
+                break;
+            }
+        }
+    }
+}
+
+// The vertex buffer is reused frame after frame, growing and shrinking: each frame draws exactly its
+// own quads, also past the 65536 vertices 16-bit indices reach from one base.
+TEST_F(RendererTest, EachFrameDrawsItsOwnQuadsFromTheReusedBuffer) {
+    GLuint red = texture(Color4B::RED), green = texture(Color4B::GREEN);
+    struct Case {
+        const char* what;
+        int quads;
+        bool oneCommand;  // all quads in one command, else one command each, textures alternating
+        size_t batches;
+    };
+    const Case cases[] = {
+        {"a few", 3, false, 1},
+        {"past the 16-bit window, alternating", 20000, false, 2},
+        {"past the 16-bit window, one command", 20000, true, 2},
+        {"a few again", 2, false, 1},
+    };
+    for (const Case& c : cases) {
+        testsupport::clearScreen(Color4B::BLACK);
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        // 2 x 2 px quads on a 4 px grid filling rows of 300 from the bottom.
+        for (int i = 0; i < c.quads; ++i)
+            quads.push_back(quadAt(static_cast<float>(i % 300) * 4, static_cast<float>(i / 300) * 4, 2, 2));
+        std::vector<QuadCommand> commands(c.oneCommand ? 1 : quads.size());
+        if (c.oneCommand) {
+            commands[0].init(0, red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, quads.data(),
+                             quads.size(), Mat4::IDENTITY);
+            renderer.addCommand(&commands[0]);
+        } else {
+            for (size_t i = 0; i < quads.size(); ++i) {
+                commands[i].init(0, i % 2 ? green : red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED,
+                                 &quads[i], 1, Mat4::IDENTITY);
+                renderer.addCommand(&commands[i]);
+            }
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnBatches(), c.batches) << c.what;
+        const int last = c.quads - 1;
+        const Color4B want = c.oneCommand || last % 2 == 0 ? Color4B::RED : Color4B::GREEN;
+        EXPECT_TRUE(near(screenPixelAt(last % 300 * 4, last / 300 * 4), want))
+            << c.what << ": " << describe(screenPixelAt(last % 300 * 4, last / 300 * 4));
+        // Nothing of a bigger frame before is drawn again.
+        EXPECT_TRUE(near(screenPixelAt(c.quads % 300 * 4, c.quads / 300 * 4 + 8), Color4B::BLACK)) << c.what;
+    }
+}
+
+// Game code in custom commands and after the render points its own arrays; the renderer's slot
+// attribute must not stay switched on into its buffer, nor the buffers stay bound.
+TEST_F(RendererTest, CustomCommandsSeeNoSlotAttributeNorBuffersOfTheRenderer) {
+    GLuint red = texture(Color4B::RED), green = texture(Color4B::GREEN);
+    V3F_C4B_T2F_Quad q[2] = {quadAt(0, 0, 4, 4), quadAt(10, 0, 4, 4)};
+    QuadCommand cmd[2];
+    cmd[0].init(0, red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q[0], 1, Mat4::IDENTITY);
+    cmd[1].init(0, green, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &q[1], 1, Mat4::IDENTITY);
+    GLint slotOn = -1, arrayBuffer = -1, elementBuffer = -1;
+    CustomCommand look(0, [&] {
+        glGetVertexAttribiv(GLProgram::VERTEX_ATTRIB_TEX_SLOT, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &slotOn);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    });
+    renderer.addCommand(&cmd[0]);
+    renderer.addCommand(&cmd[1]);
+    renderer.addCommand(&look);
+    renderer.clearDrawStats();
+    renderer.render();
+    ASSERT_EQ(renderer.getDrawnBatches(), 1u);  // the two textures did share a batch
+    EXPECT_EQ(slotOn, 0);
+    EXPECT_EQ(arrayBuffer, 0);
+    EXPECT_EQ(elementBuffer, 0);
+    renderer.addCommand(&cmd[0]);
+    renderer.addCommand(&cmd[1]);
+    renderer.render();
+    glGetVertexAttribiv(GLProgram::VERTEX_ATTRIB_TEX_SLOT, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &slotOn);
+    EXPECT_EQ(slotOn, 0);
+}
+
+TEST_F(RendererTest, TextureSlotsFollowTheDriverAndTheLimit) {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    ASSERT_GE(units, 8);
+    const unsigned driver = std::min(static_cast<unsigned>(units), GLState::kMaxTextureUnits);
+    EXPECT_EQ(GLProgram::multiTextureSlots(), driver);
+    struct Case {
+        unsigned limit;
+        unsigned slots;
+    };
+    const Case cases[] = {{0, driver}, {1, 1}, {3, 3}, {driver, driver}, {1000, driver}};
+    GLuint textures[4] = {texture(Color4B::RED), texture(Color4B::GREEN), texture(Color4B::BLUE),
+                          texture(Color4B::WHITE)};
+    for (const Case& c : cases) {
+        renderer.setTextureSlotLimit(c.limit);
+        EXPECT_EQ(renderer.getTextureSlots(), c.slots) << "limit " << c.limit;
+        // 12 quads cycling through 4 textures: ceil(12 / slots) batches, all 12 with one slot.
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        for (int i = 0; i < 12; ++i) quads.push_back(quadAt(static_cast<float>(i) * 10, 0, 4, 4));
+        QuadCommand cmd[12];
+        for (int i = 0; i < 12; ++i) {
+            cmd[i].init(0, textures[i % 4], spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1,
+                        Mat4::IDENTITY);
+            renderer.addCommand(&cmd[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        const size_t perBatch = std::min(c.slots, 4u) == 4u ? 12 : c.slots;
+        EXPECT_EQ(renderer.getDrawnBatches(), (12 + perBatch - 1) / perBatch) << "limit " << c.limit;
+    }
+    renderer.setTextureSlotLimit(0);
+}
+
+// Which programs get a multi-texture form: the standard sprite program and the grey ones, and any
+// program on the standard vertex source that samples only u_texture in the plain way.
+TEST(GLProgramTest, MultiTextureFormsOnlyForProgramsThatCanFollowThem) {
+    SKIP_WITHOUT_GL();
+    ProgramCache* cache = ProgramCache::getInstance();
+    EXPECT_TRUE(cache->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)->hasMultiTextureForm());
+    EXPECT_TRUE(cache->get(GLProgram::SHADER_NAME_GRAYSCALE)->hasMultiTextureForm());
+    EXPECT_FALSE(cache->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR)->hasMultiTextureForm());
+    EXPECT_FALSE(cache->get(GLProgram::SHADER_NAME_POSITION_COLOR)->hasMultiTextureForm());
+    struct Case {
+        const char* what;
+        const char* vertex;
+        const char* fragment;
+        bool form;
+    };
+    const char* const world = GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP;
+    const Case cases[] = {
+        {"a grey of its own, two samples, odd spacing", world, R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+void main() {
+    vec4 c = v_fragmentColor * texture2D( u_texture ,v_texCoord);
+    vec4 d = texture2D(u_texture, v_texCoord + vec2(0.0, 0.01));
+    float g = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    gl_FragColor = vec4(g, g, g, max(c.a, d.a));
+}
+)",
+         true},
+        {"a uniform of its own", world, R"(
+varying mediump vec2 v_texCoord;
+uniform float u_level;
+void main() { gl_FragColor = u_level * texture2D(u_texture, v_texCoord); }
+)",
+         false},
+        {"the sampler passed on", world, R"(
+varying mediump vec2 v_texCoord;
+vec4 pick(sampler2D s, vec2 uv) { return texture2D(s, uv); }
+void main() { gl_FragColor = pick(u_texture, v_texCoord); }
+)",
+         false},
+        {"sampled through texture2DProj", world, R"(
+varying mediump vec2 v_texCoord;
+void main() { gl_FragColor = texture2DProj(u_texture, vec3(v_texCoord, 1.0)); }
+)",
+         false},
+        {"no texture at all", world, R"(
+varying lowp vec4 v_fragmentColor;
+void main() { gl_FragColor = v_fragmentColor; }
+)",
+         false},
+        {"a vertex source of its own", GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR, R"(
+varying mediump vec2 v_texCoord;
+void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
+)",
+         false},
+    };
+    for (const Case& c : cases) {
+        GLProgram* program = GLProgram::createWithSources(c.vertex, c.fragment);
+        ASSERT_NE(program, nullptr) << c.what;
+        EXPECT_EQ(program->hasMultiTextureForm(), c.form) << c.what;
+        EXPECT_EQ(program->getMultiTextureForm(2) != nullptr, c.form) << c.what;
+    }
+    // A form chooses from exactly as many units as it has textures (one texture takes the form of two).
+    GLProgram* standard = cache->get(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    const unsigned slots = GLProgram::multiTextureSlots();
+    EXPECT_EQ(standard->getMultiTextureForm(2), standard->getMultiTextureForm(1));
+    EXPECT_EQ(standard->getMultiTextureForm(3), standard->getMultiTextureForm(3));
+    EXPECT_NE(standard->getMultiTextureForm(3), standard->getMultiTextureForm(4));
+    EXPECT_NE(standard->getMultiTextureForm(slots), nullptr);
+    EXPECT_EQ(standard->getMultiTextureForm(slots + 1), nullptr);
 }
 
 TEST(GLProgramTest, BrokenSourcesGiveNullAndOneLogLine) {
