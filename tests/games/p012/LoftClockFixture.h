@@ -143,9 +143,17 @@ protected:
         ASSERT_TRUE(
             testsupport::dragOnto(driver(), loft()->getSubNode(name), loft()->getSubNode("dialCollide"), 12));
     }
-    // Turns the minute hand backwards round the dial until the game leaves the turning state, one
-    // move every frame `stepDegrees` of finger apart. Returns the sundry index after each move.
-    std::vector<int> turnBack(float stepDegrees, int maxMoves, std::vector<float>* mendAt = nullptr) {
+    // Copies of a dial style out on the loft (dragged or gliding back).
+    int draggedCopies() const {
+        int n = 0;
+        for (engine::Node* child : loft()->getChildren())
+            if (child->getLocalZOrder() == 9999) ++n;
+        return n;
+    }
+    // Turns the minute hand round the dial, `stepDegrees` of finger a move (positive anticlockwise,
+    // which turns time back), two moves a frame, until `maxMoves` or the game leaves the turning
+    // state. Returns the sundry index after each move; `mendAt` gets the minute hand at each mending.
+    std::vector<int> turn(float stepDegrees, int maxMoves, std::vector<float>* mendAt = nullptr) {
         P012* g = game();
         std::vector<int> indexes;
         engine::Node* layer = loft()->getSubNode("minute")->getChildByName("layer");
@@ -160,7 +168,7 @@ protected:
             driver().touch(engine::EventTouch::EventCode::MOVED, 0,
                            centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
             const int before = g->getSundryIndex();
-            driver().step();
+            if (move % 2 == 1) driver().step();
             if (mendAt && g->getSundryIndex() > before) mendAt->push_back(g->getHands().minutes());
             indexes.push_back(g->getSundryIndex());
         }

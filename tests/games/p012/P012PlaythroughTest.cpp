@@ -11,6 +11,10 @@ Finish* finishIn(engine::Node* dialog) {
     return nullptr;
 }
 
+std::string golden(const char* name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
+
 struct Window {
     const char* name;
     float width, height;
@@ -20,12 +24,21 @@ class LoftClockPlaythrough : public LoftClockFixture, public ::testing::WithPara
 
 TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     useWindow(GetParam().width, GetParam().height);
+    // Goldens at the design size only: a cropped window shows another picture.
+    const bool design = GetParam().width == 1363.f;
+    auto look = [this, design](const char* name) {
+        if (design) {
+            EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
+        }
+    };
     openLoftClock(12);
     P012* g = game();
     GameManager* manager = GameManager::getInstance();
 
     // The parts leaning about the loft fly into the bubble, whose outlines light up.
     ASSERT_TRUE(untilState(P012::kGatherPieces, 3000));
+    testsupport::stepMs(driver(), 800);
+    look("loft");
     ASSERT_NO_FATAL_FAILURE(tapLeaningPieces());
     testsupport::stepMs(driver(), 600);
     for (int tag = 1; tag <= 6; ++tag) {
@@ -37,30 +50,60 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     // The close-up: the parts come out onto the tray one by one and are fitted into the case.
     ASSERT_TRUE(untilState(P012::kLayOutPieces, 5000));
     EXPECT_TRUE(testsupport::isShown(g->getCloseUpHost()));
+    ASSERT_TRUE(untilState(P012::kFitPieces, 4000));
+    testsupport::stepMs(driver(), 600);
+    look("close_up");
     ASSERT_NO_FATAL_FAILURE(fitPieces());
     EXPECT_EQ(g->getPiecesTogether(), 6);
     EXPECT_TRUE(testsupport::isShown(closeUp()->getSubNode("piece00"))) << "the whole case shows";
 
     // Five loose numbers go back into their holes; then the loft again.
+    ASSERT_TRUE(untilState(P012::kPlaceNumbers, 4000));
+    testsupport::stepMs(driver(), 2000);
+    look("numbers");
     ASSERT_NO_FATAL_FAILURE(placeNumbers());
     ASSERT_TRUE(untilState(P012::kChooseDial, 5000));
     EXPECT_TRUE(testsupport::isShown(loft()));
+    testsupport::stepMs(driver(), 300);
+    look("dial");
+
+    // A dial dropped off the clock glides back to the ring, and cannot be taken again on its way.
+    RZSprite* first = loft()->getSubSprite("style_01");
+    ASSERT_TRUE(driver().drag(testsupport::Driver::pointOf(first), engine::Vec2(681.5f, 80.f), 10));
+    ASSERT_NE(first->getUserObject(), nullptr) << "the copy is gliding back";
+    EXPECT_EQ(draggedCopies(), 1);
+    ASSERT_TRUE(driver().tap(testsupport::Driver::pointOf(first)));
+    EXPECT_EQ(draggedCopies(), 1) << "no second copy mid-glide";
+    testsupport::stepMs(driver(), 1200);
+    EXPECT_EQ(first->getUserObject(), nullptr);
+    EXPECT_TRUE(testsupport::isShown(first));
+    EXPECT_EQ(draggedCopies(), 0);
+    EXPECT_EQ(g->getState(), P012::kChooseDial);
 
     // A dial onto the clock: the ring goes and the hands come.
     ASSERT_NO_FATAL_FAILURE(chooseDial(2));
     ASSERT_TRUE(untilState(P012::kTurnTime, 6000));
     engine::Node* centre = loft()->getSubNode("center");
-    ASSERT_EQ(centre->getChildrenCount(), 1u + 0u) << testsupport::describeTree(centre);
+    ASSERT_EQ(centre->getChildrenCount(), 1u) << testsupport::describeTree(centre);
     EXPECT_TRUE(testsupport::isShown(loft()->getSubNode("minute")));
+    look("hands");
+
+    // Turning forwards is undone when the finger lifts, and mends nothing.
+    turn(-20.f, 6);
+    EXPECT_GT(g->getHands().minutes(), ClockHands::kStartMinutes);
+    testsupport::stepMs(driver(), 1000);
+    EXPECT_NEAR(g->getHands().minutes(), ClockHands::kStartMinutes, 1e-3f);
+    EXPECT_NEAR(loft()->getSubNode("minute")->getRotation(), ClockHands::kStartMinutes, 1.f);
+    EXPECT_EQ(g->getSundryIndex(), 0);
 
     // Time runs back: eleven sundries mend in order, the first at eight o'clock, each later one two
     // hours further back.
     std::vector<float> mendAt;
-    std::vector<int> indexes = turnBack(15.f, 2000, &mendAt);
+    std::vector<int> indexes = turn(15.f, 2000, &mendAt);
     EXPECT_NE(g->getState(), P012::kTurnTime);
     ASSERT_EQ(mendAt.size(), 11u);
     for (size_t k = 0; k < mendAt.size(); ++k)
-        EXPECT_NEAR(mendAt[k], 2520.f - 720.f * static_cast<float>(k), 10.f) << "mending " << k + 1;
+        EXPECT_NEAR(mendAt[k], 2520.f - 720.f * static_cast<float>(k), 20.f) << "mending " << k + 1;
     EXPECT_TRUE(std::is_sorted(indexes.begin(), indexes.end()));
     for (int i = 1; i <= 11; ++i) {
         char name[16];
@@ -69,6 +112,9 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->getPlayingAnimationName(0), "aniIdlerepair") << name;
     }
+
+    testsupport::stepMs(driver(), 1000);
+    look("mended");
 
     // The high five, then the finish screen.
     ASSERT_TRUE(untilState(P012::kHighFive, 4000));
