@@ -1,13 +1,13 @@
 #include "games/p012/ClockHands.h"
 
+#include <algorithm>
 #include <cmath>
 
 float ClockHands::turnFor(float h) {
     const float f = std::fabs(h) > 8.f ? 0.8f : 1.f;
-    if (h < 0.f && std::fabs(h * 0.7f * f) > 60.f)
-        h = -60.f;
-    else if (h >= 0.f && h * 0.7f * f > 60.f)
-        h = 60.f;
+    // The finger's move is capped at 60 degrees, so a fast swipe turns the hand 33.6 at most and
+    // a faster finger never turns it less than a slower one.
+    h = std::max(-60.f, std::min(60.f, h));
     return h * 0.7f * f;
 }
 
