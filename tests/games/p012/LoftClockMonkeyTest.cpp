@@ -3,7 +3,8 @@
 
 namespace {
 
-// Random touches on each stage of the loft clock, the back key left out so that the game stays:
+// Random touches on each stage of the loft clock, the back key and button left out so that the
+// game stays:
 // no crash and no error line; after each run the stage is finished by hand and the next one gets
 // its turn.
 class LoftClockMonkey : public LoftClockFixture {
@@ -13,6 +14,8 @@ protected:
         options.seed = testsupport::monkeySeed(seed);
         options.actions = testsupport::monkeyTouches(60);
         options.backShare = 0.f;
+        // Clear of the back button in the top left corner, which would leave the game.
+        options.area = engine::Rect(120.f, 0.f, 1243.f, 768.f);
         return testsupport::runMonkey(driver(), options);
     }
 };

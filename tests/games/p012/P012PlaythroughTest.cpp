@@ -24,11 +24,15 @@ class LoftClockPlaythrough : public LoftClockFixture, public ::testing::WithPara
 
 TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     useWindow(GetParam().width, GetParam().height);
-    // Goldens at the design size only: a cropped window shows another picture.
+    // Goldens at the design size only: a cropped window shows another picture. The loft's
+    // pictures leave out the sundries, whose idle began while the screen was loading, and wait for
+    // the particles (their draws depend on the load too) to have gone.
     const bool design = GetParam().width == 1363.f;
-    auto look = [this, design](const char* name) {
+    const engine::Rect room(300.f, 0.f, 763.f, 768.f);
+    const engine::Rect whole(0.f, 0.f, 1363.f, 768.f);
+    auto look = [this, design](const char* name, const engine::Rect& region) {
         if (design) {
-            EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
+            EXPECT_TRUE(driver().matchesGolden(region, golden(name))) << name;
         }
     };
     openLoftClock(12);
@@ -38,7 +42,7 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     // The parts leaning about the loft fly into the bubble, whose outlines light up.
     ASSERT_TRUE(untilState(P012::kGatherPieces, 3000));
     testsupport::stepMs(driver(), 800);
-    look("loft");
+    look("loft", room);
     ASSERT_NO_FATAL_FAILURE(tapLeaningPieces());
     testsupport::stepMs(driver(), 600);
     for (int tag = 1; tag <= 6; ++tag) {
@@ -52,7 +56,7 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(testsupport::isShown(g->getCloseUpHost()));
     ASSERT_TRUE(untilState(P012::kFitPieces, 4000));
     testsupport::stepMs(driver(), 600);
-    look("close_up");
+    look("close_up", whole);
     ASSERT_NO_FATAL_FAILURE(fitPieces());
     EXPECT_EQ(g->getPiecesTogether(), 6);
     EXPECT_TRUE(testsupport::isShown(closeUp()->getSubNode("piece00"))) << "the whole case shows";
@@ -60,12 +64,12 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     // Five loose numbers go back into their holes; then the loft again.
     ASSERT_TRUE(untilState(P012::kPlaceNumbers, 4000));
     testsupport::stepMs(driver(), 2000);
-    look("numbers");
+    look("numbers", whole);
     ASSERT_NO_FATAL_FAILURE(placeNumbers());
     ASSERT_TRUE(untilState(P012::kChooseDial, 5000));
     EXPECT_TRUE(testsupport::isShown(loft()));
     testsupport::stepMs(driver(), 300);
-    look("dial");
+    look("dial", room);
 
     // A dial dropped off the clock glides back to the ring, and cannot be taken again on its way.
     RZSprite* first = loft()->getSubSprite("style_01");
@@ -86,7 +90,6 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     engine::Node* centre = loft()->getSubNode("center");
     ASSERT_EQ(centre->getChildrenCount(), 1u) << testsupport::describeTree(centre);
     EXPECT_TRUE(testsupport::isShown(loft()->getSubNode("minute")));
-    look("hands");
 
     // Turning forwards is undone when the finger lifts, and mends nothing.
     turn(-20.f, 6);
@@ -95,6 +98,7 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_NEAR(g->getHands().minutes(), ClockHands::kStartMinutes, 1e-3f);
     EXPECT_NEAR(loft()->getSubNode("minute")->getRotation(), ClockHands::kStartMinutes, 1.f);
     EXPECT_EQ(g->getSundryIndex(), 0);
+    look("hands", room);
 
     // Time runs back: eleven sundries mend in order, the first at eight o'clock, each later one two
     // hours further back.
@@ -113,8 +117,9 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
         EXPECT_EQ(a->getPlayingAnimationName(0), "aniIdlerepair") << name;
     }
 
-    testsupport::stepMs(driver(), 1000);
-    look("mended");
+    testsupport::stepMs(driver(), 2200);
+    look("mended_left", engine::Rect(185.f, 0.f, 110.f, 768.f));
+    look("mended_right", engine::Rect(1065.f, 0.f, 110.f, 768.f));
 
     // The high five, then the finish screen.
     ASSERT_TRUE(untilState(P012::kHighFive, 4000));
