@@ -26,7 +26,8 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     useWindow(GetParam().width, GetParam().height);
     // Goldens at the design size only: a cropped window shows another picture. The loft's
     // pictures leave out the sundries, whose idle began while the screen was loading, and wait for
-    // the particles (their draws depend on the load too) to have gone.
+    // the particles (their draws depend on the load too) to have gone; the mended object is the
+    // clock case of the close-up.
     const bool design = GetParam().width == 1363.f;
     const engine::Rect room(300.f, 0.f, 763.f, 768.f);
     const engine::Rect whole(0.f, 0.f, 1363.f, 768.f);
@@ -62,7 +63,9 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(testsupport::isShown(closeUp()->getSubNode("piece00"))) << "the whole case shows";
 
     // Five loose numbers go back into their holes; then the loft again.
+    // The mended case, its sparkles gone, before the numbers fly out over it.
     ASSERT_TRUE(untilState(P012::kPlaceNumbers, 4000));
+    look("mended_case", engine::Rect(470.f, 300.f, 423.f, 260.f));
     testsupport::stepMs(driver(), 2000);
     look("numbers", whole);
     ASSERT_NO_FATAL_FAILURE(placeNumbers());
@@ -116,10 +119,6 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->getPlayingAnimationName(0), "aniIdlerepair") << name;
     }
-
-    testsupport::stepMs(driver(), 2200);
-    look("mended_left", engine::Rect(185.f, 0.f, 110.f, 768.f));
-    look("mended_right", engine::Rect(1065.f, 0.f, 110.f, 768.f));
 
     // The high five, then the finish screen.
     ASSERT_TRUE(untilState(P012::kHighFive, 4000));
