@@ -1,0 +1,183 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/day/Building.h"
+#include "core/day/EEvent.h"
+#include "core/day/GameManager.h"
+#include "core/dialogs/TQModalDialogEx.h"
+#include "core/finish/Finish.h"
+#include "core/scenes/Loading.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
+#include "engine/node/Scene.h"
+#include "framework/layers/RZLayer.h"
+#include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
+#include "games/p012/P012.h"
+#include "support/Gestures.h"
+#include "support/Probe.h"
+#include "support/RandomStandIn.h"
+#include "support/game/GameStage.h"
+#include "support/game/StandInRepairGame.h"
+#include "town/standin/P000.h"
+#include "town/standin/P043.h"
+
+// The game booted on the built pack, from the home page through the town map into the loft clock
+// game, played by touches only. A window size other than the design's can be given before launch.
+class LoftClockFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage = std::make_unique<testsupport::GameStage>();
+        if (!stage->ready()) GTEST_SKIP() << "no headless GL";
+        static volatile PLoader::CreateSceneSelector screens[] = {
+            &P043::createSceneNode, &P000::createSceneNode, &P012::createSceneNode};
+        (void)screens;
+        P000::s_entered = false;
+        for (GameNumber n = 1; n <= 11; ++n) testsupport::registerStandInRepairGame(n);
+    }
+    void TearDown() override {
+        random.reset();
+        stage.reset();
+    }
+
+    testsupport::Driver& driver() { return stage->driver(); }
+    P012* game() const { return dynamic_cast<P012*>(stage->screen()); }
+
+    void useWindow(float width, float height) {
+        engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+        view->setFrameSize(width, height);
+        view->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
+    }
+
+    // Home page, map, new days until the loft clock is offered, then its button.
+    void openLoftClock(uint32_t seed) {
+        random = std::make_unique<testsupport::RandomStandIn>(seed);
+        ASSERT_NE(stage->launch(), nullptr);
+        ASSERT_TRUE(stage->waitForScreen(15, 6000));
+        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
+        ASSERT_TRUE(stage->waitForScreen(0));
+        for (int day = 0; !offersLoftClock(); ++day) {
+            ASSERT_LT(day, 30) << "the loft clock never came up";
+            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
+            driver().step(2);
+            ASSERT_TRUE(stage->waitForScreen(0));
+        }
+        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_12")));
+        EXPECT_EQ(GameManager::getInstance()->getJumpType(), 8);
+        ASSERT_TRUE(stage->waitForScreen(12));
+        ASSERT_NE(game(), nullptr);
+    }
+    bool offersLoftClock() const {
+        auto* map = dynamic_cast<P000*>(stage->screen());
+        if (!map) return false;
+        std::vector<GameNumber> offered = map->getOfferedGames();
+        return std::find(offered.begin(), offered.end(), 12) != offered.end();
+    }
+
+    ::testing::AssertionResult untilState(int state, int limitMs) {
+        P012* g = game();
+        if (!g) return ::testing::AssertionFailure() << "the loft clock is not shown";
+        return testsupport::stepUntil(
+            driver(), [g, state] { return g->getState() == state; }, limitMs,
+            [g] { return "state " + std::to_string(g->getState()); });
+    }
+
+    RZLayerJson* loft() const { return game()->getLoft(); }
+    RZLayerJson* closeUp() const { return game()->getCloseUp(); }
+
+    // ---- The stages, as a child plays them
+    void tapLeaningPieces() {
+        std::vector<RZSprite*> sprites;
+        for (engine::Node* layer : loft()->getSubNode("piece_lean")->getChildren())
+            sprites.push_back(dynamic_cast<RZSprite*>(layer->getChildByName("piece")));
+        engine::Node* targets = loft()->getSubNode("piecesTarget");
+        for (RZSprite* sprite : sprites) {
+            ASSERT_NE(sprite, nullptr);
+            ASSERT_TRUE(driver().tap(sprite));
+            EXPECT_EQ(sprite->getParent(), targets) << "a tapped part flies into the bubble";
+            driver().step(3);
+        }
+    }
+    void fitPieces() {
+        ASSERT_TRUE(untilState(P012::kFitPieces, 4000));
+        engine::Node* shadow = closeUp()->getSubNode("shadow");
+        std::vector<engine::Node*> pieces(closeUp()->getSubNode("piece")->getChildren().begin(),
+                                          closeUp()->getSubNode("piece")->getChildren().end());
+        ASSERT_EQ(pieces.size(), 6u);
+        for (engine::Node* piece : pieces) {
+            char name[16];
+            std::snprintf(name, sizeof name, "piece%02d", piece->getTag());
+            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, closeUp()->getSubNode(name)));
+            testsupport::stepMs(driver(), 400);
+            EXPECT_EQ(piece->getParent(), shadow) << "part " << piece->getTag() << " sits in the case";
+        }
+    }
+    void placeNumbers() {
+        ASSERT_TRUE(untilState(P012::kPlaceNumbers, 4000));
+        P012* g = game();
+        ASSERT_EQ(g->getNumbers().size(), 5u);
+        testsupport::stepMs(driver(), 2000);  // the numbers bounce out to the tray
+        for (RZSprite* number : g->getNumbers()) {
+            auto* piece = static_cast<engine::Node*>(number->getUserData());
+            engine::Node* hole = closeUp()->getSubNode("hole_" + std::to_string(number->getTag()));
+            ASSERT_NE(hole, nullptr);
+            ASSERT_TRUE(testsupport::dragOnto(driver(), number, hole));
+            testsupport::stepMs(driver(), 400);
+            EXPECT_EQ(number->getParent(), piece) << "number " << number->getTag() << " is back in its part";
+        }
+        EXPECT_EQ(g->getNumbersPlaced(), 5);
+    }
+    void chooseDial(int style) {
+        ASSERT_TRUE(untilState(P012::kChooseDial, 5000));
+        char name[16];
+        std::snprintf(name, sizeof name, "style_%02d", style);
+        ASSERT_TRUE(
+            testsupport::dragOnto(driver(), loft()->getSubNode(name), loft()->getSubNode("dialCollide"), 12));
+    }
+    // Copies of a dial style out on the loft (dragged or gliding back).
+    int draggedCopies() const {
+        int n = 0;
+        for (engine::Node* child : loft()->getChildren())
+            if (child->getLocalZOrder() == 9999) ++n;
+        return n;
+    }
+    // Turns the minute hand round the dial, `stepDegrees` of finger a move (positive anticlockwise,
+    // which turns time back), two moves a frame, until `maxMoves` or the game leaves the turning
+    // state. Returns the sundry index after each move; `mendAt` gets the minute hand at each mending.
+    std::vector<int> turn(float stepDegrees, int maxMoves, std::vector<float>* mendAt = nullptr) {
+        P012* g = game();
+        std::vector<int> indexes;
+        engine::Node* layer = loft()->getSubNode("minute")->getChildByName("layer");
+        const engine::Vec2 centre = testsupport::Driver::pointOf(loft()->getSubNode("center"));
+        engine::Vec2 start = testsupport::Driver::pointOf(layer);
+        const float radius = start.distance(centre);
+        float angle = std::atan2(start.y - centre.y, start.x - centre.x);
+        driver().touch(engine::EventTouch::EventCode::BEGAN, 0, start);
+        driver().step();
+        for (int move = 0; move < maxMoves && g->getState() == P012::kTurnTime; ++move) {
+            angle += stepDegrees * 3.14159265f / 180.f;
+            driver().touch(engine::EventTouch::EventCode::MOVED, 0,
+                           centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+            const int before = g->getSundryIndex();
+            if (move % 2 == 1) driver().step();
+            if (mendAt && g->getSundryIndex() > before) mendAt->push_back(g->getHands().minutes());
+            indexes.push_back(g->getSundryIndex());
+        }
+        driver().touch(engine::EventTouch::EventCode::ENDED, 0,
+                       centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+        driver().step();
+        return indexes;
+    }
+
+    std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::RandomStandIn> random;
+};
