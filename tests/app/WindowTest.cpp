@@ -19,11 +19,13 @@ bool haveXvfb() {
 }  // namespace
 
 // The window and the offscreen host must draw the same picture: same viewport maths, same GL
-// state, same frame stepping.
+// state, same frame stepping. A layout screen is compared, since the game's own screens start
+// animations when their worker-thread loads arrive, which is not on the same frame in both runs.
 TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = testsupport::freshTempDir("desktop_window");
-    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir + "/w --frames 200";
+    const std::string common = " --resources " MIREL_PACK_DIR " --writable " + dir +
+                               "/w --frames 200 --layout game/json/demo_1x.json";
     ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + common + " --screenshot " +
                   dir + "/headless.png > " + dir + "/headless.log 2>&1"),
               0);
@@ -40,7 +42,21 @@ TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     ASSERT_EQ(window.width, headless.width);
     ASSERT_EQ(window.height, headless.height);
     EXPECT_TRUE(testsupport::matchesGolden(window, dir + "/headless.png", 1));
-    // The game came from its splash (which draws nothing) to the home page's sky by itself.
+}
+
+// The game in the window comes from its splash (which draws nothing) to the home page's sky by
+// itself.
+TEST(DesktopWindow, TheGameReachesTheHomePageByItself) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = testsupport::freshTempDir("desktop_home");
+    ASSERT_EQ(
+        run(std::string("env -u EGL_PLATFORM xvfb-run -a -s '-screen 0 1600x900x24' ") + MIREL_GAME_EXE +
+            " --resources " MIREL_PACK_DIR " --writable " + dir +
+            "/w --frames 200 --fixed-step --screenshot " + dir + "/window.png > " + dir + "/window.log 2>&1"),
+        0)
+        << "see " << dir << "/window.log";
+    const testsupport::Pixels window = testsupport::loadPng(dir + "/window.png");
+    ASSERT_EQ(window.width, 1363);
     EXPECT_TRUE(testsupport::near(window.at(20, 20), engine::Color4B(120, 200, 240, 255), 2))
         << testsupport::describe(window.at(20, 20));
 }

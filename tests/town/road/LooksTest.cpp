@@ -38,36 +38,31 @@ protected:
     std::unique_ptr<testsupport::RandomStandIn> random;
 };
 
+// The normal and the repair overlays, each while it covers the window. The night overlay's looks
+// are checked at the end of a whole day (Road.SixRepairsEndTheDayAndTheNightBringsTheNext).
 TEST_F(Looks, EachKindOfScreenChange) {
     launchToHome();
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
+    ASSERT_TRUE(driver().tap(playButton()));
     stepMs(driver(), 300);
     EXPECT_TRUE(driver().matchesGolden(golden("change_normal")));
     ASSERT_TRUE(stage->waitForScreen(0));
-    EXPECT_TRUE(driver().matchesGolden(golden("stand_in_map")));
+    waitForMapTaps();
 
-    const GameNumber g = map()->getOfferedGames().front();
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_" + std::to_string(g))));
+    const GameNumber g = openGame(map()->getOfferedGames().front());
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 3000));
     untilClosed();
     stepMs(driver(), 200);
     EXPECT_TRUE(driver().matchesGolden(golden("change_repair_closed")));
     ASSERT_TRUE(stage->waitForScreen(g));
     driver().tap(stage->screen()->getBackButton());
     ASSERT_TRUE(stage->waitForScreen(0));
-
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
-    untilClosed();
-    EXPECT_TRUE(driver().matchesGolden(golden("change_night")));
-    stepMs(driver(), 2000 + 3000);  // the map is under the overlay; the sun is up
-    EXPECT_TRUE(driver().matchesGolden(golden("change_morning")));
-    ASSERT_TRUE(stage->waitForScreen(0));
 }
 
 TEST_F(Looks, TheFinishScreenThroughItsStates) {
     launchToHome();
     playToMap();
-    const GameNumber g = map()->getOfferedGames().front();
-    ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_" + std::to_string(g))));
+    const GameNumber g = openGame(map()->getOfferedGames().front());
     ASSERT_TRUE(stage->waitForScreen(g));
     auto* game = dynamic_cast<testsupport::StandInRepairGame*>(stage->screen());
     ASSERT_TRUE(driver().tap(game->getFinishButton()));
