@@ -389,60 +389,72 @@ void RZBase::touchMoved(Touch* touch, engine::Event*) {
     Node* node = nodeInstance();
     if (!node || !touch) return;
     node->retain();
-    Vec2 world = touch->getLocation();
-    if (!_twoFingerActive && !_touchEndedByCode) {
-        if (_click) {
-            _click = !_twoFingerUsed && std::fabs(world.x - _touchStartWorldPoint.x) < kClickSlop &&
-                     std::fabs(world.y - _touchStartWorldPoint.y) < kClickSlop;
-        }
-        bool dropped = false;
-        if (_moveAble) {
-            RZTouchEvent event = newTouchEvent(touch);
-            Vec2 step = world - _lastWorldPoint;
-            bool right = _movingRight, up = _movingUp;
-            if (step.x > kDirectionStep) right = true;
-            if (step.x < -kDirectionStep) right = false;
-            if (step.y > kDirectionStep) up = true;
-            if (step.y < -kDirectionStep) up = false;
-            if (!_firstMove && (right != _movingRight || up != _movingUp))
-                _directionChangePoint = _lastWorldPoint;
-            _movingRight = right;
-            _movingUp = up;
-            _firstMove = false;
-
-            if (_horizontalMove || _verticalMove) {
-                Vec2 point = touchInParentSpace(touch);
-                Vec2 proposed = _relativeMove ? node->getPosition() : _nodeStartPosition;
-                Vec2 delta = _relativeMove ? point - _lastPoint : point - _touchStartPoint;
-                if (_horizontalMove) proposed.x += delta.x;
-                if (_verticalMove) proposed.y += delta.y;
-                const engine::Rect& r = _moveAbleRect;
-                if (r.size.width != 0.f || r.size.height != 0.f) {
-                    if (proposed.x < r.origin.x)
-                        proposed.x = r.origin.x;
-                    else if (proposed.x > r.origin.x + r.size.width)
-                        proposed.x = r.origin.x + r.size.width;
-                    if (proposed.y < r.origin.y)
-                        proposed.y = r.origin.y;
-                    else if (proposed.y > r.origin.y + r.size.height)
-                        proposed.y = r.origin.y + r.size.height;
-                }
-                event.point = proposed;
-                bool go = doEventWillMoveTo(node, &event);
-                if (!go || !_moveAble || _touchEndedByCode) {
-                    dropped = true;
-                } else {
-                    node->setPosition(event.point);
-                }
-            }
-            if (!dropped) doEventMoving(node, &event);
-        }
-        if (!dropped && _clickAble && !_moveAble && !_click && (_clickEffect || _selectedSuffixSet))
-            setEffect(_selected);
-    }
+    const Vec2 world = touch->getLocation();
+    if (!_twoFingerActive && !_touchEndedByCode) moveOneFinger(node, touch, world);
     _lastPoint = touchInParentSpace(touch);
     _lastWorldPoint = world;
     node->release();
+}
+
+// A press that strays past the slop is no click any more; a movable node follows the finger; a
+// clickable node that is not movable shows its own look again once the press is no click.
+void RZBase::moveOneFinger(Node* node, Touch* touch, const Vec2& world) {
+    if (_click) {
+        _click = !_twoFingerUsed && std::fabs(world.x - _touchStartWorldPoint.x) < kClickSlop &&
+                 std::fabs(world.y - _touchStartWorldPoint.y) < kClickSlop;
+    }
+    if (_moveAble && !moveWithTouch(node, touch, world)) return;
+    if (_clickAble && !_moveAble && !_click && (_clickEffect || _selectedSuffixSet)) setEffect(_selected);
+}
+
+// False when the move was refused: by the will-move-to hook, or because the hook made the node
+// unmovable or ended the touch.
+bool RZBase::moveWithTouch(Node* node, Touch* touch, const Vec2& world) {
+    RZTouchEvent event = newTouchEvent(touch);
+    noteMoveDirection(world);
+    if (_horizontalMove || _verticalMove) {
+        event.point = proposedMovePosition(node, touch);
+        const bool go = doEventWillMoveTo(node, &event);
+        if (!go || !_moveAble || _touchEndedByCode) return false;
+        node->setPosition(event.point);
+    }
+    doEventMoving(node, &event);
+    return true;
+}
+
+// The direction of travel, changed only by a step longer than kDirectionStep; the point where it
+// last turned is kept.
+void RZBase::noteMoveDirection(const Vec2& world) {
+    const Vec2 step = world - _lastWorldPoint;
+    bool right = _movingRight, up = _movingUp;
+    if (step.x > kDirectionStep) right = true;
+    if (step.x < -kDirectionStep) right = false;
+    if (step.y > kDirectionStep) up = true;
+    if (step.y < -kDirectionStep) up = false;
+    if (!_firstMove && (right != _movingRight || up != _movingUp)) _directionChangePoint = _lastWorldPoint;
+    _movingRight = right;
+    _movingUp = up;
+    _firstMove = false;
+}
+
+// Where the node would go on the axes it moves along, kept inside the move rectangle when one is
+// set (an empty one sets none).
+Vec2 RZBase::proposedMovePosition(Node* node, Touch* touch) const {
+    const Vec2 point = touchInParentSpace(touch);
+    Vec2 proposed = _relativeMove ? node->getPosition() : _nodeStartPosition;
+    const Vec2 delta = _relativeMove ? point - _lastPoint : point - _touchStartPoint;
+    if (_horizontalMove) proposed.x += delta.x;
+    if (_verticalMove) proposed.y += delta.y;
+    const engine::Rect& r = _moveAbleRect;
+    if (r.size.width == 0.f && r.size.height == 0.f) return proposed;
+    auto keepWithin = [](float v, float low, float length) {
+        if (v < low) return low;
+        if (v > low + length) return low + length;
+        return v;
+    };
+    proposed.x = keepWithin(proposed.x, r.origin.x, r.size.width);
+    proposed.y = keepWithin(proposed.y, r.origin.y, r.size.height);
+    return proposed;
 }
 
 void RZBase::touchEnded(Touch* touch, engine::Event*) {

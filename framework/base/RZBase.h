@@ -416,6 +416,11 @@ private:
     void updateClickAble();
     void updateMoveAble();
     void releaseFollowWatch();
+    // The steps of a one-finger move (touchMoved).
+    void moveOneFinger(engine::Node* node, engine::Touch* touch, const engine::Vec2& world);
+    bool moveWithTouch(engine::Node* node, engine::Touch* touch, const engine::Vec2& world);
+    void noteMoveDirection(const engine::Vec2& world);
+    engine::Vec2 proposedMovePosition(engine::Node* node, engine::Touch* touch) const;
 
     // The scheduler target of the follow step (the mix-in itself is not a Ref).
     FollowTarget* _followTarget = nullptr;

@@ -4,7 +4,6 @@
 
 #include "engine/node/Node.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/ProgramCache.h"
 #include "framework/base/RZBase.h"
 #include "framework/sprites/RZSpriteShaderGray.h"
 
@@ -27,9 +26,9 @@ inline void forFrameworkChildren(engine::Node* node, Fn fn) {
 }
 
 inline void applyGrayProgram(engine::Node* node, bool on) {
-    engine::GLProgram* program = on ? RZSpriteShaderGray::getShader()
-                                    : engine::ProgramCache::getInstance()->get(
-                                          engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    engine::GLProgram* program =
+        on ? RZSpriteShaderGray::getShader()
+           : engine::GLProgram::getNamed(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     // Without a GL context there is no program to give; the flag still records the state.
     if (program) node->setProgram(program);
 }

@@ -62,16 +62,6 @@ RZButton* RZButton::create(const std::string& file) {
     return nullptr;
 }
 
-RZButton* RZButton::create() {
-    auto* button = new RZButton();
-    if (button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
-}
-
 RZButton* RZButton::setClickAniType(ClickAniType type) {
     _clickAniType = type;
     // Drag steps reach the squash logic only on a movable node.

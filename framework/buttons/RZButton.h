@@ -44,7 +44,7 @@ public:
     // Null when the image cannot be loaded.
     static RZButton* create(const std::string& file);
     // An empty button, for images given later.
-    static RZButton* create();
+    ENGINE_CREATE_FUNC(RZButton)
 
     ~RZButton() override;
 

@@ -65,16 +65,6 @@ RZCanvas::~RZCanvas() {
     engine::releaseAndNull(_pen);
 }
 
-RZCanvas* RZCanvas::create() {
-    auto* canvas = new RZCanvas();
-    if (canvas->init()) {
-        canvas->autorelease();
-        return canvas;
-    }
-    delete canvas;
-    return nullptr;
-}
-
 RZCanvas* RZCanvas::create(float width, float height) {
     RZCanvas* canvas = create();
     if (canvas) canvas->setCanvasSize(static_cast<int>(width), static_cast<int>(height));

@@ -51,7 +51,7 @@ public:
     static void setUseRenderQueueMode(bool on) { s_useRenderQueueMode = on; }
 
     // A canvas of size 0 (no picture until setCanvasSize); null when it cannot be made.
-    static RZCanvas* create();
+    ENGINE_CREATE_FUNC(RZCanvas)
     // Sizes are cut to whole points.
     static RZCanvas* create(float width, float height);
     ~RZCanvas() override;

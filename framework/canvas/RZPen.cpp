@@ -1,7 +1,5 @@
 #include "framework/canvas/RZPen.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,30 +1,20 @@
 #include "framework/layers/RZLayer.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/math/Mat4.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "framework/utils/RZUtils.h"
 
 using engine::Director;
 using engine::Node;
 using engine::Rect;
+using engine::RenderState;
 using engine::Size;
 using engine::Vec2;
-
-namespace {
-
-// Scissor values are whole pixels; the fractions are dropped toward zero.
-void applyScissor(const Rect& box) {
-    glScissor(static_cast<GLint>(box.origin.x), static_cast<GLint>(box.origin.y),
-              static_cast<GLsizei>(box.size.width), static_cast<GLsizei>(box.size.height));
-}
-
-}  // namespace
 
 RZLayer::RZLayer() {
     setCascadeOpacityEnabled(true);
@@ -36,16 +26,6 @@ RZLayer::~RZLayer() {
         removeProtectedChild(_protectedNode, true);
         _protectedNode->release();
     }
-}
-
-RZLayer* RZLayer::create() {
-    auto* layer = new RZLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
 }
 
 bool RZLayer::init() {
@@ -122,15 +102,15 @@ void RZLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransf
 }
 
 void RZLayer::onScissorStart() {
-    glGetIntegerv(GL_VIEWPORT, _previousViewport);
-    _previousScissorOn = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    _previousViewport = RenderState::getViewport();
+    _previousScissorOn = RenderState::isScissorEnabled();
     if (_previousScissorOn) {
-        GLint box[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        _previousScissorBox = Rect(static_cast<float>(box[0]), static_cast<float>(box[1]),
-                                   static_cast<float>(box[2]), static_cast<float>(box[3]));
+        _previousScissorPixels = RenderState::getScissorBox();
+        const RenderState::PixelBox& box = _previousScissorPixels;
+        _previousScissorBox = Rect(static_cast<float>(box.x), static_cast<float>(box.y),
+                                   static_cast<float>(box.width), static_cast<float>(box.height));
     }
-    glEnable(GL_SCISSOR_TEST);
+    RenderState::enableScissor();
 
     engine::GLView* view = Director::getInstance()->getOpenGLView();
     const Rect& viewport = view->getViewPortRect();
@@ -150,7 +130,7 @@ void RZLayer::onScissorStart() {
         }
         box.origin.x += RZUtils::s_isCaptureScreenOffset.x;
         box.origin.y += RZUtils::s_isCaptureScreenOffset.y;
-        applyScissor(box);
+        RenderState::setScissorBox(box);
         return;
     }
 
@@ -177,17 +157,18 @@ void RZLayer::onScissorStart() {
             _scissorBox = Rect::ZERO;
         }
     }
-    applyScissor(_scissorBox);
+    RenderState::setScissorBox(_scissorBox);
 }
 
 void RZLayer::onScissorEnd() {
     // The viewport found at the start, not the screen's: a clipping layer drawn into a render
     // texture must leave that texture's viewport in place for what follows.
-    glViewport(_previousViewport[0], _previousViewport[1], _previousViewport[2], _previousViewport[3]);
+    RenderState::setViewport(_previousViewport);
+    // Put back as it was read, not cut again: the viewport may be a render texture's by now.
     if (_previousScissorOn)
-        applyScissor(_previousScissorBox);
+        RenderState::setScissorBox(_previousScissorPixels);
     else
-        glDisable(GL_SCISSOR_TEST);
+        RenderState::disableScissor();
 }
 
 // ---------------------------------------------------------------------------------------------------

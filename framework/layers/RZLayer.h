@@ -3,6 +3,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/node/Layer.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/RenderState.h"
 #include "framework/base/RZBase.h"
 
 // The framework's layer: an engine layer that takes touches and keeps saved state through RZBase,
@@ -18,7 +19,7 @@
 // its children, so child walks (layouts, name searches, content rectangles) never see it.
 class RZLayer : public engine::Layer, public RZBase {
 public:
-    static RZLayer* create();
+    ENGINE_CREATE_FUNC(RZLayer)
 
     ~RZLayer() override;
 
@@ -84,8 +85,9 @@ private:
     engine::Rect _scissorBox;
     bool _previousScissorOn = false;
     engine::Rect _previousScissorBox;
+    engine::RenderState::PixelBox _previousScissorPixels;
     // The viewport in force when the clip began, put back when it ends.
-    int _previousViewport[4] = {0, 0, 0, 0};
+    engine::RenderState::PixelBox _previousViewport;
     engine::CustomCommand _beforeVisitCommand;
     engine::CustomCommand _afterVisitCommand;
     engine::Node* _protectedNode = nullptr;

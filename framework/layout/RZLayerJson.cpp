@@ -38,19 +38,18 @@ bool isInside(engine::Node* node, engine::Node* ancestor) {
 }  // namespace
 
 RZLayerJson* RZLayerJson::create(const std::string& path) {
-    Json* document = readJsonFromFile(path);
+    const JsonDocument document(readJsonFromFile(path));
     if (!document) return nullptr;
     RZLayerJson* layer = nullptr;
-    if (isJson1x(document)) {
+    if (isJson1x(document.get())) {
         layer = new RZLayerJson1x();
     } else {
         layer = new RZLayerJson2x();
     }
     // The file itself counts as open, so a nested item naming it is refused.
     const bool guarded = beginReadingFile(path);
-    const bool ok = guarded && layer->initFromJson(document, path);
+    const bool ok = guarded && layer->initFromJson(document.get(), path);
     if (guarded) endReadingFile(path);
-    disposeJson(document);
     if (!ok) {
         delete layer;
         return nullptr;

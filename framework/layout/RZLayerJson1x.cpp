@@ -130,12 +130,11 @@ RZLayerJson1x* RZLayerJson1x::create(const std::string& path) {
 RZLayerJson1x::~RZLayerJson1x() = default;
 
 bool RZLayerJson1x::initFromJsonFile(const std::string& path) {
-    Json* document = readJsonFromFile(path);
+    const JsonDocument document(readJsonFromFile(path));
     if (!document) return false;
     const bool guarded = beginReadingFile(path);
-    const bool ok = guarded && initFromJson(document, path);
+    const bool ok = guarded && initFromJson(document.get(), path);
     if (guarded) endReadingFile(path);
-    disposeJson(document);
     return ok;
 }
 

@@ -72,8 +72,9 @@ engine::Color3B RZLayerJson2x::parseJsonColor(Json* item) {
 
 engine::BlendFunc RZLayerJson2x::parseJsonBlendFunc(Json* item) {
     engine::BlendFunc blend;
-    blend.src = static_cast<unsigned>(Json_getInt(item, "Src", 1));
-    blend.dst = static_cast<unsigned>(Json_getInt(item, "Dst", 771));
+    blend.src = static_cast<unsigned>(Json_getInt(item, "Src", static_cast<int>(engine::blend::ONE)));
+    blend.dst =
+        static_cast<unsigned>(Json_getInt(item, "Dst", static_cast<int>(engine::blend::ONE_MINUS_SRC_ALPHA)));
     return blend;
 }
 
@@ -132,10 +133,9 @@ RZLayerJson2x::~RZLayerJson2x() {
 
 bool RZLayerJson2x::initFromJsonFile(const std::string& path) {
     if (!beginReadingFile(path)) return false;
-    Json* document = readJsonFromFile(path);
-    const bool ok = document && initFromJson(document, path);
+    const JsonDocument document(readJsonFromFile(path));
+    const bool ok = document && initFromJson(document.get(), path);
     endReadingFile(path);
-    disposeJson(document);
     return ok;
 }
 

@@ -159,7 +159,8 @@ PreloadJsonResourceInfo* RZLayerJsonPreload::work(PreloadInfo* request) {
 
 void RZLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {
     const std::string& path = info->request->path;
-    Json* root = RZLayerJsonPreloadWalk::readJsonFromFile(path);
+    const JsonDocument document(RZLayerJsonPreloadWalk::readJsonFromFile(path));
+    Json* root = document.get();
     if (!root) {
         logPrint(LogPriority::Debug, "RZUtils", "preload: cannot read layout %s", path.c_str());
         return;
@@ -168,7 +169,6 @@ void RZLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {
         RZLayerJsonPreloadWalk::parseJsonPreloadRoot1x(info, root);
     else
         RZLayerJsonPreloadWalk::parseJsonPreloadRoot2x(info, root);
-    Json_dispose(root);
 }
 
 void RZLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* info) {

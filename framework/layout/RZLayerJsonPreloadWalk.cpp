@@ -150,11 +150,10 @@ void RZLayerJsonPreloadWalk::parseJsonPreloadNode1x(PreloadJsonResourceInfo* inf
         if (kind == kSkeleton) {
             // The skeleton's files sit in a JSON text of their own.
             const char* text = Json_getString(options, "customProperty", nullptr);
-            if (Json* property = text ? Json_create(text) : nullptr) {
-                const char* json = Json_getString(property, "JsonFile", nullptr);
-                const char* atlas = Json_getString(property, "AtlasFile", nullptr);
+            if (const JsonDocument property{text ? Json_create(text) : nullptr}) {
+                const char* json = Json_getString(property.get(), "JsonFile", nullptr);
+                const char* atlas = Json_getString(property.get(), "AtlasFile", nullptr);
                 if (json && atlas) addSkeleton(info, json, atlas);
-                Json_dispose(property);
             }
         }
     }

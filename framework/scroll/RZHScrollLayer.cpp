@@ -7,16 +7,6 @@ RZHScrollLayer::RZHScrollLayer() {
     _verticalMove = false;
 }
 
-RZHScrollLayer* RZHScrollLayer::create() {
-    auto* layer = new RZHScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 float RZHScrollLayer::getItemScrollPosition(int index) {
     float sum = 0.f;
     for (int i = 0; i <= index && i < getItemCount(); ++i) sum += _items[i]->getWidth() + _itemSpacing;

@@ -5,7 +5,7 @@
 // A scroll list that runs left to right; dragging moves it along x only.
 class RZHScrollLayer : public RZScrollLayer {
 public:
-    static RZHScrollLayer* create();
+    ENGINE_CREATE_FUNC(RZHScrollLayer)
 
     bool isHScrollbox() const override { return true; }
     float getItemScrollPosition(int index) override;

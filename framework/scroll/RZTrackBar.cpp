@@ -6,16 +6,6 @@
 using engine::Node;
 using engine::Vec2;
 
-RZTrackBar* RZTrackBar::create() {
-    auto* bar = new RZTrackBar();
-    if (bar->init()) {
-        bar->autorelease();
-        return bar;
-    }
-    delete bar;
-    return nullptr;
-}
-
 bool RZTrackBar::init() {
     if (!RZLayer::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));

@@ -9,7 +9,7 @@ class RZSprite;
 // A row of page dots with a marker over the selected one. Positioned by its centre.
 class RZTrackBar : public RZLayer {
 public:
-    static RZTrackBar* create();
+    ENGINE_CREATE_FUNC(RZTrackBar)
 
     bool init() override;
 

@@ -7,16 +7,6 @@ RZVScrollLayer::RZVScrollLayer() {
     _verticalMove = true;
 }
 
-RZVScrollLayer* RZVScrollLayer::create() {
-    auto* layer = new RZVScrollLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 float RZVScrollLayer::getItemScrollPosition(int index) {
     float sum = 0.f;
     for (int i = 0; i <= index && i < getItemCount(); ++i) sum += _items[i]->getHeight() + _itemSpacing;

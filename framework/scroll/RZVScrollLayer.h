@@ -6,7 +6,7 @@
 // it up.
 class RZVScrollLayer : public RZScrollLayer {
 public:
-    static RZVScrollLayer* create();
+    ENGINE_CREATE_FUNC(RZVScrollLayer)
 
     bool isHScrollbox() const override { return false; }
     float getItemScrollPosition(int index) override;

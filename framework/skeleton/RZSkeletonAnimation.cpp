@@ -1,7 +1,5 @@
 #include "framework/skeleton/RZSkeletonAnimation.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +10,6 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/math/Mat4.h"
 #include "engine/node/Node.h"
-#include "engine/renderer/GLState.h"
 #include "engine/textures/Image.h"
 #include "engine/textures/SlotAttachmentTextures.h"
 #include "engine/textures/Texture2D.h"
@@ -644,10 +641,7 @@ bool RZSkeletonAnimation::setSlotAttachmentTexture(const std::string& slotName,
     }
     const int x = static_cast<int>(region->u * static_cast<float>(region->page->width));
     const int y = static_cast<int>(region->v * static_cast<float>(region->page->height));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    engine::GLState::bindTexture2DN(0, texture->getName());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, region->width, region->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    engine::GLState::bindTexture2DN(0, 0);
+    texture->updateSubImage(x, y, region->width, region->height, pixels);
     return true;
 }
 

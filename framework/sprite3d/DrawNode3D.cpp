@@ -11,8 +11,7 @@
 #include "engine/events/CustomEventListener.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLState.h"
-#include "engine/renderer/ProgramCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
 namespace {
@@ -55,16 +54,6 @@ void pointAttributes() {
 
 }  // namespace
 
-DrawNode3D* DrawNode3D::create() {
-    auto* node = new DrawNode3D();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 DrawNode3D::~DrawNode3D() {
     if (_foregroundListener) {
         if (engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher())
@@ -77,7 +66,7 @@ DrawNode3D::~DrawNode3D() {
 bool DrawNode3D::init() {
     if (!Node::init()) return false;
     _blendFunc = engine::BlendFunc::ALPHA_PREMULTIPLIED;
-    _program = engine::ProgramCache::getInstance()->get(engine::GLProgram::SHADER_NAME_POSITION_COLOR);
+    _program = engine::GLProgram::getNamed(engine::GLProgram::SHADER_NAME_POSITION_COLOR);
     _bufferCount = 0;
     _buffer.clear();
     ensureCapacity(kInitialCapacity);
@@ -161,7 +150,7 @@ void DrawNode3D::onDraw(const engine::Mat4& transform) {
     _program->use();
     _program->setBuiltinUniforms(transform);
     glEnable(GL_DEPTH_TEST);
-    engine::GLState::blendFunc(_blendFunc.src, _blendFunc.dst);
+    engine::RenderState::setBlendFunc(_blendFunc);
 
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     if (_dirty) {

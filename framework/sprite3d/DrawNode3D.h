@@ -25,7 +25,7 @@ public:
     };
     static_assert(sizeof(Vertex) == 16, "vertex stride is part of the drawing contract");
 
-    static DrawNode3D* create();
+    ENGINE_CREATE_FUNC(DrawNode3D)
     ~DrawNode3D() override;
 
     bool init() override;

@@ -1,7 +1,6 @@
 #include "framework/sprites/RZSpriteBlendEquation.h"
 
-#include <GLES2/gl2.h>
-
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 
 RZSpriteBlendEquation* RZSpriteBlendEquation::create(const char* file) {
@@ -23,12 +22,14 @@ void RZSpriteBlendEquation::visit(engine::Renderer* renderer, const engine::Mat4
 }
 
 void RZSpriteBlendEquation::onBeforeVisitScissor() {
+    using engine::RenderState;
     if (_blendMode == kBlendSubtract)
-        glBlendEquation(GL_FUNC_SUBTRACT);
+        RenderState::setBlendEquation(RenderState::BlendEquation::Subtract);
     else if (_blendMode == kBlendReverseSubtract)
-        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        RenderState::setBlendEquation(RenderState::BlendEquation::ReverseSubtract);
 }
 
 void RZSpriteBlendEquation::onAfterVisitScissor() {
-    if (_blendMode == kBlendSubtract || _blendMode == kBlendReverseSubtract) glBlendEquation(GL_FUNC_ADD);
+    if (_blendMode == kBlendSubtract || _blendMode == kBlendReverseSubtract)
+        engine::RenderState::setBlendEquation(engine::RenderState::BlendEquation::Add);
 }

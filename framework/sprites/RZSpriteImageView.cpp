@@ -31,16 +31,6 @@ RZSpriteImageView::~RZSpriteImageView() {
     if (_nineSlice) _nineSlice->release();
 }
 
-RZSpriteImageView* RZSpriteImageView::create() {
-    auto* view = new RZSpriteImageView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
-
 RZSpriteImageView* RZSpriteImageView::create(const std::string& file, bool premultiplied) {
     auto* view = new RZSpriteImageView();
     if (view->initWithFile(file, premultiplied)) {

@@ -17,7 +17,7 @@ class NineSliceSprite;
 // size. Pictures always load at once.
 class RZSpriteImageView : public RZSprite {
 public:
-    static RZSpriteImageView* create();
+    ENGINE_CREATE_FUNC(RZSpriteImageView)
     // Null when the file cannot be loaded.
     static RZSpriteImageView* create(const std::string& file, bool premultiplied);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The JSON item tree read by the skeleton runtime and the layout layers: a parsed document as a tree
 // of items linked child -> next, in document order. Parsing is done by RapidJSON; this is only the
 // small C-style API that the callers walk.
@@ -34,6 +36,11 @@ Json* Json_create(const char* text);
 Json* Json_createWithLength(const char* text, int length);
 // Only ever the root that Json_create gave; null is ignored.
 void Json_dispose(Json* root);
+// Owns a root that Json_create gave and disposes it when it goes.
+struct JsonDisposer {
+    void operator()(Json* root) const { Json_dispose(root); }
+};
+using JsonDocument = std::unique_ptr<Json, JsonDisposer>;
 // Last parse error of this thread; a successful parse clears it to an empty text.
 const char* Json_getError();
 

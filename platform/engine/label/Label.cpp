@@ -41,16 +41,6 @@ Label::~Label() {
     releaseAndNull(_atlas);
 }
 
-Label* Label::create() {
-    auto* label = new Label();
-    if (label->init()) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
-}
-
 Label* Label::createWithTrueType(const TrueTypeConfig& config, const std::string& text, TextHAlignment hAlign,
                                  int maxLineWidth) {
     auto* label = new Label();

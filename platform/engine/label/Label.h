@@ -45,7 +45,7 @@ struct TrueTypeConfig {
 // colours times the displayed opacity.
 class Label : public Node {
 public:
-    static Label* create();
+    ENGINE_CREATE_FUNC(Label)
     // Null when not even the system font can be opened.
     static Label* createWithTrueType(const TrueTypeConfig& config, const std::string& text,
                                      TextHAlignment hAlign = TextHAlignment::LEFT, int maxLineWidth = 0);

@@ -16,7 +16,7 @@ namespace engine {
 class LayerColor : public Layer {
 public:
     // Transparent black over the design area.
-    static LayerColor* create();
+    ENGINE_CREATE_FUNC(LayerColor)
     // Over the design area.
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);

@@ -7,16 +7,6 @@
 
 namespace engine {
 
-LayerGradient* LayerGradient::create() {
-    auto* layer = new LayerGradient();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
     return create(start, end, Vec2(0.f, -1.f));
 }

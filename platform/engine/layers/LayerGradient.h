@@ -16,11 +16,13 @@ namespace engine {
 class LayerGradient : public LayerColor {
 public:
     // Transparent black to transparent black over the design area.
-    static LayerGradient* create();
+    ENGINE_CREATE_FUNC(LayerGradient)
     static LayerGradient* create(const Color4B& start, const Color4B& end);
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
 
     bool init() override;
+    // The plain colour layer's forms stay callable beside the gradient's own.
+    using LayerColor::initWithColor;
     virtual bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
     bool initWithColor(const Color4B& start, const Color4B& end);
 

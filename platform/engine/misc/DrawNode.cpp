@@ -48,16 +48,6 @@ uint8_t toByte(float v) {
 
 }  // namespace
 
-DrawNode* DrawNode::create() {
-    auto* node = new DrawNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 DrawNode::DrawNode() = default;
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {

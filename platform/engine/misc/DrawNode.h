@@ -16,7 +16,7 @@ namespace engine {
 // colour and opacity tint every shape.
 class DrawNode : public Node {
 public:
-    static DrawNode* create();
+    ENGINE_CREATE_FUNC(DrawNode)
 
     // A segment of width 2 x radius with round ends: the ends are half discs of that radius centred
     // on `from` and `to`. A segment of length 0 is a disc.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Mat4.h"
@@ -42,6 +43,12 @@ public:
     // Compiled, standard attributes bound, linked; null (with one log line) when any step fails.
     static GLProgram* createWithSources(const std::string& vertexSource, const std::string& fragmentSource);
     bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
+
+    // Programs by name: the standard ones above (made on first use, with a GL context current) and
+    // those added under a name of the caller's (a fragment file's name). Null when there is none.
+    static GLProgram* getNamed(std::string_view name);
+    // Retains the program; a program already under that name is replaced.
+    static void addNamed(GLProgram* program, const std::string& name);
 
     void bindAttribLocation(const std::string& name, unsigned index);
     // Links again (after more attribute bindings); false with the log on failure.

@@ -106,4 +106,13 @@ void ProgramCache::loadDefaults() {
     }
 }
 
+// GLProgram's named programs are this table.
+GLProgram* GLProgram::getNamed(std::string_view name) {
+    return ProgramCache::getInstance()->get(name);
+}
+
+void GLProgram::addNamed(GLProgram* program, const std::string& name) {
+    ProgramCache::getInstance()->add(program, name);
+}
+
 }  // namespace engine

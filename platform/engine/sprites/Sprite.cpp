@@ -104,7 +104,10 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
-    if (filename.empty()) return false;
+    if (filename.empty()) {
+        log("Sprite: empty file name");
+        return false;
+    }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     return texture && initWithTexture(texture, rect, false);
 }
@@ -150,7 +153,7 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::updateBlendFunc() {
-    Texture2D* t = _texture ? _texture : nullptr;
+    Texture2D* t = _texture;
     if (!t || t->hasPremultipliedAlpha()) {
         _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
         setOpacityModifyRGB(true);
@@ -203,7 +206,7 @@ void Sprite::setVertexRect(const Rect& r) {
 }
 
 void Sprite::setTextureCoords(const Rect& rect) {
-    Texture2D* t = _texture ? _texture : nullptr;
+    Texture2D* t = _texture;
     float w = t ? static_cast<float>(t->getPixelsWide()) : 1.f;
     float h = t ? static_cast<float>(t->getPixelsHigh()) : 1.f;
     if (!t) {

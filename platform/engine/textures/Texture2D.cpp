@@ -131,4 +131,11 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     _antialias = true;
 }
 
+void Texture2D::updateSubImage(int x, int y, int width, int height, const void* rgba) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLState::bindTexture2DN(0, _name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    GLState::bindTexture2DN(0, 0);
+}
+
 }  // namespace engine

@@ -38,6 +38,9 @@ public:
     // size, rows in its own order) uploaded with linear filters and clamped edges. The recorded
     // size, format and premultiplied flag stay as they were.
     void rz_replaceTextureFromImage(Image* image);
+    // Writes RGBA8888 rows (byte-aligned, in the texture's own row order) over the width x height
+    // block at (x, y); the rest of the texture is kept.
+    void updateSubImage(int x, int y, int width, int height, const void* rgba);
 
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;

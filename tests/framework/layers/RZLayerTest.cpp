@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ TEST_F(RZLayerTest, ClipsAndNestsOnScreen) {
              s->addChild(layer);
          },
          {{50, 50, kRed}, {600, 600, kRed}}},
+        // A box GL cannot take as it is (a scroll view of absurd height from a layout) is cut to the
+        // viewport first; a box with a NaN in it clips everything away.
+        {"a box far taller than the screen clips across only",
+         [](engine::Scene* s) {
+             RZLayer* tall = clipLayer(Rect(100, 100, 200, 1e30f));
+             tall->addChild(fill(kRed));
+             s->addChild(tall);
+         },
+         {{150, 150, kRed}, {150, 760, kRed}, {50, 150, kBlack}, {350, 700, kBlack}, {150, 50, kBlack}}},
+        {"a box far beyond every edge draws everything",
+         [](engine::Scene* s) {
+             RZLayer* huge = clipLayer(Rect(-1e30f, -1e30f, 3e30f, 3e30f));
+             huge->addChild(fill(kRed));
+             s->addChild(huge);
+         },
+         {{0, 0, kRed}, {1362, 767, kRed}, {600, 300, kRed}}},
+        {"a box with a NaN in it draws nothing of its subtree",
+         [](engine::Scene* s) {
+             RZLayer* broken = clipLayer(Rect(100, 100, 200, std::nanf("")));
+             broken->addChild(fill(kRed));
+             s->addChild(broken);
+             s->addChild(fill(kBlue, Rect(0, 600, 1363, 100)));
+         },
+         {{150, 150, kBlack}, {150, 650, kBlue}, {50, 50, kBlack}}},
     };
     for (const Case& c : cases) {
         scene->removeAllChildren();
@@ -130,6 +155,7 @@ TEST_F(RZLayerTest, ClipsAndNestsOnScreen) {
                 << c.what << " at (" << p.x << ", " << p.y << "): " << describe(got);
         }
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << c.what;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
     }
 }
 
