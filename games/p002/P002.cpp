@@ -69,8 +69,9 @@ void P002::onEnterTransitionDidFinish() {
 void P002::initMainScene() {
     if (!_sceneLayout) return;
     _sceneLayout->noClickMoveEffect();
-    _sceneLayout->setClickAble(false);
+    // The tap callback first: setting it makes the layout clickable, and it must wait for the helper.
     _sceneLayout->setOnClick([this](engine::Node*, RZTouchEvent*) { onSceneClick(); });
+    _sceneLayout->setClickAble(false);
     _parkTapReady = false;
     _seasaw = _sceneLayout->getSubSkeleton("seasaw");
     if (_seasaw) {
@@ -182,7 +183,6 @@ void P002::onSceneClick() {
     if (!_spine) return;
     _spine->setCompleteListener([this](int track, int) {
         if (_spine->getAnimationName(track) != "aniTap") return;
-        _spine->setCompleteListener(nullptr);
         showClampDialog(_clampDialog, _clamp);
     });
     _spine->playAnimation("aniTap", false);
@@ -204,7 +204,6 @@ void P002::inScrewInScence() {
     Common::sound.play("Common:move");
     _seasaw->setCompleteListener([this](int track, int) {
         if (_seasaw->getAnimationName(track) != "aniIn") return;
-        _seasaw->setCompleteListener(nullptr);
         _sceneLayout->runActionDelay(1.f, [this] {
             initScrewInData();
             showClampDialog(_clampDialog2, _clamp2);

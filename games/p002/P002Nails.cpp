@@ -91,7 +91,6 @@ void P002::board02In() {
         if (!half) return;
         half->setCompleteListener([this, half](int track, int) {
             if (half->getAnimationName(track) != "aniCombine") return;
-            half->setCompleteListener(nullptr);
             _bench->runAction(engine::Sequence::create(
                 engine::DelayTime::create(1.f),
                 engine::CallFunc::create([this] { moveNailIn(0, "board_top_02"); }),
@@ -224,7 +223,6 @@ void P002::knockMiss() {
     if (!half) return;
     half->setCompleteListener([this, half](int track, int) {
         if (half->getAnimationName(track) != "aniAct") return;
-        half->setCompleteListener(nullptr);
         _bench->setEnabled(true, false);
         scheduleSweep();
     });
@@ -285,7 +283,6 @@ void P002::completeKnockNail() {
                         if (!top1) return;
                         top1->setCompleteListener([this, top1](int track, int) {
                             if (top1->getAnimationName(track) != "aniCombine") return;
-                            top1->setCompleteListener(nullptr);
                             _bench->runAction(engine::Sequence::create(
                                 engine::DelayTime::create(1.f),
                                 engine::CallFunc::create([this] { moveNailIn(0, "board_top_01"); }),

@@ -143,7 +143,9 @@ protected:
 
     void waitForRowAtRest() {
         P002* g = game();
+        ASSERT_TRUE(waitFor([g] { return g->getBenchLayout() != nullptr; }, 20000));
         RZLayer* layer = moveLayer();
+        ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(waitFor(
             [g, layer] { return g->getPhase() == P002::kBoards && layer->isEnabled() && !g->isRowMoving(); },
             20000));
