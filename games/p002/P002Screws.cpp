@@ -212,6 +212,10 @@ void P002::completeAllScrew() {
             }),
             engine::DelayTime::create(1.5f), engine::CallFunc::create([this] {
                 _phase = kBoards;
+                // The clamp's dialog has gone with its wrench; the second clamp brings its own.
+                _wrench = nullptr;
+                _clamp = nullptr;
+                _clampDialog = nullptr;
                 initJson2Data();
                 randomFirstBaseBoard();
                 randomFiveBoard();

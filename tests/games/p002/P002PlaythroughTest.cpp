@@ -250,8 +250,12 @@ protected:
 
     void screwIn() {
         P002* g = game();
-        ASSERT_TRUE(
-            waitFor([g] { return g->getPhase() == P002::kScrewingIn && g->getScrews().size() == 3; }, 20000));
+        ASSERT_TRUE(waitFor(
+            [g] {
+                return g->getPhase() == P002::kScrewingIn && g->getClampLayout() &&
+                       g->getScrews().size() == 3;
+            },
+            20000));
         for (int screw = 1; screw <= 3; ++screw) {
             SCOPED_TRACE("screw in " + std::to_string(screw));
             turnScrew(false);
