@@ -31,6 +31,10 @@ using testsupport::isShown;
 using testsupport::stepUntil;
 using Code = testsupport::Driver::TouchCode;
 
+std::string golden(const char* name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
+
 Finish* finishIn(engine::Node* dialog) {
     if (!dialog) return nullptr;
     for (engine::Node* child : dialog->getChildren())
@@ -97,6 +101,7 @@ protected:
             [g] { return g->getPhase() == P002::kUnscrewing && g->getSceneLayout()->isClickAble(); }));
         engine::Node* helper = g->getSceneLayout()->getSubNode("TQSpine_1");
         ASSERT_NE(helper, nullptr);
+        look("park_broken");
         ASSERT_TRUE(driver().tap(Driver::pointOf(helper) + engine::Vec2(0.f, 60.f)));
     }
 
@@ -109,6 +114,7 @@ protected:
                    g->getWrench()->getNumberOfRunningActions() == 0;
         }));
         const int index = g->getScrewIndex();
+        if (index == 0) look(anticlockwise ? "clamp_out" : "clamp_in");
         RZSprite* screw = g->getScrews()[index];
         const int phase = g->getPhase();
         engine::Node* head = Driver::find(screw, "screw01_3");
@@ -182,6 +188,7 @@ protected:
             SCOPED_TRACE("board stage " + std::to_string(stage));
             waitForRowAtRest();
             if (HasFatalFailure()) return;
+            if (stage == 1) look("workbench_boards");
             const int fit = fittingPair();
             ASSERT_GE(fit, 0) << "one candidate fits the top board";
             if (stage == 1) {
@@ -224,6 +231,7 @@ protected:
             engine::Node* nail = g->getCurrentNail();
             const size_t left = g->getNailsLeft();
             const int count = g->getKnockCount();
+            if (!missed) look("workbench_nails");
             if (!missed) {
                 // One knock far from the nail is not counted.
                 ASSERT_TRUE(waitFor([g, nail] {
@@ -273,6 +281,7 @@ protected:
         driver().step(3);
         EXPECT_TRUE(testsupport::isPlaying(seesaw, "aniIdlehao"));
         driver().step(30);
+        look("seesaw_mended");
         ASSERT_TRUE(driver().tap(next));
         ASSERT_TRUE(waitFor([g] { return g->isGameFinished(); }, 3000));
         Finish* finish = finishIn(g->getChildByName("finishDialog"));
@@ -288,11 +297,19 @@ protected:
         ASSERT_TRUE(stage->waitForScreen(0));
     }
 
+    // The whole game's run also compares each stage's start and the mended seesaw with goldens.
+    bool checkLooks = false;
+    void look(const char* name) {
+        if (checkLooks) {
+            EXPECT_TRUE(driver().matchesGolden(golden(name), 12)) << name;
+        }
+    }
     std::unique_ptr<testsupport::RandomStandIn> random;
     std::unique_ptr<testsupport::GameStage> stage;
 };
 
 TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
+    checkLooks = true;
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     const auto before = stage->storeContents();
