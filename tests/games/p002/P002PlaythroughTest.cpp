@@ -159,10 +159,10 @@ protected:
     }
 
     // A sideways swipe on the workbench passes the centre to the neighbour.
-    void swipe(float dx) {
+    void swipe(float dx, bool waitForRest = true) {
         const engine::Vec2 from(681.5f, 300.f);
         ASSERT_TRUE(driver().drag(from, from + engine::Vec2(dx, 0.f), 10, 1));
-        waitForRowAtRest();
+        if (waitForRest) waitForRowAtRest();
     }
 
     int fittingPair() const {
@@ -173,10 +173,12 @@ protected:
         return -1;
     }
 
-    void bringToCentre(int target) {
+    // With `settleLast` false the last swipe's row is still settling when this returns.
+    void bringToCentre(int target, bool settleLast = true) {
         for (int tries = 0; tries < 6 && game()->getRowIndex() != target; ++tries) {
             const int k = ((target - game()->getRowIndex()) % 5 + 5) % 5;
-            swipe(k <= 2 ? -150.f : 150.f);
+            const bool last = k == 1 || k == 4;
+            swipe(k <= 2 ? -150.f : 150.f, settleLast || !last);
             if (HasFatalFailure()) return;
         }
         ASSERT_EQ(game()->getRowIndex(), target);
@@ -204,8 +206,13 @@ protected:
                 EXPECT_EQ(g->getCandidate(wrong), candidate);
                 EXPECT_EQ(g->getStackSize(), 1u);
             }
-            bringToCentre(fit);
+            // In the second stage the drop comes while the row still settles from the last swipe:
+            // the touch stops the settle, and the swipe must still drop.
+            bringToCentre(fit, stage != 2);
             if (HasFatalFailure()) return;
+            if (stage == 2) {
+                EXPECT_TRUE(g->isRowMoving()) << "the drop comes during the settle";
+            }
             // A downward swipe drops the centred pair.
             const engine::Vec2 from(681.5f, 400.f);
             ASSERT_TRUE(driver().drag(from, from + engine::Vec2(0.f, -120.f), 8, 1));
