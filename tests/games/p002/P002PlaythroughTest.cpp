@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/day/GameManager.h"
+#include "core/finish/Finish.h"
+#include "core/scene/PBase.h"
+#include "core/scenes/Loading.h"
+#include "engine/math/Vec2.h"
+#include "framework/layers/RZLayer.h"
+#include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
+#include "games/p002/BoardSprite.h"
+#include "games/p002/P002.h"
+#include "support/Gestures.h"
+#include "support/Monkey.h"
+#include "support/Probe.h"
+#include "support/RandomStandIn.h"
+#include "support/game/GameStage.h"
+#include "town/standin/P000.h"
+
+namespace {
+
+using testsupport::Driver;
+using testsupport::isShown;
+using testsupport::stepUntil;
+using Code = testsupport::Driver::TouchCode;
+
+std::string golden(const char* name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
+
+Finish* finishIn(engine::Node* dialog) {
+    if (!dialog) return nullptr;
+    for (engine::Node* child : dialog->getChildren())
+        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
+    return nullptr;
+}
+
+bool enabled(engine::Node* node) {
+    RZBase* base = RZBase::convertToRZBase(node);
+    return base && base->isEnabled();
+}
+
+// The seesaw game played from the map as a child would: positions come from the screen, and the
+// game is only ever touched.
+class P002Playthrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        random = std::make_unique<testsupport::RandomStandIn>(2);
+        stage = std::make_unique<testsupport::GameStage>();
+        if (!stage->ready()) GTEST_SKIP() << "no headless GL";
+        P000::s_entered = false;
+    }
+    void TearDown() override {
+        stage.reset();
+        random.reset();
+    }
+
+    Driver& driver() { return stage->driver(); }
+    P002* game() const { return dynamic_cast<P002*>(stage->screen()); }
+    std::string where() const {
+        P002* g = game();
+        return g ? "phase " + std::to_string(g->getPhase()) : "not in the game";
+    }
+    ::testing::AssertionResult waitFor(const std::function<bool()>& done, int limitMs = 15000) {
+        return stepUntil(driver(), done, limitMs, [this] { return where(); });
+    }
+
+    void openFromMap() {
+        ASSERT_NE(stage->launch(), nullptr);
+        ASSERT_TRUE(stage->waitForScreen(15, 6000));
+        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
+        ASSERT_TRUE(stage->waitForScreen(0));
+        for (int day = 0; day < 20; ++day) {
+            auto* map = dynamic_cast<P000*>(stage->screen());
+            ASSERT_NE(map, nullptr);
+            std::vector<GameNumber> offered = map->getOfferedGames();
+            if (std::count(offered.begin(), offered.end(), 2)) break;
+            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
+            ASSERT_TRUE(stepUntil(
+                driver(), [] { return Loading::s_isLoading; }, 2000));
+            ASSERT_TRUE(stage->waitForScreen(0));
+        }
+        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_2")));
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 2000));
+        ASSERT_TRUE(stage->waitForScreen(2));
+        ASSERT_NE(game(), nullptr);
+    }
+
+    // The helper beside the seesaw is tapped once it has popped up.
+    void tapPark() {
+        P002* g = game();
+        ASSERT_TRUE(waitFor(
+            [g] { return g->getPhase() == P002::kUnscrewing && g->getSceneLayout()->isClickAble(); }));
+        engine::Node* helper = g->getSceneLayout()->getSubNode("TQSpine_1");
+        ASSERT_NE(helper, nullptr);
+        look("park_broken");
+        ASSERT_TRUE(driver().tap(Driver::pointOf(helper) + engine::Vec2(0.f, 60.f)));
+    }
+
+    // The wrench, once it rests on the current screw, is turned round the screw's head:
+    // anticlockwise lifts a screw out, clockwise drives it in.
+    void turnScrew(bool anticlockwise) {
+        P002* g = game();
+        ASSERT_TRUE(waitFor([g] {
+            return g->getWrench() && enabled(g->getWrench()) &&
+                   g->getWrench()->getNumberOfRunningActions() == 0;
+        }));
+        const int index = g->getScrewIndex();
+        if (index == 0) look(anticlockwise ? "clamp_out" : "clamp_in");
+        RZSprite* screw = g->getScrews()[index];
+        const int phase = g->getPhase();
+        engine::Node* head = Driver::find(screw, "screw01_3");
+        ASSERT_NE(head, nullptr);
+        const engine::Vec2 centre = Driver::pointOf(head);
+        const float radius = 90.f;
+        float angle = -1.5707963f;
+        driver().touch(Code::BEGAN, 0, Driver::pointOf(g->getWrench()));
+        driver().step(1);
+        const float stepAngle = (anticlockwise ? 1.f : -1.f) * 3.14159265f / 12.f;
+        bool done = false;
+        for (int i = 0; i < 24 * 8 && !done; ++i) {
+            angle += stepAngle;
+            driver().touch(Code::MOVED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+            driver().step(1);
+            done = g->getScrewIndex() != index || g->getPhase() != phase || !enabled(g->getWrench());
+        }
+        driver().touch(Code::ENDED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+        driver().step(1);
+        ASSERT_TRUE(done) << "screw " << index + 1 << " did not turn " << (anticlockwise ? "out" : "in");
+    }
+
+    void unscrewAll() {
+        for (int screw = 1; screw <= 3; ++screw) {
+            SCOPED_TRACE("screw " + std::to_string(screw));
+            turnScrew(true);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    RZLayer* moveLayer() const { return game()->getBenchLayout()->getSubLayer("moveLayer"); }
+
+    void waitForRowAtRest() {
+        P002* g = game();
+        ASSERT_TRUE(waitFor([g] { return g->getBenchLayout() != nullptr; }, 20000));
+        RZLayer* layer = moveLayer();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(waitFor(
+            [g, layer] { return g->getPhase() == P002::kBoards && layer->isEnabled() && !g->isRowMoving(); },
+            20000));
+        driver().step(5);
+    }
+
+    // A sideways swipe on the workbench passes the centre to the neighbour.
+    void swipe(float dx, bool waitForRest = true) {
+        const engine::Vec2 from(681.5f, 300.f);
+        ASSERT_TRUE(driver().drag(from, from + engine::Vec2(dx, 0.f), 10, 1));
+        if (waitForRest) waitForRowAtRest();
+    }
+
+    int fittingPair() const {
+        P002* g = game();
+        const BoardType ok = g->getTopBoard()->getOkMatchType();
+        for (int i = 0; i < 5; ++i)
+            if (g->getCandidate(i) && g->getCandidate(i)->getType() == ok) return i;
+        return -1;
+    }
+
+    // With `settleLast` false the last swipe's row is still settling when this returns.
+    void bringToCentre(int target, bool settleLast = true) {
+        for (int tries = 0; tries < 6 && game()->getRowIndex() != target; ++tries) {
+            const int k = ((target - game()->getRowIndex()) % 5 + 5) % 5;
+            const bool last = k == 1 || k == 4;
+            swipe(k <= 2 ? -150.f : 150.f, settleLast || !last);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_EQ(game()->getRowIndex(), target);
+    }
+
+    void stackBoards() {
+        P002* g = game();
+        for (int stage = 1; stage <= 3; ++stage) {
+            SCOPED_TRACE("board stage " + std::to_string(stage));
+            waitForRowAtRest();
+            if (HasFatalFailure()) return;
+            if (stage == 1) look("workbench_boards");
+            const int fit = fittingPair();
+            ASSERT_GE(fit, 0) << "one candidate fits the top board";
+            if (stage == 1) {
+                // A pair that does not fit stops short, shakes and comes back with its boards.
+                const int wrong = (fit + 1) % 5;
+                bringToCentre(wrong);
+                if (HasFatalFailure()) return;
+                BoardSprite* candidate = g->getCandidate(wrong);
+                ASSERT_TRUE(driver().tap(engine::Vec2(681.5f, 300.f)));
+                waitForRowAtRest();
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(g->getMatchCount(), 0);
+                EXPECT_EQ(g->getCandidate(wrong), candidate);
+                EXPECT_EQ(g->getStackSize(), 1u);
+            }
+            // In the second stage the drop comes while the row still settles from the last swipe:
+            // the touch stops the settle, and the swipe must still drop.
+            bringToCentre(fit, stage != 2);
+            if (HasFatalFailure()) return;
+            if (stage == 2) {
+                EXPECT_TRUE(g->isRowMoving()) << "the drop comes during the settle";
+            }
+            // A downward swipe drops the centred pair.
+            const engine::Vec2 from(681.5f, 400.f);
+            ASSERT_TRUE(driver().drag(from, from + engine::Vec2(0.f, -120.f), 8, 1));
+            ASSERT_TRUE(waitFor([g, stage] { return g->getMatchCount() == stage; }, 8000));
+            EXPECT_EQ(g->getStackSize(), static_cast<size_t>(1 + 2 * stage));
+        }
+        EXPECT_EQ(g->getTopBoard()->getType(), 0) << "the last stage's upper boards are plain";
+    }
+
+    // The hammer sweeps over the nail; a tap while it is right above the nail drives it.
+    void nailAll() {
+        P002* g = game();
+        ASSERT_TRUE(waitFor([g] { return g->getPhase() == P002::kNailing; }, 20000));
+        bool missed = false;
+        for (int knock = 0; knock < 60 && g->getPhase() == P002::kNailing; ++knock) {
+            ASSERT_TRUE(waitFor(
+                [g] {
+                    return g->getPhase() != P002::kNailing ||
+                           (enabled(g->getBenchLayout()) && isShown(g->getHammer()) && g->getCurrentNail());
+                },
+                20000));
+            if (g->getPhase() != P002::kNailing) break;
+            engine::Node* nail = g->getCurrentNail();
+            const size_t left = g->getNailsLeft();
+            const int count = g->getKnockCount();
+            if (!missed) look("workbench_nails");
+            if (!missed) {
+                // One knock far from the nail is not counted.
+                ASSERT_TRUE(waitFor([g, nail] {
+                    return std::fabs(Driver::pointOf(g->getHammer()).x - Driver::pointOf(nail).x) > 90.f;
+                }));
+                ASSERT_TRUE(driver().tap(engine::Vec2(681.5f, 700.f)));
+                driver().step(3);
+                ASSERT_TRUE(waitFor([g] { return enabled(g->getBenchLayout()); }, 5000));
+                EXPECT_EQ(g->getKnockCount(), count);
+                EXPECT_EQ(g->getNailsLeft(), left);
+                missed = true;
+                continue;
+            }
+            ASSERT_TRUE(waitFor([g, nail] {
+                return std::fabs(Driver::pointOf(g->getHammer()).x - Driver::pointOf(nail).x) < 10.f;
+            }));
+            ASSERT_TRUE(driver().tap(engine::Vec2(681.5f, 700.f)));
+            driver().step(3);
+            ASSERT_TRUE(waitFor(
+                [g, count, left] { return g->getKnockCount() != count || g->getNailsLeft() != left; }, 3000));
+        }
+        EXPECT_EQ(g->getNailsLeft(), 0u);
+    }
+
+    void screwIn() {
+        P002* g = game();
+        ASSERT_TRUE(waitFor(
+            [g] {
+                return g->getPhase() == P002::kScrewingIn && g->getClampLayout() &&
+                       g->getScrews().size() == 3;
+            },
+            20000));
+        for (int screw = 1; screw <= 3; ++screw) {
+            SCOPED_TRACE("screw in " + std::to_string(screw));
+            turnScrew(false);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+    void playAndFinish() {
+        P002* g = game();
+        RZSprite* next = g->getNextButton();
+        ASSERT_TRUE(waitFor([next] { return isShown(next); }, 8000));
+        // The mended seesaw plays when tapped.
+        RZSkeletonAnimation* seesaw = g->getSceneLayout()->getSubSkeleton("seasaw");
+        ASSERT_TRUE(driver().tap(Driver::pointOf(seesaw) + engine::Vec2(0.f, 120.f)));
+        driver().step(3);
+        EXPECT_TRUE(testsupport::isPlaying(seesaw, "aniIdlehao"));
+        driver().step(30);
+        look("seesaw_mended");
+        ASSERT_TRUE(driver().tap(next));
+        ASSERT_TRUE(waitFor([g] { return g->isGameFinished(); }, 3000));
+        Finish* finish = finishIn(g->getChildByName("finishDialog"));
+        ASSERT_NE(finish, nullptr);
+        ASSERT_TRUE(stepUntil(
+            driver(), [finish] { return finish->getState() == 4; }, 16000));
+        engine::Vec2 sack;
+        ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+        ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
+        ASSERT_TRUE(stepUntil(
+            driver(), [] { return Loading::s_isLoading; }, 8000));
+        EXPECT_EQ(GameManager::getInstance()->getJumpType(), 5);
+        ASSERT_TRUE(stage->waitForScreen(0));
+    }
+
+    // The whole game's run also compares each stage's start and the mended seesaw with goldens.
+    bool checkLooks = false;
+    void look(const char* name) {
+        if (checkLooks) {
+            EXPECT_TRUE(driver().matchesGolden(golden(name), 12)) << name;
+        }
+    }
+    std::unique_ptr<testsupport::RandomStandIn> random;
+    std::unique_ptr<testsupport::GameStage> stage;
+};
+
+TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
+    checkLooks = true;
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = stage->storeContents();
+    tapPark();
+    ASSERT_FALSE(HasFatalFailure());
+    unscrewAll();
+    ASSERT_FALSE(HasFatalFailure());
+    stackBoards();
+    ASSERT_FALSE(HasFatalFailure());
+    nailAll();
+    ASSERT_FALSE(HasFatalFailure());
+    screwIn();
+    ASSERT_FALSE(HasFatalFailure());
+    playAndFinish();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string changes = stage->storeChanges(before);
+    EXPECT_NE(changes.find("smiley_count: - -> 1"), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_EQ(GameManager::getInstance()->getGameByGameNunber(2), nullptr)
+        << "the repaired game leaves today's list";
+    auto* map = dynamic_cast<P000*>(stage->screen());
+    ASSERT_NE(map, nullptr);
+    const std::vector<GameNumber> offered = map->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 2), 0);
+}
+
+TEST_F(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    tapPark();
+    ASSERT_FALSE(HasFatalFailure());
+    turnScrew(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(driver().tap(game()->getBackButton()));
+    EXPECT_EQ(GameManager::getInstance()->getJumpType(), 4);
+    ASSERT_TRUE(stage->waitForScreen(0));
+    EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> 2\n");
+    EXPECT_NE(GameManager::getInstance()->getGameByGameNunber(2), nullptr);
+}
+
+// Random touches over the park and the clamp, then over the workbench: no crash and no error line.
+TEST_F(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::MonkeyOptions options;
+    options.seed = testsupport::monkeySeed(2);
+    options.actions = testsupport::monkeyTouches(120) / 2;
+    options.backShare = 0.f;
+    // The back button stays out of reach: leaving the game is the back button's own test.
+    options.area = engine::Rect(150.f, 0.f, 1213.f, 640.f);
+    EXPECT_TRUE(testsupport::runMonkey(driver(), options));
+    testsupport::stepMs(driver(), 6000);
+    if (!game() || game()->getPhase() != P002::kUnscrewing || game()->getScrewIndex() != 0) return;
+    if (game()->getSceneLayout()->isClickAble()) tapPark();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([this] { return game()->getWrench() && enabled(game()->getWrench()); }));
+    unscrewAll();
+    ASSERT_FALSE(HasFatalFailure());
+    waitForRowAtRest();
+    ASSERT_FALSE(HasFatalFailure());
+    options.seed += 1;
+    EXPECT_TRUE(testsupport::runMonkey(driver(), options));
+}
+
+}  // namespace
