@@ -18,8 +18,7 @@
 #include "support/Probe.h"
 #include "support/RandomStandIn.h"
 #include "support/game/GameStage.h"
-#include "town/standin/P000.h"
-#include "town/standin/P043.h"
+#include "support/town/TownRoad.h"
 
 // The game booted on the built pack, played from the map: each helper plays one stage the way a
 // child would (positions read from the screen) and waits until the game has moved on.
@@ -29,9 +28,10 @@ protected:
         random = std::make_unique<testsupport::RandomStandIn>(1);
         stage = std::make_unique<testsupport::GameStage>();
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
-        P000::s_entered = false;
+        road = std::make_unique<testsupport::TownRoad>(*stage);
     }
     void TearDown() override {
+        road.reset();
         stage.reset();
         random.reset();
     }
@@ -52,26 +52,10 @@ protected:
         return game() && game()->getCloseUpLayout() ? game()->getCloseUpLayout()->getSubNode(name) : nullptr;
     }
 
-    // Home page, map, and the map's button of the backboard game (a new day until it is offered).
+    // Home page, map, and the bubble over the backboard's customer, for a player whose backboard is
+    // due today.
     void openFromMap() {
-        ASSERT_NE(stage->launch(), nullptr);
-        ASSERT_TRUE(stage->waitForScreen(15, 6000));
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
-        ASSERT_TRUE(stage->waitForScreen(0));
-        for (int day = 0; day < 20; ++day) {
-            auto* map = dynamic_cast<P000*>(stage->screen());
-            ASSERT_NE(map, nullptr);
-            std::vector<GameNumber> offered = map->getOfferedGames();
-            if (std::count(offered.begin(), offered.end(), 1)) break;
-            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
-            ASSERT_TRUE(testsupport::stepUntil(
-                driver(), [] { return Loading::s_isLoading; }, 2000));
-            ASSERT_TRUE(stage->waitForScreen(0));
-        }
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_1")));
-        ASSERT_TRUE(testsupport::stepUntil(
-            driver(), [] { return Loading::s_isLoading; }, 2000));
-        ASSERT_TRUE(stage->waitForScreen(1));
+        ASSERT_TRUE(road->openFromMap(1));
         ASSERT_NE(game(), nullptr);
     }
 
@@ -110,4 +94,5 @@ protected:
 
     std::unique_ptr<testsupport::RandomStandIn> random;
     std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::TownRoad> road;
 };

@@ -22,7 +22,7 @@
 #include "support/Probe.h"
 #include "support/RandomStandIn.h"
 #include "support/game/GameStage.h"
-#include "town/standin/P000.h"
+#include "support/town/TownRoad.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ protected:
         random = std::make_unique<testsupport::RandomStandIn>(2);
         stage = std::make_unique<testsupport::GameStage>();
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
-        P000::s_entered = false;
+        road = std::make_unique<testsupport::TownRoad>(*stage);
     }
     void TearDown() override {
+        road.reset();
         stage.reset();
         random.reset();
     }
@@ -72,25 +73,10 @@ protected:
         return stepUntil(driver(), done, limitMs, [this] { return where(); });
     }
 
+    // Home page, map, and the bubble over the seesaw's customer, for a player whose seesaw is due
+    // today.
     void openFromMap() {
-        ASSERT_NE(stage->launch(), nullptr);
-        ASSERT_TRUE(stage->waitForScreen(15, 6000));
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
-        ASSERT_TRUE(stage->waitForScreen(0));
-        for (int day = 0; day < 20; ++day) {
-            auto* map = dynamic_cast<P000*>(stage->screen());
-            ASSERT_NE(map, nullptr);
-            std::vector<GameNumber> offered = map->getOfferedGames();
-            if (std::count(offered.begin(), offered.end(), 2)) break;
-            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
-            ASSERT_TRUE(stepUntil(
-                driver(), [] { return Loading::s_isLoading; }, 2000));
-            ASSERT_TRUE(stage->waitForScreen(0));
-        }
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_2")));
-        ASSERT_TRUE(stepUntil(
-            driver(), [] { return Loading::s_isLoading; }, 2000));
-        ASSERT_TRUE(stage->waitForScreen(2));
+        ASSERT_TRUE(road->openFromMap(2));
         ASSERT_NE(game(), nullptr);
     }
 
@@ -313,6 +299,7 @@ protected:
     }
     std::unique_ptr<testsupport::RandomStandIn> random;
     std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::TownRoad> road;
 };
 
 TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {

@@ -24,27 +24,21 @@
 #include "support/Probe.h"
 #include "support/RandomStandIn.h"
 #include "support/game/GameStage.h"
-#include "support/game/StandInRepairGame.h"
-#include "town/standin/P000.h"
-#include "town/standin/P043.h"
+#include "support/town/TownRoad.h"
 
-// The game booted on the built pack from an empty store, the windmill behind number 8 and the
-// stand-in repair game behind the others. Helpers play each stage with a player's touches only:
-// every point is read from the node tree.
+// The game booted on the built pack from an empty store, the windmill played from the town map. Helpers play
+// each stage with a player's touches only: every point is read from the node tree.
 class WindmillFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         stage = std::make_unique<testsupport::GameStage>();
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
-        // Named here so that the linker keeps the screens' sources, which register them.
-        static volatile PLoader::CreateSceneSelector screens[] = {
-            &P043::createSceneNode, &P000::createSceneNode, &P008::createSceneNode};
-        (void)screens;
-        P000::s_entered = false;
-        for (GameNumber n = 1; n <= 12; ++n)
-            if (n != 8) testsupport::registerStandInRepairGame(n);
+        road = std::make_unique<testsupport::TownRoad>(*stage);
     }
-    void TearDown() override { stage.reset(); }
+    void TearDown() override {
+        road.reset();
+        stage.reset();
+    }
 
     testsupport::Driver& driver() { return stage->driver(); }
     P000* map() const { return dynamic_cast<P000*>(stage->screen()); }
@@ -68,22 +62,10 @@ protected:
             [this] { return stepText(); });
     }
 
-    // Home page, map, and the map's button of the windmill (a new day is asked for until the
-    // windmill is among the day's games).
+    // Home page, map, and the bubble over the windmill's customer, for a player whose windmill is
+    // due today.
     void openWindmill() {
-        ASSERT_NE(stage->launch(), nullptr);
-        ASSERT_TRUE(stage->waitForScreen(15, 6000));
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
-        ASSERT_TRUE(stage->waitForScreen(0));
-        for (int day = 0; day < 40; ++day) {
-            std::vector<GameNumber> offered = map()->getOfferedGames();
-            if (std::find(offered.begin(), offered.end(), 8) != offered.end()) break;
-            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
-            ASSERT_TRUE(stage->waitForScreen(0));
-        }
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_8")));
-        ASSERT_EQ(GameManager::getInstance()->getJumpType(), 8);
-        ASSERT_TRUE(stage->waitForScreen(8));
+        ASSERT_TRUE(road->openFromMap(8));
         ASSERT_NE(game(), nullptr);
     }
 
@@ -168,4 +150,5 @@ protected:
     }
 
     std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::TownRoad> road;
 };

@@ -27,9 +27,7 @@
 #include "support/Probe.h"
 #include "support/RandomStandIn.h"
 #include "support/game/GameStage.h"
-#include "support/game/StandInRepairGame.h"
-#include "town/standin/P000.h"
-#include "town/standin/P043.h"
+#include "support/town/TownRoad.h"
 
 // The game booted on the built pack, from the home page through the town map into the loft clock
 // game, played by touches only. A window size other than the design's can be given before launch.
@@ -38,13 +36,10 @@ protected:
     void SetUp() override {
         stage = std::make_unique<testsupport::GameStage>();
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
-        static volatile PLoader::CreateSceneSelector screens[] = {
-            &P043::createSceneNode, &P000::createSceneNode, &P012::createSceneNode};
-        (void)screens;
-        P000::s_entered = false;
-        for (GameNumber n = 1; n <= 11; ++n) testsupport::registerStandInRepairGame(n);
+        road = std::make_unique<testsupport::TownRoad>(*stage);
     }
     void TearDown() override {
+        road.reset();
         random.reset();
         stage.reset();
     }
@@ -58,26 +53,16 @@ protected:
         view->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
     }
 
-    // Home page, map, new days until the loft clock is offered, then its button.
+    // Home page, map, and the bubble over the loft clock's customer, for a player whose loft clock
+    // is due today.
     void openLoftClock(uint32_t seed) {
         random = std::make_unique<testsupport::RandomStandIn>(seed);
-        ASSERT_NE(stage->launch(), nullptr);
-        ASSERT_TRUE(stage->waitForScreen(15, 6000));
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "play")));
-        ASSERT_TRUE(stage->waitForScreen(0));
-        for (int day = 0; !offersLoftClock(); ++day) {
-            ASSERT_LT(day, 30) << "the loft clock never came up";
-            ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "newday")));
-            driver().step(2);
-            ASSERT_TRUE(stage->waitForScreen(0));
-        }
-        ASSERT_TRUE(driver().tap(testsupport::findIn(stage->screen(), "game_12")));
+        ASSERT_TRUE(road->openFromMap(12));
         EXPECT_EQ(GameManager::getInstance()->getJumpType(), 8);
-        ASSERT_TRUE(stage->waitForScreen(12));
         ASSERT_NE(game(), nullptr);
     }
     bool offersLoftClock() const {
-        auto* map = dynamic_cast<P000*>(stage->screen());
+        P000* map = road->map();
         if (!map) return false;
         std::vector<GameNumber> offered = map->getOfferedGames();
         return std::find(offered.begin(), offered.end(), 12) != offered.end();
@@ -179,5 +164,6 @@ protected:
     }
 
     std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::TownRoad> road;
     std::unique_ptr<testsupport::RandomStandIn> random;
 };
