@@ -149,7 +149,6 @@ void P011::onCupboardClick() {
     Common::sound.play("Common:button2");
     _bubbleCupboard->setCompleteListener([this](int track, int) {
         if (_bubbleCupboard->getPlayingAnimationName(track) != "aniTap") return;
-        _bubbleCupboard->setCompleteListener(nullptr);
         _step = kPainting;
         gameInsideTransitionFade(_wardrobeDialog, _sceneLayout, 1.f, kWhite);
         runAction(
@@ -166,7 +165,6 @@ void P011::onWallpaperClick() {
     Common::sound.play("Common:button2");
     _bubbleWall->setCompleteListener([this](int track, int) {
         if (_bubbleWall->getPlayingAnimationName(track) != "aniTap") return;
-        _bubbleWall->setCompleteListener(nullptr);
         gameInsideTransitionFade(_wallDialog, _sceneLayout, 1.f, kWhite);
         runAction(Sequence::create(DelayTime::create(1.f), CallFunc::create([this] { hintRandomPiece(); }),
                                    nullptr));
@@ -255,7 +253,6 @@ void P011::vimsyMoveIn() {
                                    RZSkeletonAnimation* skeleton = hero->getSkeleton();
                                    skeleton->setCompleteListener([this, skeleton](int track, int) {
                                        if (skeleton->getPlayingAnimationName(track) != "aniHappy02") return;
-                                       skeleton->setCompleteListener(nullptr);
                                        skeleton->playAnimation("aniIdle", true, 0);
                                        runAction(Sequence::create(DelayTime::create(1.f),
                                                                   CallFunc::create([this] { gameFinish(); }),

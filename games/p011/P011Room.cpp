@@ -219,7 +219,6 @@ void P011::completeClothes() {
                                           _bubbleWall->setCompleteListener([this](int track, int) {
                                               if (_bubbleWall->getPlayingAnimationName(track) != "aniApp")
                                                   return;
-                                              _bubbleWall->setCompleteListener(nullptr);
                                               _bubbleCupboard->playAnimation("aniIdle", true, 0);
                                               _bubbleWall->playAnimation("aniIdle", true, 0);
                                               _cupboard->setClickAble(true);

@@ -1,0 +1,274 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialogs/TQModalDialogEx.h"
+#include "core/hand/VimsyHand.h"
+#include "core/scene/PBase.h"
+#include "engine/director/Director.h"
+#include "framework/base/RZBase.h"
+#include "framework/layers/RZLayer.h"
+#include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
+#include "games/p011/P011.h"
+#include "support/Driver.h"
+#include "support/Gestures.h"
+#include "support/Probe.h"
+#include "support/RandomStandIn.h"
+#include "support/game/GameStage.h"
+#include "support/town/TownRoad.h"
+
+// The game booted on the built pack from an empty store, the bedroom played from the town map.
+// Helpers play each stage with a player's touches only: every point is read from the node tree.
+class BedroomFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stage = std::make_unique<testsupport::GameStage>();
+        if (!stage->ready()) GTEST_SKIP() << "no headless GL";
+        road = std::make_unique<testsupport::TownRoad>(*stage);
+    }
+    void TearDown() override {
+        road.reset();
+        stage.reset();
+    }
+
+    testsupport::Driver& driver() { return stage->driver(); }
+    P000* map() const { return dynamic_cast<P000*>(stage->screen()); }
+    P011* game() const { return dynamic_cast<P011*>(stage->screen()); }
+    engine::Node* room(const std::string& name) const { return game()->getSceneLayout()->getSubNode(name); }
+    engine::Node* roomIn(const std::string& parent, const std::string& name) const {
+        return game()->getSceneLayout()->getSubNodeIn(room(parent), name);
+    }
+    engine::Node* wall(const std::string& name) const { return game()->getWallLayout()->getSubNode(name); }
+    engine::Node* wallIn(const std::string& parent, const std::string& name) const {
+        return game()->getWallLayout()->getSubNodeIn(wall(parent), name);
+    }
+    engine::Node* wardrobe(const std::string& name) const {
+        return game()->getWardrobeLayout()->getSubNode(name);
+    }
+    engine::Node* wardrobeIn(const std::string& parent, const std::string& name) const {
+        return game()->getWardrobeLayout()->getSubNodeIn(wardrobe(parent), name);
+    }
+    static engine::Vec2 worldOf(const engine::Node* node) {
+        return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                 : node->getPosition();
+    }
+    static bool enabled(engine::Node* node) {
+        RZBase* base = RZBase::convertToRZBase(node);
+        return base && base->isEnabled();
+    }
+    static std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+    std::string stepText() const {
+        return game() ? "step " + std::to_string(game()->getStep()) : "no bedroom";
+    }
+    ::testing::AssertionResult waitFor(const std::function<bool()>& done, int limitMs = 8000) {
+        return testsupport::stepUntil(driver(), done, limitMs, [this] { return stepText(); });
+    }
+    ::testing::AssertionResult waitForStep(int step, int limitMs = 10000) {
+        return waitFor([this, step] { return game() && game()->getStep() == step; }, limitMs);
+    }
+
+    void openBedroom() {
+        ASSERT_TRUE(road->openFromMap(11));
+        ASSERT_NE(game(), nullptr);
+    }
+
+    // Every clothing item on the floor dragged into the basket, until both bubbles take taps.
+    void fillBasket() {
+        for (int i = 1; i <= 6; ++i) {
+            engine::Node* item = roomIn("clothe", "clothe_" + two(i));
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(waitFor([item] { return enabled(item); }, 8000)) << "cloth " << i;
+            ASSERT_TRUE(testsupport::dragOnto(driver(), item, roomIn("basket", "front")));
+            ASSERT_TRUE(waitFor([this, i] { return game()->getClothesCount() == i; }, 3000)) << "cloth " << i;
+        }
+        ASSERT_TRUE(waitFor([this] { return game()->isWallReady() && game()->isCupboardReady(); }, 6000));
+    }
+
+    // A tap on the wall's bubble (the wall behind it), then the close-up.
+    void openWall() {
+        ASSERT_TRUE(driver().tap(room("wallpaper_touchlayer")));
+        ASSERT_TRUE(waitFor(
+            [this] { return game()->getWallLayout()->isVisible() && !game()->getSceneLayout()->isVisible(); },
+            4000));
+        stepMs(1200);
+    }
+
+    // Each torn strip pulled down from its upper part.
+    void tearPieces() {
+        for (int i = 1; i <= 3; ++i) {
+            engine::Node* piece = wallIn("paper_broken", "broken_" + two(i));
+            const engine::Vec2 top = worldOf(piece) + engine::Vec2(0.f, 520.f);
+            ASSERT_TRUE(driver().drag(top, top - engine::Vec2(0.f, 300.f), 10, 1));
+            driver().step(2);
+        }
+        ASSERT_TRUE(waitFor([this] { return game()->getTornCount() == 3; }, 4000));
+    }
+
+    // The tool the hand brings, once it waits in the hand.
+    engine::Node* broughtTool(const std::string& name, int limitMs = 6000) {
+        VimsyHand* hand = game()->getToolHand();
+        EXPECT_TRUE(waitFor(
+            [hand, name] {
+                return hand->getState() == VimsyHand::kStateBrought && !hand->isSnapping() &&
+                       hand->getToolNode() && hand->getToolNode()->getName() == name;
+            },
+            limitMs));
+        stepMs(600);
+        return hand->getToolNode();
+    }
+
+    // The blade held on each scrap until it goes.
+    void scrapeScraps() {
+        engine::Node* blade = broughtTool("blade");
+        ASSERT_NE(blade, nullptr);
+        std::vector<engine::Vec2> path{driver().pointOf(blade)};
+        const std::vector<RZSprite*> scraps = game()->getScraps();
+        engine::Node* edge = blade->getChildByName("layer");
+        ASSERT_NE(edge, nullptr);
+        // Where the finger is held so the blade's edge lies on the scrap.
+        const engine::Vec2 edgeOffset =
+            worldOf(edge) +
+            engine::Vec2(edge->getContentSize().width / 2.f, edge->getContentSize().height / 2.f) -
+            driver().pointOf(blade);
+        for (RZSprite* scrap : scraps) {
+            const engine::Vec2 at = worldOf(scrap) - edgeOffset;
+            for (int k = 0; k < 14; ++k) path.push_back(at + engine::Vec2(k % 2 ? 4.f : -4.f, 0.f));
+        }
+        ASSERT_TRUE(testsupport::dragPath(driver(), path, 8));
+        ASSERT_TRUE(waitFor([this] { return game()->isScrapingDone(); }, 3000))
+            << game()->getScrapCount() << " scraps left";
+    }
+
+    // The cement knife swept over the hole row by row.
+    void fillHole() {
+        engine::Node* knife = broughtTool("cement_knife");
+        ASSERT_NE(knife, nullptr);
+        engine::Node* metope = wall("metope");
+        const engine::Rect box = testsupport::worldRect(metope);
+        std::vector<engine::Vec2> path{driver().pointOf(knife)};
+        // The knife's tip lies at its anchor, near the finger.
+        for (const engine::Vec2& p : testsupport::rasterPath(box, box.size.height / 12.f, 20.f))
+            path.push_back(p);
+        ASSERT_TRUE(testsupport::dragPath(driver(), path, 2));
+        ASSERT_TRUE(waitFor([this] { return !game()->isHoleActive(); }, 2000))
+            << game()->getHoleGrid().emptyCells() << " empty cells";
+    }
+
+    // The brush stroked over the latex until it covers the wall.
+    void brushLatex() {
+        engine::Node* brush = broughtTool("brush");
+        ASSERT_NE(brush, nullptr);
+        ASSERT_TRUE(waitForStep(P011::kLatex, 3000));
+        const engine::Rect box = testsupport::worldRect(game()->getLatexSprite());
+        std::vector<engine::Vec2> path{driver().pointOf(brush)};
+        // The bristles paint 120 points above the finger.
+        for (const engine::Vec2& p : testsupport::rasterPath(box, 40.f, 30.f))
+            path.push_back(p + engine::Vec2(20.f, -120.f));
+        ASSERT_TRUE(testsupport::dragPath(driver(), path, 1));
+        ASSERT_TRUE(waitFor([this] { return game()->isLatexDone(); }, 2000));
+    }
+
+    // One strip: the style on the board, the roll down, the wipe and the cut.
+    void paperStrip(int strip, int style) {
+        TQModalDialogEx* board = game()->getBoardDialog();
+        ASSERT_TRUE(waitFor([board] { return board->isShown(); }, 5000));
+        stepMs(500);
+        engine::Node* button = game()->getBoardLayout()->getSubNodeIn(
+            game()->getBoardLayout()->getSubNode("Popup"), "icon_" + two(style + 1));
+        ASSERT_TRUE(driver().tap(button));
+        engine::Node* roll = wallIn("paper_roll", "roll_" + two(style + 1));
+        ASSERT_TRUE(waitFor(
+            [roll] { return roll->isVisible() && enabled(roll) && roll->getNumberOfRunningActions() == 0; },
+            4000));
+        stepMs(200);
+        const engine::Vec2 from = driver().pointOf(roll);
+        ASSERT_TRUE(driver().drag(from, engine::Vec2(from.x, 20.f), 30, 1));
+        ASSERT_TRUE(waitForStep(P011::kWiping, 2000));
+        RZSprite* b = game()->getStripB()[static_cast<size_t>(strip)];
+        const engine::Rect box = testsupport::worldRect(b);
+        ASSERT_TRUE(testsupport::dragPath(driver(), testsupport::rasterPath(box, 40.f, 25.f), 1));
+        ASSERT_TRUE(waitForStep(P011::kCutting, 2000));
+        engine::Node* knife = wallIn("line", "knife_" + two(strip + 1));
+        ASSERT_TRUE(waitFor(
+            [knife] { return knife->getNumberOfRunningActions() == 0 && knife->getPositionY() > 0.f; },
+            4000));
+        stepMs(700);
+        const engine::Vec2 start = driver().pointOf(knife);
+        const engine::Node* line = wallIn("line", "line_" + two(strip + 1));
+        const float length = line->getContentSize().width;
+        ASSERT_TRUE(driver().drag(start, start + engine::Vec2(length, 0.f), 20, 1));
+        driver().step(2);
+    }
+
+    // A tap on the cupboard's bubble (the chest behind it), then the close-up with its brushes.
+    void openCupboard() {
+        ASSERT_TRUE(driver().tap(room("cupboard")));
+        ASSERT_TRUE(waitForStep(P011::kPainting, 4000));
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return game()->getWardrobeLayout()->isVisible() && !game()->getSceneLayout()->isVisible();
+            },
+            4000));
+        engine::Node* list = wardrobe("brushLayer_0");
+        ASSERT_TRUE(
+            waitFor([list] { return enabled(list) && list->getNumberOfRunningActions() == 0; }, 6000));
+    }
+
+    // A brush picked from the list, then strokes over the top drawer.
+    void paintDrawers(const std::string& brush) {
+        ASSERT_TRUE(driver().tap(wardrobeIn("brushLayer_0", brush)));
+        stepMs(700);
+        const engine::Rect box = testsupport::worldRect(game()->getDrawerTouch(0));
+        std::vector<engine::Vec2> path;
+        path.push_back(engine::Vec2(box.getMinX() + 20.f, box.getMidY()));
+        for (const engine::Vec2& p :
+             testsupport::rasterPath(engine::Rect(box.getMinX() + 20.f, box.getMinY() + 20.f,
+                                                  box.size.width - 40.f, box.size.height - 40.f),
+                                     20.f, 20.f))
+            path.push_back(p);
+        ASSERT_TRUE(testsupport::dragPath(driver(), path, 1));
+        driver().step(2);
+    }
+
+    // The batch's three clothes each carried to the drawer their kind belongs in.
+    void foldBatch(int batch) {
+        ASSERT_TRUE(waitFor([this, batch] { return game()->getBatchCount() == batch; }, 8000));
+        for (int k = 0; k < 3; ++k) {
+            RZLayer* item = game()->getBatch()[static_cast<size_t>(k)];
+            ASSERT_NE(item, nullptr);
+            engine::Node* hanger = wardrobeIn("hangers", "hanger_" + two(k + 1));
+            ASSERT_TRUE(waitFor(
+                [hanger, item] {
+                    return enabled(hanger) && hanger->getNumberOfRunningActions() == 0 &&
+                           item->getParent() == hanger;
+                },
+                6000))
+                << "batch " << batch << " hanger " << k;
+            stepMs(300);
+            const int done = game()->getFoldedCount();
+            engine::Node* target = game()->getDrawerTouch(item->getTag());
+            const engine::Vec2 from = driver().pointOf(item);
+            std::vector<engine::Vec2> path{from, from + engine::Vec2(0.f, -8.f),
+                                           from + engine::Vec2(-40.f, -40.f)};
+            const engine::Vec2 to = driver().pointOf(target);
+            for (int s = 1; s <= 12; ++s) path.push_back(from + (to - from) * (static_cast<float>(s) / 12.f));
+            path.push_back(to);
+            ASSERT_TRUE(testsupport::dragPath(driver(), path, 2));
+            ASSERT_TRUE(waitFor([this, done] { return game()->getFoldedCount() == done + 1; }, 4000))
+                << "batch " << batch << " hanger " << k;
+        }
+    }
+
+    void stepMs(int ms) { testsupport::stepMs(driver(), ms); }
+
+    std::unique_ptr<testsupport::GameStage> stage;
+    std::unique_ptr<testsupport::TownRoad> road;
+};
