@@ -661,7 +661,7 @@ void P011::moveWardrobe(int drawer, bool open) {
         node->stopAllActions();
         node->runAction(engine::EaseInOut::create(engine::MoveTo::create(0.5f, saved + lift), 1.f));
     };
-    for (Node* part : {d.side, static_cast<Node*>(d.sprite), d.handle, d.icon, static_cast<Node*>(d.touch)})
+    for (Node* part : {d.side, static_cast<Node*>(d.sprite), d.handle, d.icon})
         if (auto* base = dynamic_cast<RZBase*>(part)) slide(part, base->getSavedPosition());
     // The paint stays on the drawer's front: it follows the drawer sprite's place.
     if (d.paint) slide(d.paint, Vec2(d.box.getMidX(), d.box.getMidY()));

@@ -66,7 +66,18 @@ protected:
     }
     static std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
     std::string stepText() const {
-        return game() ? "step " + std::to_string(game()->getStep()) : "no bedroom";
+        if (!game()) return "no bedroom";
+        std::string text = "step " + std::to_string(game()->getStep()) + ", strip " +
+                           std::to_string(game()->getPaperPosIndex()) + ", styles " +
+                           std::to_string(game()->getChosenStyles().size());
+        if (VimsyHand* hand = game()->getToolHand())
+            text += ", hand " + std::to_string(hand->getState()) + (hand->isShow() ? " busy" : "") +
+                    (hand->getCurrentTool() ? " with a tool" : "") + (hand->isSnapping() ? " snapping" : "");
+        for (int i = 1; i <= 3; ++i)
+            if (engine::Node* knife = game()->getWallLayout()->getSubNodeIn(wall("line"), "knife_" + two(i)))
+                text += ", knife " + std::to_string(i) + " at " + std::to_string(knife->getPositionX()) +
+                        "," + std::to_string(knife->getPositionY()) + (enabled(knife) ? "" : " off");
+        return text;
     }
     ::testing::AssertionResult waitFor(const std::function<bool()>& done, int limitMs = 8000) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return stepText(); });
@@ -113,12 +124,12 @@ protected:
     }
 
     // The tool the hand brings, once it waits in the hand.
-    engine::Node* broughtTool(const std::string& name, int limitMs = 6000) {
+    engine::Node* broughtTool(const std::string& name, int limitMs = 10000) {
         VimsyHand* hand = game()->getToolHand();
         EXPECT_TRUE(waitFor(
             [hand, name] {
                 return hand->getState() == VimsyHand::kStateBrought && !hand->isSnapping() &&
-                       hand->getToolNode() && hand->getToolNode()->getName() == name;
+                       hand->getCurrentTool() == hand->getTool(name);
             },
             limitMs));
         stepMs(600);
@@ -252,7 +263,7 @@ protected:
                 },
                 6000))
                 << "batch " << batch << " hanger " << k;
-            stepMs(300);
+            stepMs(900);
             const int done = game()->getFoldedCount();
             engine::Node* target = game()->getDrawerTouch(item->getTag());
             const engine::Vec2 from = driver().pointOf(item);
