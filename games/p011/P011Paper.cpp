@@ -557,6 +557,8 @@ void P011::completePaperRoll() {
     RZSprite* line = _lines[static_cast<size_t>(strip)];
     if (!knife || !line) return;
     knife->setVisible(true);
+    // The close-up's dialog hands its content back disabled; the knife must take the cut.
+    knife->setEnabled(true, true);
     knife->runAction(Sequence::create(
         DelayTime::create(1.f), CallFunc::create([] { Common::sound.play("Common:move"); }),
         engine::EaseBackOut::create(engine::MoveTo::create(0.5f, knife->getSavedPosition())),

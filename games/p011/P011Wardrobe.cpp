@@ -457,8 +457,12 @@ void P011::moveInHanger() {
                         if (d.iconMark)
                             Interaction::show(d.iconMark, TQAniTypeShowPop, 0.f, 1.f, 0.3f, nullptr, nullptr);
                     }
+                    // The close-up's dialog hands its content back disabled; the hangers must take touches.
                     for (RZLayer* hanger : _hangers)
-                        if (hanger) hanger->saveCurrentPosition();
+                        if (hanger) {
+                            hanger->saveCurrentPosition();
+                            hanger->setEnabled(true, true);
+                        }
                     playHandTipClothesLeftAndRightBeginPos();
                 }),
                 nullptr));

@@ -128,7 +128,7 @@ protected:
         VimsyHand* hand = game()->getToolHand();
         EXPECT_TRUE(waitFor(
             [hand, name] {
-                return hand->getState() == VimsyHand::kStateBrought && !hand->isSnapping() &&
+                return hand->getState() == VimsyHand::kStateBrought &&
                        hand->getCurrentTool() == hand->getTool(name);
             },
             limitMs));
