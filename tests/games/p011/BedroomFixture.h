@@ -215,7 +215,8 @@ protected:
         const engine::Vec2 start = driver().pointOf(knife);
         const engine::Node* line = wallIn("line", "line_" + two(strip + 1));
         const float length = line->getContentSize().width;
-        ASSERT_TRUE(driver().drag(start, start + engine::Vec2(length, 0.f), 20, 1));
+        // One move a frame: a single long move would carry the knife past the cut's end before it is checked.
+        ASSERT_TRUE(driver().drag(start, start + engine::Vec2(length, 0.f), 20, 20));
         driver().step(2);
     }
 

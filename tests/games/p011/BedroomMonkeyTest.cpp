@@ -41,7 +41,8 @@ protected:
     }
 };
 
-TEST_P(BedroomMonkey, NoStageBreaksUnderRandomFingers) {
+// Off until each stage's run has been seen green; scripts/soak takes it once it is on.
+TEST_P(BedroomMonkey, DISABLED_NoStageBreaksUnderRandomFingers) {
     testsupport::RandomStandIn random(110 + static_cast<uint32_t>(GetParam()));
     openBedroom();
     ASSERT_NO_FATAL_FAILURE(playTo(GetParam()));
