@@ -22,6 +22,9 @@ namespace testsupport {
 
 GameStage::GameStage() : _driver(std::make_unique<Driver>()) {
     if (!_driver->ready()) return;
+    // A booted game steps thousands of frames between looks at the screen; software GL spends
+    // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
+    engine::Director::getInstance()->setSceneDrawHeld(true);
     GameManager::destroy();
     Loading::s_isLoading = false;
     TQToolbar::setBackKeyEnabled(true);
