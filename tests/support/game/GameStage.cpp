@@ -1,8 +1,5 @@
 #include "support/game/GameStage.h"
 
-#include <chrono>
-#include <thread>
-
 #include <sqlite3.h>
 
 #include "core/TQDecryptFileUtils.h"
@@ -30,12 +27,12 @@ GameStage::GameStage() : _driver(std::make_unique<Driver>()) {
     // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
     engine::Director::getInstance()->setSceneDrawHeld(true);
     // Undrawn frames take a fraction of a millisecond, so the virtual clock would race ahead of the
-    // loader threads (a screen change would seem to take virtual minutes). While something loads in
-    // the background a frame lasts as long as a device's does.
+    // loader threads, by as much as the machine is slow. Each frame first lets the loaders finish
+    // what they hold: a load then takes the same frames on every run and every machine.
     _driver->addBeforeInput([] {
-        const bool loading = RZLayerJsonPreload::getInstance()->getTaskCount() > 0 ||
-                             engine::Director::getInstance()->getTextureCache()->getPendingAsyncCount() > 0;
-        if (loading) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        constexpr int kLongestWaitMs = 5000;
+        RZLayerJsonPreload::getInstance()->waitUntilWorkersIdle(kLongestWaitMs);
+        engine::Director::getInstance()->getTextureCache()->waitUntilLoaderIdle(kLongestWaitMs);
     });
     GameManager::destroy();
     Loading::s_isLoading = false;
