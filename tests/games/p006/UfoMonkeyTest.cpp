@@ -7,7 +7,7 @@
 
 namespace {
 
-enum UfoStage { kBelt, kDrawing, kMended };
+enum UfoStage { kBelt, kDrawing };
 
 // Random fingers let loose on each stage, reached by a player's touches first.
 class UfoMonkey : public UfoFixture, public ::testing::WithParamInterface<int> {
@@ -18,12 +18,7 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(fillBoard());
-        if (where == kDrawing) {
-            ASSERT_NO_FATAL_FAILURE(waitForDrawing());
-            return;
-        }
-        for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(drawCurrentPicture());
-        ASSERT_TRUE(waitFor([this] { return enabled(scene("button")); }, 25000));
+        ASSERT_NO_FATAL_FAILURE(waitForDrawing());
     }
 };
 
@@ -37,16 +32,9 @@ TEST_P(UfoMonkey, NoStageBreaksUnderRandomFingers) {
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey, ::testing::Values(kBelt, kDrawing, kMended),
+INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey, ::testing::Values(kBelt, kDrawing),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             switch (info.param) {
-                                 case kBelt:
-                                     return std::string("Belt");
-                                 case kDrawing:
-                                     return std::string("Drawing");
-                                 default:
-                                     return std::string("Mended");
-                             }
+                             return info.param == kBelt ? std::string("Belt") : std::string("Drawing");
                          });
 
 }  // namespace

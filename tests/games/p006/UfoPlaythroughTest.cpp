@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +13,10 @@
 namespace {
 
 using testsupport::stepUntil;
+
+std::string golden(const char* name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
 
 Finish* finishIn(engine::Node* dialog) {
     if (!dialog) return nullptr;
@@ -46,12 +49,23 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     openUfo();
     GameManager* manager = GameManager::getInstance();
     P006* ufo = game();
+    // The looks of each stage's start and of the mended UFO are kept at the design size.
+    const bool design = GetParam().width == 1363.f;
+    auto looksAsBefore = [&](const char* name) {
+        if (design) {
+            EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
+        }
+    };
 
     // The entry: the broken UFO shows its three holes, then the close-up of the board.
     ASSERT_TRUE(waitFor([&] { return scene("hole_03")->isVisible(); }, 6000));
     EXPECT_TRUE(ufo->getSceneLayout()->isVisible());
     EXPECT_FALSE(enabled(scene("button"))) << "the broken UFO cannot be sent off";
+    testsupport::stepMs(driver(), 400);
+    looksAsBefore("p006_broken");
     ASSERT_NO_FATAL_FAILURE(waitForBelt());
+    testsupport::stepMs(driver(), 300);
+    looksAsBefore("p006_board");
     EXPECT_FALSE(ufo->getSceneLayout()->isVisible());
     for (int r = 0; r < P006::kRows; ++r) {
         int gaps = 0;
@@ -60,9 +74,7 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     }
 
     // The board: chips dragged off the belt onto their own rows until it is full; the belt goes.
-    std::cerr << "T belt " << testsupport::nowMs(driver()) << "\n";
     ASSERT_NO_FATAL_FAILURE(fillBoard());
-    std::cerr << "T full " << testsupport::nowMs(driver()) << "\n";
     EXPECT_TRUE(ufo->getBeltPieces().empty());
     ASSERT_TRUE(waitFor([&] { return popup("screen")->isVisible(); }, 4000));
 
@@ -73,7 +85,7 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE("picture " + std::to_string(n + 1));
         ASSERT_NO_FATAL_FAILURE(waitForDrawing());
-        std::cerr << "T draw " << testsupport::nowMs(driver()) << "\n";
+        if (n == 0) looksAsBefore("p006_drawing");
         EXPECT_EQ(ufo->getCurrentPicture(), chosen[static_cast<size_t>(n)]);
         ASSERT_NO_FATAL_FAILURE(drawCurrentPicture());
         EXPECT_EQ(ufo->getPictureList().size(), static_cast<size_t>(5 - n));
@@ -90,8 +102,8 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     for (int k = 1; k <= 3; ++k)
         EXPECT_FALSE(scene("hole_0" + std::to_string(k))->isVisible()) << "hole " << k;
     EXPECT_TRUE(testsupport::isShown(scene("button")));
+    looksAsBefore("p006_mended");
 
-    std::cerr << "T mended " << testsupport::nowMs(driver()) << "\n";
     // The departure: the button works once and the finish screen records the repair.
     const auto before = stage->storeContents();
     ASSERT_TRUE(driver().tap(scene("button")));
@@ -104,10 +116,13 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     stickers[static_cast<size_t>(sticker)] = 1;
     std::string list;
     for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
-                                               "\n"
-                                               "smiley_count: - -> 1\n"
-                                               "smiley_count_curr: - -> 1\n");
+    // The sticker list may already be stored as all empty; either way the one sticker is added.
+    const std::string changes = stage->storeChanges(before);
+    const size_t firstLine = changes.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << changes;
+    EXPECT_EQ(changes.rfind("paster_list: ", 0), 0u) << changes;
+    EXPECT_NE(changes.substr(0, firstLine + 1).find("-> " + list + "\n"), std::string::npos) << changes;
+    EXPECT_EQ(changes.substr(firstLine + 1), "smiley_count: - -> 1\nsmiley_count_curr: - -> 1\n");
     bool event = false;
     for (EEvent* e : manager->getEventList())
         if (e->getGameId() == 6) {
