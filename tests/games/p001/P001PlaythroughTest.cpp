@@ -252,7 +252,9 @@ TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string changes = stage->storeChanges(before);
     EXPECT_NE(changes.find("smiley_count: - -> 1"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
     GameManager* manager = GameManager::getInstance();
     EXPECT_EQ(manager->getGameByGameNunber(1), nullptr) << "the repaired game leaves today's list";
     auto* map = dynamic_cast<P000*>(stage->screen());

@@ -321,7 +321,9 @@ TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string changes = stage->storeChanges(before);
     EXPECT_NE(changes.find("smiley_count: - -> 1"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
     EXPECT_EQ(GameManager::getInstance()->getGameByGameNunber(2), nullptr)
         << "the repaired game leaves today's list";
     auto* map = dynamic_cast<P000*>(stage->screen());

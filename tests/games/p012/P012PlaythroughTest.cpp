@@ -140,8 +140,12 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_LT(s, 30);
     stickers[static_cast<size_t>(s)] = 1;
     std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
+    std::string none;  // the map has written the empty book of a player without stickers
+    for (int v : stickers) {
+        list += (list.empty() ? "" : ",") + std::to_string(v);
+        none += none.empty() ? "0" : ",0";
+    }
+    EXPECT_EQ(stage->storeChanges(before), "paster_list: " + none + " -> " + list +
                                                "\n"
                                                "smiley_count: - -> 1\n"
                                                "smiley_count_curr: - -> 1\n");

@@ -1,5 +1,8 @@
 #include "support/game/GameStage.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sqlite3.h>
 
 #include "core/TQDecryptFileUtils.h"
@@ -14,6 +17,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/textures/TextureCache.h"
 #include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/utils/RZUtils.h"
 #include "support/Gestures.h"
@@ -22,6 +26,17 @@ namespace testsupport {
 
 GameStage::GameStage() : _driver(std::make_unique<Driver>()) {
     if (!_driver->ready()) return;
+    // A booted game steps thousands of frames between looks at the screen; software GL spends
+    // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
+    engine::Director::getInstance()->setSceneDrawHeld(true);
+    // Undrawn frames take a fraction of a millisecond, so the virtual clock would race ahead of the
+    // loader threads (a screen change would seem to take virtual minutes). While something loads in
+    // the background a frame lasts as long as a device's does.
+    _driver->addBeforeInput([] {
+        const bool loading = RZLayerJsonPreload::getInstance()->getTaskCount() > 0 ||
+                             engine::Director::getInstance()->getTextureCache()->getPendingAsyncCount() > 0;
+        if (loading) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    });
     GameManager::destroy();
     Loading::s_isLoading = false;
     TQToolbar::setBackKeyEnabled(true);

@@ -16,6 +16,7 @@
 #include "core/finish/Finish.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
+#include "engine/director/Director.h"
 #include "engine/events/EventTouch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "support/Gestures.h"
@@ -98,7 +99,12 @@ public:
     // Drags the town sideways by `dx` with a finger on the sky, holding still before letting go so
     // the map does not glide on.
     void dragMap(float dx) {
-        const engine::Vec2 from(dx > 0 ? 200.f : 1100.f, 620.f);  // below the corner buttons
+        const float left = engine::Director::getInstance()->getVisibleOrigin().x;
+        const float width = engine::Director::getInstance()->getVisibleSize().width;
+        const float reach = width * 0.65f;
+        dx = std::max(-reach, std::min(reach, dx));
+        // Below the corner buttons, from the side the finger moves away from.
+        const engine::Vec2 from(left + (dx > 0 ? width * 0.15f : width * 0.85f), 620.f);
         driver().touch(engine::EventTouch::EventCode::BEGAN, 0, from);
         const int moves = 20;
         for (int i = 1; i <= moves; ++i) {
@@ -109,14 +115,21 @@ public:
         driver().touch(engine::EventTouch::EventCode::ENDED, 0, from + engine::Vec2(dx, 0));
         driver().step(30);
     }
-    // Drags the map until `node` stands near the middle of the window.
+    // Drags the map until `node` stands near the middle of the window, or as near as the town's
+    // ends let it come (then well inside the window).
     ::testing::AssertionResult bringIntoView(engine::Node* node) {
         if (!node) return ::testing::AssertionFailure() << "nothing to bring into view";
+        const float left = engine::Director::getInstance()->getVisibleOrigin().x;
+        const float width = engine::Director::getInstance()->getVisibleSize().width;
+        auto worldX = [node] { return node->getParent()->convertToWorldSpace(node->getPosition()).x; };
         for (int tries = 0; tries < 12; ++tries) {
-            const float x = node->getParent()->convertToWorldSpace(node->getPosition()).x;
-            const float gap = 600.f - x;
+            const float x = worldX();
+            const float gap = left + width * 0.5f - x;
             if (std::fabs(gap) < 150.f) return ::testing::AssertionSuccess();
-            dragMap(std::max(-900.f, std::min(900.f, gap)));
+            dragMap(gap);
+            const bool stuck = std::fabs(worldX() - x) < 1.f;
+            if (stuck && worldX() > left + 150.f && worldX() < left + width - 150.f)
+                return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << describe(node) << " did not come into view";
     }
