@@ -7,7 +7,7 @@
 
 namespace {
 
-enum UfoStage { kBelt, kDrawing };
+enum UfoStage { kBelt, kDrawing, kMended };
 
 // Random fingers let loose on each stage, reached by a player's touches first.
 class UfoMonkey : public UfoFixture, public ::testing::WithParamInterface<int> {
@@ -19,6 +19,9 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(fillBoard());
         ASSERT_NO_FATAL_FAILURE(waitForDrawing());
+        if (where == kDrawing) return;
+        for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(drawCurrentPicture());
+        ASSERT_TRUE(waitFor([this] { return enabled(scene("button")); }, 25000));
     }
 };
 
@@ -32,9 +35,11 @@ TEST_P(UfoMonkey, NoStageBreaksUnderRandomFingers) {
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey, ::testing::Values(kBelt, kDrawing),
+INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey, ::testing::Values(kBelt, kDrawing, kMended),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == kBelt ? std::string("Belt") : std::string("Drawing");
+                             return std::string(info.param == kBelt      ? "Belt"
+                                                : info.param == kDrawing ? "Drawing"
+                                                                         : "Mended");
                          });
 
 }  // namespace
