@@ -207,7 +207,10 @@ bool P006::onTetrisTouchAble(Node* node, RZTouchEvent* event) {
     return true;
 }
 
-bool P006::onTetrisWillMoveTo(Node* node, RZTouchEvent*) {
+bool P006::onTetrisWillMoveTo(Node* node, RZTouchEvent* event) {
+    // The chip is judged where this move puts it, not where the last one left it, so the preview
+    // keeps up with the finger.
+    node->setPosition(event->point);
     hideAllTipTetris();
     int row = 0, column = 0, extra = 0;
     if (isTetrisMatchRight(static_cast<RZSprite*>(node), row, column, extra)) {

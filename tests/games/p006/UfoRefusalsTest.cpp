@@ -47,6 +47,34 @@ TEST_F(UfoFixture, WrongDropsAndWrongStrokesAreRefusedAndForgiven) {
     EXPECT_EQ(piece->getParent(), nullptr) << "the missed chip is gone";
     piece->release();
 
+    // The preview: the gaps a held chip would fill show faintly only while it is over them.
+    int row = 0;
+    RZSprite* held = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (held = fittingPiece(row, column)) != nullptr; }, 20000));
+    const int size = P006::getTetrisNumber(static_cast<int>(held->getUserTag()));
+    using Code = testsupport::Driver::TouchCode;
+    const engine::Vec2 over = dropPoint(row, column, size);
+    driver().touch(Code::BEGAN, 0, worldOf(held));
+    driver().step(2);
+    for (int i = 1; i <= 6; ++i) {
+        driver().touch(Code::MOVED, 0,
+                       worldOf(held) + (over - worldOf(held)) * (static_cast<float>(i) / 6.f));
+        driver().step(1);
+    }
+    RZSprite* cell = game()->getBoardCell(row, column);
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(cell->getOpacity(), 100);
+    EXPECT_TRUE(game()->isGap(row, column)) << "only a preview until the chip is let go";
+    driver().touch(Code::MOVED, 0, engine::Vec2(1040.f, 400.f));
+    driver().step(1);
+    EXPECT_FALSE(cell->isVisible()) << "moving off hides the preview at once";
+    driver().touch(Code::MOVED, 0, over);
+    driver().step(1);
+    driver().touch(Code::ENDED, 0, over);
+    driver().step(1);
+    ASSERT_TRUE(waitFor([&] { return !game()->isGap(row, column); }, 2000));
+    EXPECT_EQ(cell->getOpacity(), 255);
+
     ASSERT_NO_FATAL_FAILURE(fillBoard());
     ASSERT_NO_FATAL_FAILURE(waitForDrawing());
     const int picture = game()->getCurrentPicture();
