@@ -229,15 +229,8 @@ protected:
         ASSERT_TRUE(g->isGameFinished());
         Finish* finish = finishIn(g->getChildByName("finishDialog"));
         ASSERT_NE(finish, nullptr);
-        ASSERT_TRUE(stepUntil(
-            driver(), [finish] { return finish->getState() == 4; }, 16000));
-        engine::Vec2 sack;
-        ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-        ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-        ASSERT_TRUE(stepUntil(
-            driver(), [] { return Loading::s_isLoading; }, 8000));
+        ASSERT_TRUE(road->collectAndReturn());
         EXPECT_EQ(GameManager::getInstance()->getJumpType(), 5);
-        ASSERT_TRUE(stage->waitForScreen(0));
     }
 };
 

@@ -161,15 +161,8 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(repaired) << "the loft is repaired";
 
     // The finish screen's bag, then back to the map with jump type 5.
-    ASSERT_TRUE(stepUntil(
-        driver(), [finish] { return finish->getState() == 4; }, 16000));
-    engine::Vec2 sack;
-    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-    ASSERT_TRUE(stepUntil(
-        driver(), [] { return Loading::s_isLoading; }, 8000));
+    ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    ASSERT_TRUE(stage->waitForScreen(0));
     EXPECT_FALSE(offersLoftClock());
 }
 

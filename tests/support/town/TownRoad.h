@@ -201,8 +201,10 @@ public:
         step = stepUntil(
             driver(), [finish] { return finish->getState() == 4; }, 16000);
         if (!step) return step << " (the bag never waited to be taken)";
-        if (!hold(driver(), finish->getBag(), 2200))
-            return ::testing::AssertionFailure() << "the bag could not be held";
+        engine::Vec2 sack;
+        if (!slotWorldCentre(finish->getBag(), "sack", sack))
+            return ::testing::AssertionFailure() << "the bag has no \"sack\" slot";
+        if (!hold(driver(), sack, 2200)) return ::testing::AssertionFailure() << "the bag could not be held";
         step = stepUntil(
             driver(), [] { return Loading::s_isLoading; }, 8000);
         if (!step) return step << " (no change after the bag)";
