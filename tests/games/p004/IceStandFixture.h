@@ -79,6 +79,13 @@ protected:
         return engine::Rect(o.x, o.y, s.width, s.height);
     }
 
+    // Compares the window with a golden picture beside the test (only in runs that ask for it).
+    void snap(const char* name) {
+        if (!goldens) return;
+        EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
+            << name;
+    }
+
     void openStand() {
         ASSERT_TRUE(road->openFromMap(4));
         ASSERT_NE(game(), nullptr);
@@ -117,6 +124,8 @@ protected:
                        });
             },
             12000));
+        static const char* const kShots[3] = {"puzzle_fruit", "puzzle_fruit_again", "puzzle_parts"};
+        if (stageCounter != 1) snap(kShots[stageCounter]);
         const std::vector<TetrisSprite*> pieces = game()->getPieces();
         for (TetrisSprite* piece : pieces) {
             const int type = piece->getType();
@@ -180,6 +189,7 @@ protected:
     void playRopes() {
         ASSERT_TRUE(driver().tap(scene("canvas")));
         ASSERT_TRUE(until([this] { return game()->getRopeState() == 0; }, 20000));
+        snap("hunt");
         ASSERT_NO_FATAL_FAILURE(catchToppings(8));
         // The plate stops in the middle and the dish comes in.
         ASSERT_TRUE(until(
@@ -189,6 +199,7 @@ protected:
             },
             12000));
         EXPECT_EQ(game()->getToppings().size(), 8u);
+        snap("decorating");
         RZSprite* first = game()->getToppings()[0];
         engine::Node* board = pop2("canvas");
         ASSERT_TRUE(driver().drag(worldOf(first), centreOf(board) + engine::Vec2(-80.f, 30.f), 20));
@@ -205,6 +216,7 @@ protected:
             },
             8000));
         ASSERT_TRUE(until([brush] { return brush->getNumberOfRunningActions() == 0; }, 4000));
+        snap("painting");
         ASSERT_TRUE(driver().tap(brush));
         EXPECT_EQ(game()->getSelectedTool(), 1);
         const engine::Rect area = testsupport::worldRect(board);
@@ -230,6 +242,8 @@ protected:
         engine::Node* drop = game()->getSceneLayout()->getSubNodeIn(scene("box_inside"), "touchLayer");
         ASSERT_TRUE(driver().drag(centreOf(well), centreOf(drop), 20));
         ASSERT_TRUE(until([this] { return game()->isSceneTouchOn(); }, 4000));
+        driver().step(30);
+        snap("stand_mended");
         ASSERT_TRUE(driver().tap(game()->getSceneLayout()->getSubNodeIn(well, "bar_ice")));
         ASSERT_TRUE(until([this] { return game()->isSceneTouchOn(); }, 4000));
         ASSERT_TRUE(driver().tap(game()->getSceneLayout()->getSubNodeIn(well, "bar_icon")));
@@ -247,6 +261,7 @@ protected:
         ASSERT_TRUE(until([this] { return testsupport::isShown(game()->getNextButton()); }, 4000));
     }
 
+    bool goldens = false;
     float lastPlateX = 0.f;
     std::unique_ptr<testsupport::GameStage> stage;
     std::unique_ptr<testsupport::TownRoad> road;

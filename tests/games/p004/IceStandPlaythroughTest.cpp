@@ -23,6 +23,7 @@ protected:
         view = engine::Director::getInstance()->getOpenGLView();
         savedFrame = view->getFrameSize();
         view->setFrameSize(GetParam().width, GetParam().height);
+        goldens = GetParam().width == 1363.f;
     }
     void TearDown() override {
         if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
@@ -37,6 +38,7 @@ TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_NO_FATAL_FAILURE(openStand());
     P004* stand = game();
     GameManager* manager = GameManager::getInstance();
+    snap("stand");
 
     // The box first: its puzzle, and back at the stand the sign is the one thing left to tap.
     ASSERT_NO_FATAL_FAILURE(playPuzzle());
