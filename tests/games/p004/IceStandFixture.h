@@ -192,10 +192,14 @@ protected:
         snap("hunt");
         ASSERT_NO_FATAL_FAILURE(catchToppings(8));
         // The plate stops in the middle and the dish comes in.
+        engine::Node* dish = pop2("plate_part");
+        const float dishX = visible().getMinX() + 300.f;
         ASSERT_TRUE(until(
-            [this] {
+            [this, dish, dishX] {
                 return !game()->getToppings().empty() && game()->getToppings()[0]->isEnabled() &&
-                       testsupport::opacityOf(pop2("iconpoint")) == 255;
+                       testsupport::isShown(pop2("iconpoint")) &&
+                       testsupport::opacityOf(pop2("iconpoint")) == 255 &&
+                       std::fabs(worldOf(dish).x - dishX) < 1.f;
             },
             12000));
         EXPECT_EQ(game()->getToppings().size(), 8u);
@@ -238,7 +242,9 @@ protected:
     // The new part into the stand, a flavour change, a cone made and handed to the hero's hand.
     void serveIceCream() {
         engine::Node* well = scene("box_well");
-        ASSERT_TRUE(until([well] { return enabled(well) && well->getNumberOfRunningActions() == 0; }, 10000));
+        // The part waits at the right, pulsing, once it has slid in.
+        ASSERT_TRUE(
+            until([well] { return enabled(well) && std::fabs(well->getPositionY() - 200.f) < 1.f; }, 10000));
         engine::Node* drop = game()->getSceneLayout()->getSubNodeIn(scene("box_inside"), "touchLayer");
         ASSERT_TRUE(driver().drag(centreOf(well), centreOf(drop), 20));
         ASSERT_TRUE(until([this] { return game()->isSceneTouchOn(); }, 4000));

@@ -42,7 +42,7 @@ TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
 
     // The box first: its puzzle, and back at the stand the sign is the one thing left to tap.
     ASSERT_NO_FATAL_FAILURE(playPuzzle());
-    for (int cell = 0; cell < 9; ++cell) EXPECT_NE(stand->pieceInCell(cell), nullptr);
+    EXPECT_EQ(stand->getTetrisStage(), 3);
     ASSERT_TRUE(until([this] { return enabled(scene("canvas")); }, 6000));
     EXPECT_FALSE(enabled(scene("box_broken")));
     EXPECT_TRUE(testsupport::isPlaying(scene("box_inside"), "aniIdle"));
