@@ -76,10 +76,14 @@ TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
     stickers[static_cast<size_t>(sticker)] = 1;
     std::string list;
     for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
-                                               "\n"
-                                               "smiley_count: - -> 1\n"
-                                               "smiley_count_curr: - -> 1\n");
+    // The sticker list may have been written (all zero) before the game; either way only this
+    // game's sticker turns new.
+    const std::string zeros = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0";
+    const std::string rest = "\nsmiley_count: - -> 1\nsmiley_count_curr: - -> 1\n";
+    const std::string changes = stage->storeChanges(before);
+    EXPECT_TRUE(changes == "paster_list: - -> " + list + rest ||
+                changes == "paster_list: " + zeros + " -> " + list + rest)
+        << changes;
     for (EEvent* event : manager->getEventList()) {
         if (event->getGameId() == 4) {
             EXPECT_TRUE(event->isComplete());
