@@ -33,9 +33,7 @@ protected:
     engine::Size savedFrame;
 };
 
-// Off for now: every stage plays through to the finish screen, but holding the finish screen's bag
-// does not yet lead back to the map from this game (the cause is still being looked for).
-TEST_P(IceStandPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
+TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
     testsupport::RandomStandIn random(4);
     ASSERT_NO_FATAL_FAILURE(openStand());
     P004* stand = game();
