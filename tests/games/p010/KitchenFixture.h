@@ -214,8 +214,9 @@ protected:
     // Waits until the hand has brought the tool and gone.
     void waitForTool(engine::Node* tool) {
         VimsyHand* hand = game()->getToolHand();
-        ASSERT_TRUE(until([hand, tool] { return hand->getToolNode() == tool && !hand->isShow() && tool->isVisible(); },
-                          6000));
+        ASSERT_TRUE(until([hand, tool] { return hand->getToolNode() == tool && tool->isVisible(); }, 6000));
+        // The hand slides in with it and waits for the finger.
+        testsupport::stepMs(driver(), 1500);
     }
     void hammerIce() {
         ASSERT_TRUE(waitForStep(1));
