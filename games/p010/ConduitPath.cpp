@@ -33,21 +33,31 @@ std::vector<int> ConduitPath::openingsOf(int type, int rotation) {
             return (rotation % 2 == 0) ? std::vector<int>{2, 0} : std::vector<int>{3, 1};
         case kCorner:
             switch (rotation) {
-                case 0: return {3, 0};
-                case 1: return {0, 1};
-                case 2: return {2, 1};
-                case 3: return {2, 3};
-                default: return {};
+                case 0:
+                    return {3, 0};
+                case 1:
+                    return {0, 1};
+                case 2:
+                    return {2, 1};
+                case 3:
+                    return {2, 3};
+                default:
+                    return {};
             }
         case kCross:
             return {2, 3, 0, 1};
         case kTee:
             switch (rotation) {
-                case 0: return {2, 0, 1};
-                case 1: return {2, 3, 1};
-                case 2: return {2, 3, 0};
-                case 3: return {3, 0, 1};
-                default: return {};
+                case 0:
+                    return {2, 0, 1};
+                case 1:
+                    return {2, 3, 1};
+                case 2:
+                    return {2, 3, 0};
+                case 3:
+                    return {3, 0, 1};
+                default:
+                    return {};
             }
         default:
             return {};
@@ -137,9 +147,15 @@ int ConduitPath::getNextTypeRandom() {
     const int type = _types.front();
     _types.erase(_types.begin());
     switch (type) {
-        case kStraight: _rotations = {0, 1}; break;
-        case kCross: _rotations = {0}; break;
-        default: _rotations = {0, 1, 2, 3}; break;
+        case kStraight:
+            _rotations = {0, 1};
+            break;
+        case kCross:
+            _rotations = {0};
+            break;
+        default:
+            _rotations = {0, 1, 2, 3};
+            break;
     }
     shuffle(_rotations);
     return type;

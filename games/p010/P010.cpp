@@ -9,6 +9,7 @@
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
+#include "engine/textures/Image.h"
 #include "framework/base/RZActionSetEnabled.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/layout/RZLayerJsonPreload.h"
@@ -16,7 +17,6 @@
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
 #include "games/p010/ConduitPath.h"
-#include "engine/textures/Image.h"
 #include "skeleton/Animation.h"
 #include "skeleton/Event.h"
 #include "skeleton/EventData.h"
@@ -188,26 +188,26 @@ void P010::startOpening() {
     _iceboxStep = 0;
     if (!_fridge || !_sink) return;
     const float bad = skeletonAnimationLength(_fridge, "aniBad");
-    _fridge->runAction(Sequence::create(
-        DelayTime::create(1.f), CallFunc::create([this, bad] {
-            _fridge->playAnimation("aniBad", false, 0);
-            playBrokenParticle(bad, _fridge, Vec2(0.f, 265.f));
-            playBrokenParticle(bad + 1.f, _sink, Vec2(0.f, 150.f));
-        }),
-        DelayTime::create(2.5f), CallFunc::create([this] {
-            Common::sound.play("Common:touch2");
-            for (RZSkeletonAnimation* bubble : {_fridgeBubble, _sinkBubble}) {
-                if (!bubble) continue;
-                bubble->setVisible(true);
-                bubble->playAnimation("aniApp", false, 0);
-                bubble->addAnimation("aniIdle", true, 0);
-            }
-        }),
-        DelayTime::create(1.f), CallFunc::create([this] {
-            for (RZSkeletonAnimation* node : {_fridgeBubble, _sinkBubble, _fridge, _sink})
-                if (node) node->setEnabled(true, true);
-        }),
-        nullptr));
+    _fridge->runAction(
+        Sequence::create(DelayTime::create(1.f), CallFunc::create([this, bad] {
+                             _fridge->playAnimation("aniBad", false, 0);
+                             playBrokenParticle(bad, _fridge, Vec2(0.f, 265.f));
+                             playBrokenParticle(bad + 1.f, _sink, Vec2(0.f, 150.f));
+                         }),
+                         DelayTime::create(2.5f), CallFunc::create([this] {
+                             Common::sound.play("Common:touch2");
+                             for (RZSkeletonAnimation* bubble : {_fridgeBubble, _sinkBubble}) {
+                                 if (!bubble) continue;
+                                 bubble->setVisible(true);
+                                 bubble->playAnimation("aniApp", false, 0);
+                                 bubble->addAnimation("aniIdle", true, 0);
+                             }
+                         }),
+                         DelayTime::create(1.f), CallFunc::create([this] {
+                             for (RZSkeletonAnimation* node : {_fridgeBubble, _sinkBubble, _fridge, _sink})
+                                 if (node) node->setEnabled(true, true);
+                         }),
+                         nullptr));
 }
 
 void P010::onFridgeAnimationComplete() {

@@ -93,7 +93,8 @@ void P010::randomConduitMapBefore() {
     _grid.assign(kRows, {});
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
-            ConduitPath* cell = ConduitPath::createWithPosition(Vec2(static_cast<float>(r), static_cast<float>(c)));
+            ConduitPath* cell =
+                ConduitPath::createWithPosition(Vec2(static_cast<float>(r), static_cast<float>(c)));
             cell->retain();
             int type = ConduitPath::kWall;
             if (r == 0 && c == 1)
@@ -130,7 +131,8 @@ void P010::randomConduitMap() {
             // Crosses and T pieces must stay fewer than half the route (start in, end out).
             int branches = 0;
             for (ConduitPath* cell : _route)
-                if (cell->getConduitType() == ConduitPath::kCross || cell->getConduitType() == ConduitPath::kTee)
+                if (cell->getConduitType() == ConduitPath::kCross ||
+                    cell->getConduitType() == ConduitPath::kTee)
                     ++branches;
             if (branches < static_cast<int>(_route.size()) / 2) return;
         }
@@ -209,7 +211,8 @@ void P010::randomConduitMapAfter() {
             }
             if (!cell->getWater() && waterArea) {
                 char file[64];
-                std::snprintf(file, sizeof file, "game/skeleton/p010_kitchen/water%02d", cell->getConduitType() + 1);
+                std::snprintf(file, sizeof file, "game/skeleton/p010_kitchen/water%02d",
+                              cell->getConduitType() + 1);
                 if (RZSkeletonAnimation* water = RZSkeletonAnimation::createWithFile(file, 1.f)) {
                     water->setVisible(false);
                     if (Node* place = inArea(waterArea, name)) water->setPosition(place->getPosition());
@@ -220,14 +223,16 @@ void P010::randomConduitMapAfter() {
             cell->setConduitRotation(cell->getConduitRotation());
             char file[64];
             if (RZSprite* conduit = cell->getConduit()) {
-                std::snprintf(file, sizeof file, "game/p010_kitchen/conduit_%02d.png", cell->getConduitType() + 1);
+                std::snprintf(file, sizeof file, "game/p010_kitchen/conduit_%02d.png",
+                              cell->getConduitType() + 1);
                 conduit->loadSpriteTexture(file, false, true);
                 conduit->noClickMoveEffect();
                 conduit->setOnClick([this](Node* n, RZTouchEvent* e) { onConduitClick(n, e); });
                 conduit->setUserData(cell);
             }
             if (RZSprite* line = cell->getLine()) {
-                std::snprintf(file, sizeof file, "game/p010_kitchen/line_%02d.png", cell->getConduitType() + 1);
+                std::snprintf(file, sizeof file, "game/p010_kitchen/line_%02d.png",
+                              cell->getConduitType() + 1);
                 line->loadSpriteTexture(file, false, true);
             }
         }
@@ -236,7 +241,8 @@ void P010::randomConduitMapAfter() {
     while (_pipesDone) {
         for (auto& row : _grid)
             for (ConduitPath* cell : row)
-                if (cell->getNodeType() == ConduitPath::kUsable) cell->setConduitRotation(RZUtils::randomInt(4));
+                if (cell->getNodeType() == ConduitPath::kUsable)
+                    cell->setConduitRotation(RZUtils::randomInt(4));
         checkConnectedPath();
     }
 }
@@ -379,5 +385,6 @@ void P010::completeAction() {
                                    Common::sound.play("Vimsy:tone");
                                    keepFinishParticle(playParticle(_conduitLayout, "end01", Vec2::ZERO));
                                }),
-                               DelayTime::create(1.f), CallFunc::create([this] { checkComplete(); }), nullptr));
+                               DelayTime::create(1.f), CallFunc::create([this] { checkComplete(); }),
+                               nullptr));
 }

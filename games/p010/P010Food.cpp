@@ -150,13 +150,13 @@ void P010::foodIntoBasket(RZSprite* food) {
     _basketFoods.insert(_basketFoods.begin(), food);
     food->setEnabled(false, true);
     const Vec2 mouth = positionIn(_point00, food->getParent());
-    Interaction::move(
-        food, 3, mouth, 0.f, 0.f, Vec2::ZERO, 1.f, nullptr, CallFunc::create([this, food] {
-            if (!_point01) return;
-            GameUtils::layerChange(food, _point01->getParent(), 0.f);
-            food->setLocalZOrder(_point01->getLocalZOrder());
-            Common::sound.play("P010:012");
-            Interaction::move(food, 3, _point01->getPosition(), 0.f, 0.f, Vec2::ZERO, 1.f, nullptr,
+    Interaction::move(food, 3, mouth, 0.f, 0.f, Vec2::ZERO, 1.f, nullptr, CallFunc::create([this, food] {
+                          if (!_point01) return;
+                          GameUtils::layerChange(food, _point01->getParent(), 0.f);
+                          food->setLocalZOrder(_point01->getLocalZOrder());
+                          Common::sound.play("P010:012");
+                          Interaction::move(
+                              food, 3, _point01->getPosition(), 0.f, 0.f, Vec2::ZERO, 1.f, nullptr,
                               CallFunc::create([this, food] {
                                   food->saveCurrentProperties();
                                   if (!_floorFoods.empty()) {
@@ -165,13 +165,13 @@ void P010::foodIntoBasket(RZSprite* food) {
                                   }
                                   playStepParticle(_iceboxLayout, Vec2::ZERO);
                                   _basket->runAction(Sequence::create(
-                                      DelayTime::create(1.f), CallFunc::create([] { Common::sound.play("Common:move"); }),
-                                      nullptr));
+                                      DelayTime::create(1.f),
+                                      CallFunc::create([] { Common::sound.play("Common:move"); }), nullptr));
                                   Interaction::moveDelayWithEndFunc(
                                       _basket, 1, _basket->getSavedPosition() + Vec2(850.f, 0.f), 1.f,
                                       CallFunc::create([this] { nextStep(); }));
                               }));
-        }));
+                      }));
 }
 
 void P010::removeFoodCopy(Node* food) {
@@ -206,14 +206,14 @@ void P010::foodOntoShelf(RZSprite* food) {
     if (food->getTag() != 0) {
         // A food taken off the shelf and dropped nowhere is thrown away.
         Common::sound.play("P009:020");
-        food->runAction(Sequence::create(
-            engine::EaseSineIn::create(engine::MoveBy::create(0.5f, Vec2(0.f, -800.f))),
-            CallFunc::create([this, food] {
-                if (!_offeredFood) popOneFood();
-                removeFoodCopy(food);
-                food->removeFromParent();
-            }),
-            nullptr));
+        food->runAction(
+            Sequence::create(engine::EaseSineIn::create(engine::MoveBy::create(0.5f, Vec2(0.f, -800.f))),
+                             CallFunc::create([this, food] {
+                                 if (!_offeredFood) popOneFood();
+                                 removeFoodCopy(food);
+                                 food->removeFromParent();
+                             }),
+                             nullptr));
         return;
     }
     Common::sound.play("Common:return");
@@ -252,8 +252,10 @@ void P010::popOneFood() {
     const size_t count = _basketFoods.size();
     if (count < static_cast<size_t>(kBasketRefill) && !_foodTemplates.empty()) {
         for (int i = 0; i < kBasketRefill; ++i) {
-            Node* templ = _foodTemplates[static_cast<size_t>(RZUtils::randomInt(static_cast<int>(_foodTemplates.size())))];
-            const int z = count == 0 ? _point01->getLocalZOrder() : _basketFoods.front()->getLocalZOrder() - 1;
+            Node* templ = _foodTemplates[static_cast<size_t>(
+                RZUtils::randomInt(static_cast<int>(_foodTemplates.size())))];
+            const int z =
+                count == 0 ? _point01->getLocalZOrder() : _basketFoods.front()->getLocalZOrder() - 1;
             RZBase* copy = base(templ)->cloneToNode(_point01->getParent(), z, true, true);
             if (!copy) continue;
             Node* node = copy->nodeInstance();
@@ -262,7 +264,8 @@ void P010::popOneFood() {
             node->setTag(0);
             copy->saveCurrentProperties();
             copy->setEnabled(false, true);
-            _basketFoods.insert(_basketFoods.begin() + static_cast<long>(std::min(count, _basketFoods.size())), node);
+            _basketFoods.insert(
+                _basketFoods.begin() + static_cast<long>(std::min(count, _basketFoods.size())), node);
         }
     }
     if (noShelfFoodPoint() || _basketFoods.empty()) {
@@ -285,8 +288,10 @@ void P010::popOneFood() {
 
 void P010::showFoodTip() {
     if (_iceboxStep == 2 && !_floorFoods.empty()) {
-        Node* food = _floorFoods[static_cast<size_t>(RZUtils::randomInt(static_cast<int>(_floorFoods.size())))];
-        Interaction::tip(food, 0, 3.f, 0, false, 5.f, 1.f, nullptr, CallFunc::create([this] { showFoodTip(); }));
+        Node* food =
+            _floorFoods[static_cast<size_t>(RZUtils::randomInt(static_cast<int>(_floorFoods.size())))];
+        Interaction::tip(food, 0, 3.f, 0, false, 5.f, 1.f, nullptr,
+                         CallFunc::create([this] { showFoodTip(); }));
     } else if (_iceboxStep == 5 && !_basketFoods.empty() && !noShelfFoodPoint()) {
         if (_foodTipArrow) _foodTipArrow->playTipAniDelay(2, 3.f);
         Interaction::tip(_basketFoods.front(), 0, 3.f, 0, false, 5.f, 1.f, nullptr,

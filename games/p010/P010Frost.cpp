@@ -64,7 +64,8 @@ void P010::initFrost() {
     _drier = _iceboxLayout->getSubSkeleton("drier");
     if (_drier && hand) {
         hand->addToolWithNode(
-            _drier, "drier", Vec2::ZERO, 0, [this](Node* n, RZTouchEvent* e) { return onDrierTouchAble(n, e); },
+            _drier, "drier", Vec2::ZERO, 0,
+            [this](Node* n, RZTouchEvent* e) { return onDrierTouchAble(n, e); },
             [this](Node* n, RZTouchEvent* e) { return onDrierWillMoveTo(n, e); },
             [this](Node* n, RZTouchEvent* e) { onDrierTouchEnded(n, e); });
         _drier->setTag(0);
@@ -77,14 +78,16 @@ void P010::initFrost() {
         record.water = _iceboxLayout->getSubLayer(std::string("water_") + area);
         if (record.frost) {
             record.particle = _iceboxLayout->getSubNodeIn(record.frost, "icewater");
-            if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(record.particle)) particle->stopSystem();
+            if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(record.particle))
+                particle->stopSystem();
         }
         _frosts.push_back(record);
     }
     _towel = _iceboxLayout->getSubSprite("towel");
     if (_towel && hand)
         hand->addToolWithNode(
-            _towel, "towel", Vec2::ZERO, 0, [this](Node* n, RZTouchEvent* e) { return onTowelTouchAble(n, e); },
+            _towel, "towel", Vec2::ZERO, 0,
+            [this](Node* n, RZTouchEvent* e) { return onTowelTouchAble(n, e); },
             [this](Node* n, RZTouchEvent* e) { return onTowelWillMoveTo(n, e); },
             [this](Node* n, RZTouchEvent* e) { onTowelTouchEnded(n, e); });
     for (const char* area : kAreas) {
@@ -117,11 +120,14 @@ void P010::initFrost() {
 }
 
 int P010::getFrostStage(int record) const {
-    return record >= 0 && record < static_cast<int>(_frosts.size()) ? _frosts[static_cast<size_t>(record)].stage : 0;
+    return record >= 0 && record < static_cast<int>(_frosts.size())
+               ? _frosts[static_cast<size_t>(record)].stage
+               : 0;
 }
 
 bool P010::isFrostDone(int record) const {
-    return record >= 0 && record < static_cast<int>(_frosts.size()) && _frosts[static_cast<size_t>(record)].done;
+    return record >= 0 && record < static_cast<int>(_frosts.size()) &&
+           _frosts[static_cast<size_t>(record)].done;
 }
 
 // ---- Drier
@@ -129,7 +135,8 @@ bool P010::isFrostDone(int record) const {
 P010::Frost* P010::frostUnderDrier() {
     if (!_airZone) return nullptr;
     for (Frost& record : _frosts)
-        if (!record.done && record.frost && GameUtils::isNodeIntersectOtherNode(record.frost, _airZone, kWhole, kWhole))
+        if (!record.done && record.frost &&
+            GameUtils::isNodeIntersectOtherNode(record.frost, _airZone, kWhole, kWhole))
             return &record;
     return nullptr;
 }
@@ -137,9 +144,10 @@ P010::Frost* P010::frostUnderDrier() {
 bool P010::onDrierTouchAble(Node*, RZTouchEvent*) {
     if (_subScene != kIcebox || _iceboxStep != 3) return false;
     if (_airZone && _airZone->getParent())
-        GameUtils::onPlayParticle(this, "wind01",
-                                  convertToNodeSpace(_airZone->getParent()->convertToWorldSpace(_airZone->getPosition())),
-                                  kWind, 901);
+        GameUtils::onPlayParticle(
+            this, "wind01",
+            convertToNodeSpace(_airZone->getParent()->convertToWorldSpace(_airZone->getPosition())), kWind,
+            901);
     _drier->setTag(1);
     _drier->playAnimation("aniWind", true, 0);
     _frostUnderDrier = frostUnderDrier();
@@ -167,7 +175,8 @@ void P010::update(float) {
     if (!_updating || _subScene != kIcebox || _iceboxStep != 3) return;
     if (_airZone && _airZone->getParent())
         GameUtils::updateParticlePostion(
-            this, convertToNodeSpace(_airZone->getParent()->convertToWorldSpace(_airZone->getPosition())), kWind);
+            this, convertToNodeSpace(_airZone->getParent()->convertToWorldSpace(_airZone->getPosition())),
+            kWind);
     int doneCount = 0;
     for (Frost& record : _frosts) updateFrost(record, doneCount);
     if (doneCount < 3) return;
@@ -245,7 +254,8 @@ bool P010::onTowelWillMoveTo(Node*, RZTouchEvent* event) {
         any = true;
         auto* image = static_cast<engine::Image*>(drop->getUserData());
         if (!con || !image) continue;
-        const Vec2 point = drop->convertToNodeSpace(con->getParent()->convertToWorldSpace(con->getPosition()));
+        const Vec2 point =
+            drop->convertToNodeSpace(con->getParent()->convertToWorldSpace(con->getPosition()));
         if (GameUtils::isTransparentPoint(image, point) != 0) continue;
         if (drop->getOpacity() >= kRubFloor) {
             drop->setOpacity(static_cast<uint8_t>(drop->getOpacity() - kRubStep));
@@ -254,7 +264,8 @@ bool P010::onTowelWillMoveTo(Node*, RZTouchEvent* event) {
             // The image stays with the scene (released with it); the drop no longer points at it.
             drop->setUserData(nullptr);
             drop->setTag(1);
-            if (RZBase* wiped = RZBase::convertToRZBase(drop)) wiped->runActionFadeOut(0.2f, 0.f, true, 0, true);
+            if (RZBase* wiped = RZBase::convertToRZBase(drop))
+                wiped->runActionFadeOut(0.2f, 0.f, true, 0, true);
         }
     }
     if (!any) {
@@ -296,15 +307,17 @@ void P010::doFlay() {
         const Vec2 step = to - from;
         const float seconds = step.length() / kFlySpeed;
         const float angle = -std::atan2(step.y, step.x) * 180.f / 3.14159265f + 90.f;
-        _fly->runAction(Sequence::create(
-            engine::Spawn::create(engine::MoveTo::create(seconds, to), engine::RotateTo::create(seconds, angle), nullptr),
-            CallFunc::create([this] { doFlay(); }), nullptr));
+        _fly->runAction(
+            Sequence::create(engine::Spawn::create(engine::MoveTo::create(seconds, to),
+                                                   engine::RotateTo::create(seconds, angle), nullptr),
+                             CallFunc::create([this] { doFlay(); }), nullptr));
         return;
     }
     Common::sound.stop("P010:010");
     _flyPath = -1;
     _flyPoint = 0;
-    _fly->runAction(Sequence::create(DelayTime::create(3.f), CallFunc::create([this] { doFlay(); }), nullptr));
+    _fly->runAction(
+        Sequence::create(DelayTime::create(3.f), CallFunc::create([this] { doFlay(); }), nullptr));
 }
 
 bool P010::onFlySwat(Node*, RZTouchEvent*) {
@@ -316,11 +329,11 @@ bool P010::onFlySwat(Node*, RZTouchEvent*) {
     _fly->setEnabled(false, true);
     _fly->stopAnimation(0);
     _fly->stopAllActions();
-    _fly->runAction(Sequence::create(
-        DelayTime::create(0.5f),
-        engine::Spawn::create(engine::MoveBy::create(1.3333334f, Vec2(0.f, -800.f)),
-                              engine::RotateBy::create(1.3333334f, 960.f), nullptr),
-        DelayTime::create(20.f), CallFunc::create([this] { doFlay(); }), nullptr));
+    _fly->runAction(
+        Sequence::create(DelayTime::create(0.5f),
+                         engine::Spawn::create(engine::MoveBy::create(1.3333334f, Vec2(0.f, -800.f)),
+                                               engine::RotateBy::create(1.3333334f, 960.f), nullptr),
+                         DelayTime::create(20.f), CallFunc::create([this] { doFlay(); }), nullptr));
     return false;
 }
 
@@ -334,8 +347,8 @@ void P010::onNextButtonClick() {
     hideFoodTip();
     auto basketAway = [this] {
         Common::sound.play("Common:move");
-        Interaction::move(_basket, 1, _basket->getSavedPosition() + Vec2(800.f, 0.f), 0.f, 0.f, Vec2::ZERO, 1.f,
-                          nullptr, CallFunc::create([this] { nextStep(); }));
+        Interaction::move(_basket, 1, _basket->getSavedPosition() + Vec2(800.f, 0.f), 0.f, 0.f, Vec2::ZERO,
+                          1.f, nullptr, CallFunc::create([this] { nextStep(); }));
     };
     if (_offeredFood) {
         RZBase::convertToRZBase(_offeredFood)->setEnabled(false, true);

@@ -88,8 +88,9 @@ void P010::nextStep() {
         case 1:
             _iceboxStep = 2;
             Common::sound.play("Common:move");
-            if (_basket) Interaction::move(_basket, 1, _basket->getSavedPosition(), 0.f, 0.f, Vec2::ZERO, 1.f,
-                                           nullptr, nullptr);
+            if (_basket)
+                Interaction::move(_basket, 1, _basket->getSavedPosition(), 0.f, 0.f, Vec2::ZERO, 1.f, nullptr,
+                                  nullptr);
             showFoodTip();
             break;
         case 2:
@@ -111,13 +112,13 @@ void P010::nextStep() {
             break;
         case 4:
             _iceboxStep = 5;
-            _iceboxLayout->runAction(Sequence::create(DelayTime::create(1.f),
-                                                      CallFunc::create([this] { startShelfScene(); }), nullptr));
+            _iceboxLayout->runAction(Sequence::create(
+                DelayTime::create(1.f), CallFunc::create([this] { startShelfScene(); }), nullptr));
             break;
         case 5:
             _iceboxDone = true;
-            _iceboxLayout->runAction(Sequence::create(DelayTime::create(2.f),
-                                                      CallFunc::create([this] { checkComplete(); }), nullptr));
+            _iceboxLayout->runAction(Sequence::create(
+                DelayTime::create(2.f), CallFunc::create([this] { checkComplete(); }), nullptr));
             break;
         default:
             break;
@@ -127,9 +128,9 @@ void P010::nextStep() {
 void P010::startShelfScene() {
     Common::sound.play("Common:move");
     _iceboxLayout->runAction(Sequence::create(
-        DelayTime::create(0.7f), CallFunc::create([] { Common::sound.play("P010:013"); }), DelayTime::create(0.3f),
-        CallFunc::create([] { Common::sound.play("Common:move"); }), DelayTime::create(0.7f),
-        CallFunc::create([] { Common::sound.play("P010:013"); }), nullptr));
+        DelayTime::create(0.7f), CallFunc::create([] { Common::sound.play("P010:013"); }),
+        DelayTime::create(0.3f), CallFunc::create([] { Common::sound.play("Common:move"); }),
+        DelayTime::create(0.7f), CallFunc::create([] { Common::sound.play("P010:013"); }), nullptr));
     auto basketBack = [this](RZActionTimeline*) {
         if (!_basket) return;
         Common::sound.play("Common:move");
@@ -138,7 +139,8 @@ void P010::startShelfScene() {
     };
     if (!_iceboxLayout->playAnimation("movein", false, false, nullptr, basketBack)) basketBack(nullptr);
     if (_fly)
-        _fly->runAction(Sequence::create(DelayTime::create(7.f), CallFunc::create([this] { doFlay(); }), nullptr));
+        _fly->runAction(
+            Sequence::create(DelayTime::create(7.f), CallFunc::create([this] { doFlay(); }), nullptr));
 }
 
 // ---- Hammer
@@ -146,7 +148,8 @@ void P010::startShelfScene() {
 bool P010::onHammerTouchAble(Node*, RZTouchEvent* event) {
     if (_subScene != kIcebox || _iceboxStep != 1) return false;
     Common::sound.play("Common:touch");
-    Interaction::move(_hammer, 2, event->point - Vec2(120.f, 10.f), 0.f, 0.f, Vec2::ZERO, 1.f, nullptr, nullptr);
+    Interaction::move(_hammer, 2, event->point - Vec2(120.f, 10.f), 0.f, 0.f, Vec2::ZERO, 1.f, nullptr,
+                      nullptr);
     return true;
 }
 
@@ -200,12 +203,12 @@ void P010::countHammerHit() {
 void P010::startDrink() {
     _zombie1->runAction(Sequence::create(DelayTime::create(0.2f),
                                          CallFunc::create([] { Common::sound.play("P010:015"); }), nullptr));
-    _zombie1->runAction(Sequence::create(DelayTime::create(0.67f),
-                                         CallFunc::create([] { Common::sound.play("Zombie:drink"); }), nullptr));
+    _zombie1->runAction(Sequence::create(
+        DelayTime::create(0.67f), CallFunc::create([] { Common::sound.play("Zombie:drink"); }), nullptr));
     _zombie1->playAnimation("aniDrink", false, 0);
     const float drink = skeletonAnimationLength(_zombie1, "aniDrink");
-    _zombie1->runAction(Sequence::create(DelayTime::create(drink),
-                                         CallFunc::create([] { Common::sound.play("Zombie:happy"); }), nullptr));
+    _zombie1->runAction(Sequence::create(
+        DelayTime::create(drink), CallFunc::create([] { Common::sound.play("Zombie:happy"); }), nullptr));
     spTrackEntry* happy = _zombie1->addAnimation("aniHappy", false, 0);
     if (!happy) return;
     _zombie1->setTrackCompleteListener(happy, [this](int, int) {

@@ -49,11 +49,18 @@ protected:
 
     testsupport::Driver& driver() { return stage->driver(); }
     P010* game() const { return dynamic_cast<P010*>(stage->screen()); }
-    engine::Node* kitchen(const std::string& name) const { return game()->getSceneLayout()->getSubNode(name); }
-    engine::Node* pipes(const std::string& name) const { return game()->getConduitLayout()->getSubNode(name); }
-    engine::Node* icebox(const std::string& name) const { return game()->getIceboxLayout()->getSubNode(name); }
+    engine::Node* kitchen(const std::string& name) const {
+        return game()->getSceneLayout()->getSubNode(name);
+    }
+    engine::Node* pipes(const std::string& name) const {
+        return game()->getConduitLayout()->getSubNode(name);
+    }
+    engine::Node* icebox(const std::string& name) const {
+        return game()->getIceboxLayout()->getSubNode(name);
+    }
     static engine::Vec2 worldOf(const engine::Node* node) {
-        return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+        return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                 : node->getPosition();
     }
     static bool enabled(engine::Node* node) {
         RZBase* base = RZBase::convertToRZBase(node);
@@ -62,16 +69,22 @@ protected:
     std::string where() const {
         if (!game()) return "no kitchen";
         return "sub-scene " + std::to_string(game()->getSubScene()) + ", ice box step " +
-               std::to_string(game()->getIceboxStep()) + ", pipes " + (game()->isPipesDone() ? "done" : "open") +
-               ", ice box " + (game()->isIceboxDone() ? "done" : "open");
+               std::to_string(game()->getIceboxStep()) + ", pipes " +
+               (game()->isPipesDone() ? "done" : "open") + ", ice box " +
+               (game()->isIceboxDone() ? "done" : "open");
     }
     ::testing::AssertionResult until(const std::function<bool()>& done, int limitMs) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return where(); });
     }
+    void progress(const char* what) const {
+        std::fprintf(stderr, "[kitchen] %s: %s\n", what, where().c_str());
+    }
     ::testing::AssertionResult waitForStep(int step, int limitMs = 10000) {
-        return until([this, step] { return game() && game()->getSubScene() == P010::kIcebox &&
-                                            game()->getIceboxStep() == step; },
-                     limitMs);
+        return until(
+            [this, step] {
+                return game() && game()->getSubScene() == P010::kIcebox && game()->getIceboxStep() == step;
+            },
+            limitMs);
     }
 
     // ---- Fingers, one at a time
@@ -109,15 +122,20 @@ protected:
     void openKitchen() {
         const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(road->openFromMap(10));
-        std::printf("road %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+        std::printf("road %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count());
         ASSERT_NE(game(), nullptr);
     }
     // Taps a bubble once the opening has made it tappable, and waits for the close-up to be there.
     void openCloseUp(const char* bubble, int subScene) {
         engine::Node* node = kitchen(bubble);
-        ASSERT_TRUE(until([this, node] { return game()->getSubScene() == P010::kKitchen && enabled(node) &&
-                                                node->isVisible() && !driver().isFingerDown(0); },
-                          12000));
+        ASSERT_TRUE(until(
+            [this, node] {
+                return game()->getSubScene() == P010::kKitchen && enabled(node) && node->isVisible() &&
+                       !driver().isFingerDown(0);
+            },
+            12000));
         ASSERT_NO_FATAL_FAILURE(tapSkeleton(node, "mark"));
         ASSERT_EQ(game()->getSubScene(), subScene);
         TQModalDialogEx* host = subScene == P010::kPipes ? game()->getConduitHost() : game()->getIceboxHost();
@@ -128,15 +146,19 @@ protected:
         ASSERT_NE(hero, nullptr);
         RZSkeletonAnimation* skeleton = hero->getSkeleton();
         ASSERT_NE(skeleton, nullptr);
-        ASSERT_TRUE(until([hero, skeleton] { return testsupport::isShown(hero) &&
-                                                    testsupport::isPlaying(skeleton, "aniFiveidle"); },
-                          14000));
+        ASSERT_TRUE(until(
+            [hero, skeleton] {
+                return testsupport::isShown(hero) && testsupport::isPlaying(skeleton, "aniFiveidle");
+            },
+            14000));
         ASSERT_TRUE(testsupport::highFive(driver(), skeleton));
     }
     void backInKitchen() {
-        ASSERT_TRUE(until([this] { return game()->getSubScene() == P010::kKitchen &&
-                                          game()->getSceneLayout()->isVisible(); },
-                          8000));
+        ASSERT_TRUE(until(
+            [this] {
+                return game()->getSubScene() == P010::kKitchen && game()->getSceneLayout()->isVisible();
+            },
+            8000));
     }
 
     // ---- Pipes
@@ -170,9 +192,12 @@ protected:
     }
     static int tapsFor(const ConduitPath* cell, int target) {
         switch (cell->getConduitType()) {
-            case ConduitPath::kCross: return 0;
-            case ConduitPath::kStraight: return (target - cell->getConduitRotation() + 4) % 2;
-            default: return (target - cell->getConduitRotation() + 4) % 4;
+            case ConduitPath::kCross:
+                return 0;
+            case ConduitPath::kStraight:
+                return (target - cell->getConduitRotation() + 4) % 2;
+            default:
+                return (target - cell->getConduitRotation() + 4) % 4;
         }
     }
     // Taps each piece of a solution round until the pipes join; returns the taps made.
@@ -194,8 +219,8 @@ protected:
         engine::Node* valve = pipes("valve");
         const engine::Vec2 centre = worldOf(valve);
         engine::Node* parent = valve->getParent();
-        const float scale = parent->convertToWorldSpace(engine::Vec2(100.f, 0.f)).distance(
-                                parent->convertToWorldSpace(engine::Vec2::ZERO)) /
+        const float scale = parent->convertToWorldSpace(engine::Vec2(100.f, 0.f))
+                                .distance(parent->convertToWorldSpace(engine::Vec2::ZERO)) /
                             100.f;
         const float radius = 60.f * scale;
         auto at = [&](float a) {
@@ -219,6 +244,7 @@ protected:
         testsupport::stepMs(driver(), 1500);
     }
     void hammerIce() {
+        progress("hammer");
         ASSERT_TRUE(waitForStep(1));
         engine::Node* hammer = icebox("hammer");
         ASSERT_NO_FATAL_FAILURE(waitForTool(hammer));
@@ -227,8 +253,10 @@ protected:
         const engine::Vec2 ice = worldOf(icebox("ice_01"));
         down(head);
         for (int i = 1; i <= 10; ++i) moveTo(head + (ice - head) * (i / 10.f));
-        for (int i = 0; i < 400 && game()->getHitCount() < 6; ++i) moveTo(ice + engine::Vec2(i % 2 ? 6.f : -6.f, 0.f), 2);
+        for (int i = 0; i < 400 && game()->getHitCount() < 6; ++i)
+            moveTo(ice + engine::Vec2(i % 2 ? 6.f : -6.f, 0.f), 2);
         up();
+        progress("hammered");
     }
     // Down on the point, a glide to `to`, a moment still there for the node to catch up, and up.
     void carry(engine::Vec2 from, engine::Vec2 to, int moves = 12) {
@@ -238,6 +266,7 @@ protected:
         up();
     }
     void gatherFoods() {
+        progress("foods");
         ASSERT_TRUE(waitForStep(2, 12000));
         testsupport::stepMs(driver(), 800);
         engine::Node* basket = icebox("basket_con");
@@ -245,12 +274,13 @@ protected:
             engine::Node* food = game()->getFloorFoods().front();
             const size_t before = game()->getFloorFoods().size();
             carry(testsupport::Driver::pointOf(food), testsupport::Driver::pointOf(basket));
-            EXPECT_EQ(game()->getFloorFoods().size(), before - 1) << "food " << n << " went into the basket";
+            ASSERT_EQ(game()->getFloorFoods().size(), before - 1) << "food " << n << " went into the basket";
             testsupport::stepMs(driver(), 300);
         }
     }
     // Holds the drier with its blowing zone over each frosted area until that area is clean.
     void dryFrost() {
+        progress("drier");
         ASSERT_TRUE(waitForStep(3, 8000));
         engine::Node* drier = icebox("drier");
         ASSERT_NO_FATAL_FAILURE(waitForTool(drier));
@@ -264,12 +294,16 @@ protected:
             const engine::Vec2 to = grip + (target - zoneCentre);
             down(grip);
             for (int i = 1; i <= 10; ++i) moveTo(grip + (to - grip) * (i / 10.f));
-            for (int i = 0; i < 900 && !game()->isFrostDone(record); ++i) moveTo(to + engine::Vec2(0.f, i % 2 ? 2.f : -2.f), 1);
+            for (int i = 0; i < 600 && !game()->isFrostDone(record); ++i)
+                moveTo(to + engine::Vec2(0.f, i % 2 ? 2.f : -2.f), 1);
             up();
             EXPECT_TRUE(game()->isFrostDone(record)) << areas[record];
+            progress(areas[record]);
+            if (!game()->isFrostDone(record)) return;
         }
     }
     void wipeDrops() {
+        progress("towel");
         ASSERT_TRUE(waitForStep(4, 8000));
         engine::Node* towel = icebox("towel");
         ASSERT_NO_FATAL_FAILURE(waitForTool(towel));
@@ -279,15 +313,19 @@ protected:
             const engine::Vec2 spot = testsupport::Driver::pointOf(drop);
             for (int i = 1; i <= 6; ++i) moveTo(at + (spot - at) * (i / 6.f));
             at = spot;
-            for (int i = 0; i < 60 && drop->getTag() == 0; ++i) moveTo(spot + engine::Vec2(i % 2 ? 4.f : -4.f, 0.f));
+            for (int i = 0; i < 60 && drop->getTag() == 0; ++i)
+                moveTo(spot + engine::Vec2(i % 2 ? 4.f : -4.f, 0.f));
             EXPECT_EQ(drop->getTag(), 1) << testsupport::describe(drop);
+            if (drop->getTag() != 1) break;
         }
         up();
     }
     void fillShelf(int foods) {
+        progress("shelf");
         ASSERT_TRUE(waitForStep(5, 8000));
         for (int n = 0; n < foods; ++n) {
-            ASSERT_TRUE(until([this] { return game()->getOfferedFood() && enabled(game()->getOfferedFood()); }, 8000))
+            ASSERT_TRUE(
+                until([this] { return game()->getOfferedFood() && enabled(game()->getOfferedFood()); }, 8000))
                 << "food " << n;
             engine::Node* food = game()->getOfferedFood();
             engine::Node* place = nullptr;
@@ -299,7 +337,8 @@ protected:
             ASSERT_NE(place, nullptr);
             const int before = game()->getShelfCount();
             carry(testsupport::Driver::pointOf(food), testsupport::Driver::pointOf(place));
-            ASSERT_TRUE(until([this, before] { return game()->getShelfCount() == before + 1; }, 3000)) << "food " << n;
+            ASSERT_TRUE(until([this, before] { return game()->getShelfCount() == before + 1; }, 3000))
+                << "food " << n;
         }
     }
 

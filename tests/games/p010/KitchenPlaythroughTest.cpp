@@ -36,7 +36,8 @@ protected:
     void snap(const char* name) {
         if (GetParam().width != 1363.f) return;
         testsupport::stepMs(driver(), 300);
-        EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2)) << name;
+        EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
+            << name;
     }
     void playPipes();
     void playIcebox();
@@ -74,7 +75,6 @@ void KitchenPlaythrough::playPipes() {
     ASSERT_TRUE(until([this] { return isPlaying(kitchen("sink"), "aniGood"); }, 5000));
     EXPECT_FALSE(kitchen("bubble02")->isVisible());
     snap("p010_sink_mended");
-
 }
 
 void KitchenPlaythrough::playIcebox() {
@@ -109,7 +109,6 @@ void KitchenPlaythrough::playIcebox() {
     ASSERT_TRUE(until([this] { return isPlaying(kitchen("fridge"), "aniGood"); }, 5000));
     EXPECT_FALSE(kitchen("food")->isVisible());
     snap("p010_fridge_mended");
-
 }
 
 TEST_P(KitchenPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -118,7 +117,8 @@ TEST_P(KitchenPlaythrough, FromTheMapToTheFinishAndBack) {
     P010* kitchenGame = game();
 
     // The opening: the bubbles come up and the sink and the ice box can be tapped.
-    ASSERT_TRUE(until([this] { return enabled(kitchen("bubble02")) && kitchen("bubble02")->isVisible(); }, 12000));
+    ASSERT_TRUE(
+        until([this] { return enabled(kitchen("bubble02")) && kitchen("bubble02")->isVisible(); }, 12000));
     snap("p010_kitchen");
     // The design run mends the sink first, the 4:3 run the ice box: either order ends the same.
     if (GetParam().width == 1363.f) {

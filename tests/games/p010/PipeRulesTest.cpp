@@ -28,12 +28,12 @@ TEST(KitchenPipes, PiecesOpenTheSidesTheirPictureShows) {
         std::vector<int> openings;
     };
     const Case cases[] = {
-        {ConduitPath::kStraight, 0, {0}, {2, 0}},   {ConduitPath::kStraight, 1, {1}, {3, 1}},
-        {ConduitPath::kStraight, 2, {0}, {2, 0}},   {ConduitPath::kStraight, 3, {1}, {3, 1}},
-        {ConduitPath::kCorner, 0, {0}, {3, 0}},     {ConduitPath::kCorner, 1, {1}, {0, 1}},
-        {ConduitPath::kCorner, 2, {2}, {2, 1}},     {ConduitPath::kCorner, 3, {3}, {2, 3}},
+        {ConduitPath::kStraight, 0, {0}, {2, 0}},    {ConduitPath::kStraight, 1, {1}, {3, 1}},
+        {ConduitPath::kStraight, 2, {0}, {2, 0}},    {ConduitPath::kStraight, 3, {1}, {3, 1}},
+        {ConduitPath::kCorner, 0, {0}, {3, 0}},      {ConduitPath::kCorner, 1, {1}, {0, 1}},
+        {ConduitPath::kCorner, 2, {2}, {2, 1}},      {ConduitPath::kCorner, 3, {3}, {2, 3}},
         {ConduitPath::kCross, 2, {0}, {2, 3, 0, 1}}, {ConduitPath::kTee, 0, {0}, {2, 0, 1}},
-        {ConduitPath::kTee, 1, {1}, {2, 3, 1}},     {ConduitPath::kTee, 2, {2}, {2, 3, 0}},
+        {ConduitPath::kTee, 1, {1}, {2, 3, 1}},      {ConduitPath::kTee, 2, {2}, {2, 3, 0}},
         {ConduitPath::kTee, 3, {3}, {3, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -92,7 +92,8 @@ TEST(KitchenPipes, TenThousandRoutesAreAllSound) {
         int branches = 0;
         for (size_t i = 0; i < route.size(); ++i) {
             ConduitPath* cell = route[i];
-            ASSERT_TRUE(seen.insert({cell->row(), cell->column()}).second) << "route " << n << " visits a cell twice";
+            ASSERT_TRUE(seen.insert({cell->row(), cell->column()}).second)
+                << "route " << n << " visits a cell twice";
             if (i + 1 < route.size()) {
                 ASSERT_EQ(cell->getNodeType(), ConduitPath::kUsable) << "route " << n << " uses a wall";
                 const int apart = std::abs(cell->row() - route[i + 1]->row()) +
@@ -106,7 +107,8 @@ TEST(KitchenPipes, TenThousandRoutesAreAllSound) {
         ConduitPath* last = route.front();
         EXPECT_EQ(last->row(), 3);
         EXPECT_EQ(last->column(), 5);
-        const std::vector<int> open = ConduitPath::openingsOf(last->getConduitType(), last->getConduitRotation());
+        const std::vector<int> open =
+            ConduitPath::openingsOf(last->getConduitType(), last->getConduitRotation());
         EXPECT_NE(std::find(open.begin(), open.end(), 2), open.end()) << "route " << n;
         EXPECT_LT(branches, static_cast<int>(route.size()) / 2) << "route " << n;
         if (HasFailure()) break;
@@ -121,7 +123,7 @@ TEST(KitchenPipes, ValveStepsAcrossTheHalfTurnLineWithoutAJump) {
         float current, last, step;
     };
     const Case cases[] = {
-        {10.f, 0.f, 10.f},      {0.f, 0.f, 0.f},       {-10.f, 10.f, -20.f},   {-170.f, 170.f, 20.f},
+        {10.f, 0.f, 10.f},      {0.f, 0.f, 0.f},         {-10.f, 10.f, -20.f},   {-170.f, 170.f, 20.f},
         {170.f, -170.f, -20.f}, {100.f, -100.f, -160.f}, {-100.f, 100.f, 160.f}, {45.f, -45.f, 90.f},
     };
     for (const Case& c : cases)
