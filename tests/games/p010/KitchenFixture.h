@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -120,11 +119,7 @@ protected:
 
     // ---- The kitchen
     void openKitchen() {
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(road->openFromMap(10));
-        std::printf("road %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - started)
-                                          .count());
         ASSERT_NE(game(), nullptr);
     }
     // Taps a bubble once the opening has made it tappable, and waits for the close-up to be there.

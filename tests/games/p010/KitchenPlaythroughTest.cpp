@@ -135,7 +135,9 @@ TEST_P(KitchenPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(kitchen("zombie1")->isVisible());
     EXPECT_FALSE(kitchen("zombie2")->isVisible());
     const std::string changes = stage->storeChanges(before);
-    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
     EXPECT_NE(changes.find("smiley_count: - -> 1\n"), std::string::npos) << changes;
     EXPECT_NE(changes.find("smiley_count_curr: - -> 1\n"), std::string::npos) << changes;
     GameManager* manager = GameManager::getInstance();
