@@ -87,8 +87,6 @@ void P007::initCapsAndKeys() {
         key->setOnTouchEnded([this](Node* n, RZTouchEvent* e) { onKeyTouchEnded(n, e); });
         key->setTag(k - 1);
         key->setUserTag(0);
-        // The keys swing into place first; they answer touches once they rest.
-        key->setEnabled(false, true);
         _keys.push_back(key);
     }
     SmoothieRules::shuffle(_keys);
