@@ -51,6 +51,8 @@ void P007::asyncLoadSceneResource() {
 P007::~P007() {
     for (RZSkeletonAnimation* cap : _caps) cap->release();
     for (RZSkeletonAnimation* cup : _madeCups) cup->release();
+    if (_popupDialog) _popupDialog->release();
+    if (_popup) _popup->release();
 }
 
 Node* P007::node(const std::string& name) const {

@@ -62,8 +62,11 @@ void P007::initGearSplit() {
         _parts.push_back(part);
     }
     if (RZBase* layer = RZBase::convertToRZBase(_partLayer)) layer->saveCurrentPosition();
+    // Both outlive the dialog's own removal at the fade back: the scene lets go of them at its end.
+    _popup->retain();
     _popupDialog = TQModalDialogEx::create(_popup, true);
     if (_popupDialog) {
+        _popupDialog->retain();
         addChild(_popupDialog, 800);
         _popupDialog->setKeyEscapeClose(false);
     }

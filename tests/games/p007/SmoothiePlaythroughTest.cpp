@@ -85,7 +85,10 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
     }
     ASSERT_TRUE(waitForStep(P007::kGears, 8000));
     ASSERT_TRUE(waitFor(
-        [this, machine] { return layout()->isVisible() && !machine->getPopupLayout()->isVisible(); }, 3000))
+        [this, machine] {
+            return layout()->isVisible() && machine->getPopupDialog()->getParent() == nullptr;
+        },
+        3000))
         << "back on the machine";
 
     // The new gears, compartment by compartment; each full one spins and gets its cap back.
