@@ -14,6 +14,7 @@
 #include "core/day/EEvent.h"
 #include "core/day/GameManager.h"
 #include "core/dialogs/TQModalDialogEx.h"
+#include "core/kit/Interaction.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
 #include "engine/director/Director.h"
@@ -86,7 +87,12 @@ protected:
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return stepText(); });
     }
     bool blockerUp() const { return game()->getTouchBlocker()->isVisible(); }
-    bool settled(engine::Node* node) const { return node->getNumberOfRunningActions() == 0; }
+    // Nothing runs on the node but a hint (a waiting or running pulse, which a touch stops).
+    static bool settled(engine::Node* node) {
+        const int hints = (node->getActionByTag(Interaction::kTagTipWaiting) ? 1 : 0) +
+                          (node->getActionByTag(Interaction::kTagTipPulse) ? 1 : 0);
+        return node->getNumberOfRunningActions() <= hints;
+    }
 
     void openSmoothie() {
         ASSERT_TRUE(road->openFromMap(P007::kGameNumber));

@@ -59,8 +59,7 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_NE(spare, nullptr);
     ASSERT_TRUE(waitFor([this, spare] { return enabled(spare) && settled(spare) && !blockerUp(); }));
     carry(spare, sceneIn(spare, "trigger"), worldOf(machine->getKeyholes().front()));
-    ASSERT_TRUE(waitFor(
-        [spare] { return enabled(spare) && spare->isVisible() && spare->getNumberOfRunningActions() == 0; }));
+    ASSERT_TRUE(waitFor([spare] { return enabled(spare) && spare->isVisible() && settled(spare); }));
     EXPECT_EQ(machine->getKeyholes().size(), 3u);
     EXPECT_LT(spare->getPosition().distance(spare->getSavedPosition()), 1.f)
         << "the spare key is back in the rack";

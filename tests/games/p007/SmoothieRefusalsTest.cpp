@@ -43,10 +43,9 @@ TEST_F(SmoothieFixture, IntroTapKeysDroppedAwayAndOneHintAtATime) {
     ASSERT_TRUE(waitFor([this, machine] { return settled(scene("keyLayer")) && !blockerUp(); }, 4000));
     for (int drop = 0; drop < 4; ++drop) {
         RZSprite* key = machine->getKeys()[static_cast<size_t>(drop)];
-        ASSERT_TRUE(waitFor([key] { return key->isVisible() && key->getNumberOfRunningActions() == 0; }));
+        ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }));
         carry(key, key, testsupport::Driver::pointOf(key) + engine::Vec2(0.f, 150.f), 5);
-        ASSERT_TRUE(
-            waitFor([key] { return key->isVisible() && key->getNumberOfRunningActions() == 0; }, 2000));
+        ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }, 2000));
         EXPECT_LT(key->getPosition().distance(key->getSavedPosition()), 1.f);
         EXPECT_EQ(machine->getKeyholes().size(), 3u);
     }
