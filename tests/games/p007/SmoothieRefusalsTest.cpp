@@ -121,7 +121,6 @@ TEST_F(SmoothieFixture, CupsRefusedWhileMadeOrTooSoonAndTheSlidingHandTakesNothi
     ASSERT_TRUE(waitFor([hand] { return hand->getActionByTag(P007::kHandGoingTag) != nullptr; }, 1000));
 
     // The other cup held where the hand will be, and let go while the hand slides in.
-    testsupport::stepMs(driver(), 600);
     engine::Node* con = sceneIn(cup2, "con");
     auto conMiddle = [con] {
         const engine::Rect box = testsupport::worldRect(con);
