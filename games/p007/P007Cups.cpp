@@ -98,13 +98,13 @@ void P007::initCups() {
         slot->saveCurrentProperties();
         _slots.push_back(slot);
         for (const char* name : {"cup", "cupflower"})
-            if (Node* preview = _sceneLayout->getSubNodeIn(slot, name)) {
+            if (Node* preview = slot->getChildByName(name)) {
                 preview->setOpacity(80);
                 preview->setVisible(false);
             }
-        if (Node* straws = _sceneLayout->getSubNodeIn(slot, "suker"))
+        if (Node* straws = slot->getChildByName("suker"))
             for (int n = 1; n <= 4; ++n)
-                if (Node* place = _sceneLayout->getSubNodeIn(straws, numbered("suker_%02d", n))) {
+                if (Node* place = straws->getChildByName(numbered("suker_%02d", n))) {
                     place->setTag(n - 1);
                     place->setOpacity(80);
                     place->setVisible(false);
@@ -126,9 +126,9 @@ void P007::initCups() {
 }
 
 void P007::resetStrawPreviews(RZSkeletonAnimation* cup) {
-    Node* straws = _sceneLayout->getSubNodeIn(cup, "suker");
+    Node* straws = cup->getChildByName("suker");
     for (int n = 1; straws && n <= 4; ++n)
-        if (Node* place = _sceneLayout->getSubNodeIn(straws, numbered("suker_%02d", n))) {
+        if (Node* place = straws->getChildByName(numbered("suker_%02d", n))) {
             place->setTag(n - 1);
             place->setOpacity(80);
             place->setVisible(false);
@@ -182,7 +182,7 @@ bool P007::onCupTouchAble(Node* node, RZTouchEvent* event) {
             fresh->setUserData(nullptr);
             loadSkeletonSkin(fresh, -1);
             resetStrawPreviews(fresh);
-            if (auto* flower = dynamic_cast<RZSprite*>(_sceneLayout->getSubNodeIn(fresh, "cupflower"))) {
+            if (auto* flower = dynamic_cast<RZSprite*>(fresh->getChildByName("cupflower"))) {
                 loadSpriteTexture(flower, fresh->getTag());
                 flower->setVisible(true);
                 flower->setLocalZOrder(10);
@@ -213,17 +213,16 @@ bool P007::onCupWillMoveTo(Node* node, RZTouchEvent*) {
     if (auto* shown = static_cast<Node*>(cup->getUserData())) {
         shown->setVisible(false);
         if (shown->getParent())
-            if (Node* flower = _sceneLayout->getSubNodeIn(shown->getParent(), "cupflower"))
-                flower->setVisible(false);
+            if (Node* flower = shown->getParent()->getChildByName("cupflower")) flower->setVisible(false);
         cup->setUserData(nullptr);
     }
     for (RZLayer* slot : _slots) {
         if (static_cast<int>(slot->getUserTag()) != 0) continue;
-        auto* preview = dynamic_cast<RZSkeletonAnimation*>(_sceneLayout->getSubNodeIn(slot, "cup"));
+        auto* preview = dynamic_cast<RZSkeletonAnimation*>(slot->getChildByName("cup"));
         if (!preview || !GameUtils::isNodeIntersectOtherNode(cup, preview, kWhole, kWhole)) continue;
         loadSkeletonSkin(preview, cup->getTag());
         preview->setVisible(true);
-        if (auto* flower = dynamic_cast<RZSprite*>(_sceneLayout->getSubNodeIn(slot, "cupflower"))) {
+        if (auto* flower = dynamic_cast<RZSprite*>(slot->getChildByName("cupflower"))) {
             loadSpriteTexture(flower, cup->getTag());
             flower->setVisible(true);
         }
@@ -253,7 +252,7 @@ void P007::onCupTouchEnded(Node* node, RZTouchEvent*) {
         preview->setVisible(false);
         auto* slot = dynamic_cast<RZLayer*>(preview->getParent());
         if (slot)
-            if (Node* flower = _sceneLayout->getSubNodeIn(slot, "cupflower")) flower->setVisible(false);
+            if (Node* flower = slot->getChildByName("cupflower")) flower->setVisible(false);
         cup->setUserData(nullptr);
         if (!slot) return;
         slot->setUserTag(1);
@@ -275,7 +274,7 @@ void P007::onCupTouchEnded(Node* node, RZTouchEvent*) {
     RZLayer* slot = slotOf(cup);
     cup->retain();
     eraseMakeDoneCup(cup);
-    Node* con = _sceneLayout->getSubNodeIn(cup, "con");
+    Node* con = cup->getChildByName("con");
     // A hand still sliding in takes nothing: the cup is dropped as anywhere else.
     const bool handReady = _hand && _hand->isEnabled() && !_hand->getActionByTag(kHandComingTag);
     if (handReady && con && GameUtils::isNodeInsideOtherNode(_hand, con, kWhole)) {
@@ -401,9 +400,8 @@ bool P007::onSukerWillMoveTo(Node* node, RZTouchEvent*) {
         auto* cup = static_cast<RZSkeletonAnimation*>(slot->getUserData());
         if (static_cast<int>(slot->getUserTag()) != 1 || !cup || static_cast<int>(cup->getUserTag()) != 2)
             continue;
-        Node* straws = _sceneLayout->getSubNodeIn(cup, "suker");
-        Node* preview =
-            straws ? _sceneLayout->getSubNodeIn(straws, numbered("suker_%02d", straw->getTag())) : nullptr;
+        Node* straws = cup->getChildByName("suker");
+        Node* preview = straws ? straws->getChildByName(numbered("suker_%02d", straw->getTag())) : nullptr;
         if (!preview || !GameUtils::isNodeIntersectOtherNode(straw, preview, kWhole, kWhole)) continue;
         preview->setOpacity(80);
         preview->setVisible(true);

@@ -228,7 +228,7 @@ protected:
         if (!cup) return nullptr;
         engine::Node* place = game()->getSlots()[static_cast<size_t>(slot)];
         const size_t made = game()->getMadeCups().size();
-        carry(cup, cup, worldOf(sceneIn(place, "cup")), 10);
+        carry(cup, cup, worldOf(place->getChildByName("cup")), 10);
         EXPECT_TRUE(waitFor([this, made] { return game()->getMadeCups().size() == made + 1; }, 3000));
         return cup;
     }
@@ -240,7 +240,8 @@ protected:
             straw = shelfStraw();
             return straw && settled(straw);
         }));
-        engine::Node* preview = sceneIn(sceneIn(cup, "suker"), numbered("suker_%02d", straw->getTag()));
+        engine::Node* preview =
+            cup->getChildByName("suker")->getChildByName(numbered("suker_%02d", straw->getTag()));
         ASSERT_NE(preview, nullptr);
         carry(straw, straw, worldOf(preview), 10);
         driver().step(12);
@@ -251,7 +252,7 @@ protected:
         RZSprite* hand = game()->getHand();
         ASSERT_TRUE(
             waitFor([hand] { return enabled(hand) && hand->getNumberOfRunningActions() == 0; }, 4000));
-        engine::Node* con = sceneIn(cup, "con");
+        engine::Node* con = cup->getChildByName("con");
         ASSERT_NE(con, nullptr);
         const engine::Vec2 conMiddle =
             testsupport::worldRect(con).origin + engine::Vec2(testsupport::worldRect(con).size.width / 2.f,

@@ -98,7 +98,7 @@ TEST_F(SmoothieFixture, CupsRefusedWhileMadeOrTooSoonAndTheSlidingHandTakesNothi
     // A cup being made cannot be taken.
     RZSkeletonAnimation* cup1 = shelfCup();
     ASSERT_NE(cup1, nullptr);
-    carry(cup1, cup1, worldOf(sceneIn(machine->getSlots()[0], "cup")), 10);
+    carry(cup1, cup1, worldOf(machine->getSlots()[0]->getChildByName("cup")), 10);
     ASSERT_TRUE(
         waitFor([cup1] { return userTag(cup1) == 1.f && cup1->getNumberOfRunningActions() > 0; }, 1000));
     testsupport::stepMs(driver(), 550);
@@ -121,7 +121,7 @@ TEST_F(SmoothieFixture, CupsRefusedWhileMadeOrTooSoonAndTheSlidingHandTakesNothi
     ASSERT_TRUE(waitFor([hand] { return hand->getActionByTag(P007::kHandGoingTag) != nullptr; }, 1000));
 
     // The other cup held where the hand will be, and let go while the hand slides in.
-    engine::Node* con = sceneIn(cup2, "con");
+    engine::Node* con = cup2->getChildByName("con");
     auto conMiddle = [con] {
         const engine::Rect box = testsupport::worldRect(con);
         return engine::Vec2(box.getMidX(), box.getMidY());
