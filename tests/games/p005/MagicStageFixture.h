@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,12 @@ protected:
         for (int i = 1; i <= n; ++i) path.push_back(from + (to - from) * (static_cast<float>(i) / n));
     }
 
+    // A line on the test's log when a stage begins, for following a long run.
+    void note(const std::string& what) {
+        std::fprintf(stderr, "[p005] %s at %lld ms, %s\n", what.c_str(),
+                     static_cast<long long>(testsupport::nowMs(driver())), stepText().c_str());
+    }
+
     void openStage() {
         ASSERT_TRUE(road->openFromMap(5));
         ASSERT_NE(game(), nullptr);
@@ -84,6 +91,7 @@ protected:
 
     // The cap falls by itself; the magician's tap opens the circuit board.
     void openCircuit() {
+        note("openCircuit");
         ASSERT_TRUE(waitForStep(P005::kCapFalls, 8000));
         auto* magician = dynamic_cast<RZSkeletonAnimation*>(scene("arrow_hint"));
         ASSERT_TRUE(waitFor([magician] { return magician->isVisible() && enabled(magician); }, 8000));
@@ -93,6 +101,7 @@ protected:
 
     // The chip dragged into its socket once it has come in.
     void plugChip() {
+        note("plugChip");
         engine::Node* chip = circuit("chip");
         ASSERT_TRUE(waitFor([chip] { return chip->isVisible() && !Interaction::isMove(chip); }));
         testsupport::stepMs(driver(), 300);
@@ -117,6 +126,7 @@ protected:
 
     // The fastener's maze opened by a tap and its ball steered to the exit.
     void solveMaze(int number) {
+        note("solveMaze");
         SCOPED_TRACE("maze " + std::to_string(number));
         auto* pcbLayer = dynamic_cast<RZLayer*>(circuit("pcbLayer"));
         ASSERT_TRUE(waitFor([pcbLayer] { return pcbLayer->isEnabled(); }, 8000));
@@ -150,6 +160,7 @@ protected:
 
     // The high five of the hero, once he waits for it; the stage comes back with the hand and cap.
     void highFive() {
+        note("highFive");
         Model* hero = game()->getFiveHero();
         ASSERT_NE(hero, nullptr);
         RZSkeletonAnimation* skeleton = hero->getSkeleton();
@@ -164,6 +175,7 @@ protected:
 
     // The new cap, once the hand has brought it, dragged onto its place on the sign.
     void placeCap() {
+        note("placeCap");
         VimsyHand* hand = game()->getToolHand();
         engine::Node* cap = scene("cap");
         ASSERT_TRUE(waitFor(
@@ -181,6 +193,7 @@ protected:
 
     // The hat button, then the zoom into the hat.
     void zoomToHat() {
+        note("zoomToHat");
         engine::Node* button = scene("Button");
         ASSERT_TRUE(waitFor([button] { return enabled(button); }, 6000));
         ASSERT_TRUE(driver().tap(button));
@@ -189,6 +202,7 @@ protected:
 
     // A tap while the wandering hand is level with the needle's eye.
     void catchThread() {
+        note("catchThread");
         ASSERT_TRUE(waitForStep(P005::kThread, 10000));
         engine::Node* hand = scene("handthreadC");
         engine::Node* eye = scene("targetArea");
@@ -207,6 +221,7 @@ protected:
 
     // The needle icon brought by the hand and dragged so that its point lies on an open hole.
     RZSprite* bringNeedleToHole() {
+        note("bringNeedleToHole");
         VimsyHand* hand = game()->getToolHand();
         engine::Node* icon = scene("needleicon");
         EXPECT_TRUE(waitFor(
@@ -234,6 +249,7 @@ protected:
 
     // The needle taken from its first point through the given points in turn.
     void sew(const std::vector<int>& points) {
+        note("sew");
         RZLayerJson* layout = game()->getSewingLayout();
         ASSERT_NE(layout, nullptr);
         engine::Node* needle = layout->getSubNode("needle");

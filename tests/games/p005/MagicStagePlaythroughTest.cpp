@@ -108,10 +108,13 @@ TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
     stickers[static_cast<size_t>(sticker)] = 1;
     std::string list;
     for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
-                                               "\n"
-                                               "smiley_count: - -> 1\n"
-                                               "smiley_count_curr: - -> 1\n");
+    // One sticker drawn (the list may exist already, all zeros) and one smiley.
+    const std::string changes = stage->storeChanges(before);
+    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("-> " + list + "\n"), std::string::npos) << changes;
+    EXPECT_NE(changes.find("smiley_count: - -> 1\n"), std::string::npos) << changes;
+    EXPECT_NE(changes.find("smiley_count_curr: - -> 1\n"), std::string::npos) << changes;
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), '\n'), 3) << changes;
     for (EEvent* event : manager->getEventList()) {
         if (event->getGameId() == 5) {
             EXPECT_TRUE(event->isComplete());
@@ -125,7 +128,17 @@ TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
         }
     EXPECT_TRUE(building);
 
-    ASSERT_TRUE(road->collectAndReturn());
+    // The finish screen's show; holding the bag open ends it and the map comes back.
+    ASSERT_TRUE(stepUntil(
+        driver(), [finish] { return finish->getState() == 4; }, 16000,
+        [finish] { return "state " + std::to_string(finish->getState()); }));
+    engine::Vec2 sack;
+    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 8000));
+    EXPECT_EQ(manager->getJumpType(), 5);
+    ASSERT_TRUE(stage->waitForScreen(0));
     std::vector<GameNumber> offered = map()->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 0) << "the stage is mended";
 }
