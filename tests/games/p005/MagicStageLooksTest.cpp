@@ -10,8 +10,8 @@ std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
 }
 
-// What the player sees at the start of each stage and once the stage is mended.
-TEST_F(MagicStageFixture, LooksOfEachStageAndTheMendedStage) {
+// What the player sees on the stage as the cap falls, on the circuit board and in the first maze.
+TEST_F(MagicStageFixture, LooksOfTheStageTheCircuitAndAMaze) {
     testsupport::RandomStandIn random(5);
     openStage();
     ASSERT_TRUE(waitForStep(P005::kCapFalls, 8000));
