@@ -137,13 +137,21 @@ protected:
         ASSERT_TRUE(waitFor([g] { return enabled(g->getTapArea()); }, 8000));
         engine::Node* target = g->getCurrentTarget();
         ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(waitFor(
+        // The game may change its target meanwhile; the test keeps the one it aims at alive.
+        target->retain();
+        const bool swungThere = waitFor(
             [g, target, hit, within] {
                 const float d = std::fabs(worldOf(target).x - worldOf(g->getHanger()).x);
                 return hit ? d < within : d > within;
             },
-            12000));
-        ASSERT_TRUE(driver().tap(engine::Vec2(200.f, 700.f)));
+            12000);
+        target->release();
+        ASSERT_TRUE(swungThere);
+        // Anywhere on the tap area, away from the corner buttons (in a 4:3 window the visible
+        // area starts further right, and a fixed point would land on the back button).
+        const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+        const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+        ASSERT_TRUE(driver().tap(origin + engine::Vec2(size.width * 0.5f, size.height * 0.35f)));
     }
 
     // Drills every stone out, resting the bit on each for more than half a second.
