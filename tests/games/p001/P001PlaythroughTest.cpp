@@ -25,12 +25,7 @@ using testsupport::findIn;
 using testsupport::isShown;
 using testsupport::stepUntil;
 
-Finish* finishIn(engine::Node* dialog) {
-    if (!dialog) return nullptr;
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 class P001Playthrough : public P001Fixture {
 protected:

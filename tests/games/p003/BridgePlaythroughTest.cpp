@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,16 +23,13 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
     void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
+        frame.reset();
         BridgeFixture::TearDown();
     }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,17 +22,14 @@ protected:
     void SetUp() override {
         IceStandFixture::SetUp();
         if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
         goldens = GetParam().width == 1363.f;
     }
     void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
+        frame.reset();
         IceStandFixture::TearDown();
     }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -18,12 +20,7 @@ std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
 }
 
-Finish* finishIn(engine::Node* dialog) {
-    if (!dialog) return nullptr;
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 // The whole repair by a player's touches, at the design size and in a 4:3 window (where the
 // no-border policy crops the sides).
@@ -32,16 +29,13 @@ protected:
     void SetUp() override {
         UfoFixture::SetUp();
         if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
     void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
+        frame.reset();
         UfoFixture::TearDown();
     }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,12 +25,10 @@ protected:
     void SetUp() override {
         KitchenFixture::SetUp();
         if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
     void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
+        frame.reset();
         KitchenFixture::TearDown();
     }
     P000* map() const { return dynamic_cast<P000*>(stage->screen()); }
@@ -41,8 +41,7 @@ protected:
     }
     void playPipes();
     void playIcebox();
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 void KitchenPlaythrough::playPipes() {

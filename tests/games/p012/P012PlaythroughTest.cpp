@@ -5,11 +5,7 @@ namespace {
 
 using testsupport::stepUntil;
 
-Finish* finishIn(engine::Node* dialog) {
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";

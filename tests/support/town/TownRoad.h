@@ -17,6 +17,7 @@
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
 #include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/events/EventTouch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "support/Gestures.h"
@@ -27,6 +28,34 @@
 #include "town/map/P000.h"
 
 namespace testsupport {
+
+// The window's frame at `size` for the object's life (a 4:3 window crops the design's sides under
+// the no-border policy); the frame it found comes back afterwards.
+class FrameSize {
+public:
+    explicit FrameSize(const engine::Size& size)
+        : _view(engine::Director::getInstance()->getOpenGLView()),
+          _saved(_view ? _view->getFrameSize() : engine::Size()) {
+        if (_view) _view->setFrameSize(size.width, size.height);
+    }
+    ~FrameSize() {
+        if (_view) _view->setFrameSize(_saved.width, _saved.height);
+    }
+    FrameSize(const FrameSize&) = delete;
+    FrameSize& operator=(const FrameSize&) = delete;
+
+private:
+    engine::GLView* _view;
+    engine::Size _saved;
+};
+
+// The finish screen inside a game's "finishDialog" node, or null.
+inline Finish* finishIn(engine::Node* dialog) {
+    if (!dialog) return nullptr;
+    for (engine::Node* child : dialog->getChildren())
+        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
+    return nullptr;
+}
 
 // The road a child takes through the town, by touches only: the home page's play button, the map
 // dragged until a customer stands in view, the tap on its thought bubble, and at the end of a repair
@@ -187,11 +216,7 @@ public:
     // The finish screen over the shown game, once it is there.
     Finish* finishScreen() const {
         PBase* screen = _stage.screen();
-        engine::Node* dialog = screen ? screen->getChildByName("finishDialog") : nullptr;
-        if (!dialog) return nullptr;
-        for (engine::Node* child : dialog->getChildren())
-            if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-        return nullptr;
+        return screen ? finishIn(screen->getChildByName("finishDialog")) : nullptr;
     }
     // The end of a repair: waits for the finish screen and its bag, holds the bag as a child does
     // until it opens, and waits until the map is back and takes taps.

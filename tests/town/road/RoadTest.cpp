@@ -59,11 +59,7 @@ protected:
     }
 };
 
-Finish* finishIn(engine::Node* dialog) {
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 TEST_F(Road, HomeToMapToARepairAndBack) {
     launchToHome();
