@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
