@@ -324,7 +324,6 @@ private:
     std::array<RZSprite*, 3> _knives{};
     p004::MotionStreakEx* _streak = nullptr;
     std::vector<p004::MotionStreakEx*> _streaks;
-    float _knifeStartX = 0.f;
     std::array<RZSprite*, 3> _palms{};
     RZSprite* _currentPalm = nullptr;
 

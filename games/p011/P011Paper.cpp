@@ -574,7 +574,6 @@ void P011::completePaperRoll() {
 
 bool P011::onKnifeTouchAble(Node* node, RZTouchEvent*) {
     if (_wallFinger) _wallFinger->stopTipAni();
-    _knifeStartX = node->getPositionX();
     _streak = p004::MotionStreakEx::createStreak(0.5f, 2.f, 8.f, engine::Color3B(255, 255, 255),
                                                  "game/p004_ice/quad_dot.png");
     if (_streak) {
@@ -598,12 +597,14 @@ bool P011::onKnifeWillMoveTo(Node* node, RZTouchEvent* event) {
     const float w = edge->getContentSize().width;
     const float left = x0 - w / 2.f;
     const float right = x0 + w / 2.f;
-    const float g = _knifeStartX + event->offset.x;
+    const float g = event->point.x;
     if (g < left) {
         knife->setPositionX(left);
         return false;
     }
-    if (knife->getPositionX() <= right - 25.f) {
+    // The move's target, not where the knife stands now: the last move of a quick stroke (or several
+    // moves arriving in one frame) would otherwise carry it past the end without the cut counting.
+    if (g < right - 25.f) {
         if (!Common::sound.isPlaying("P011:010")) Common::sound.play("P011:010");
         if (_streak) _streak->setPosition(knife->getPosition());
         return true;
