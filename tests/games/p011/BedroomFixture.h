@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/characters/Model.h"
 #include "core/dialogs/TQModalDialogEx.h"
 #include "core/hand/VimsyHand.h"
 #include "core/scene/PBase.h"
@@ -277,6 +278,21 @@ protected:
             ASSERT_TRUE(waitFor([this, done] { return game()->getFoldedCount() == done + 1; }, 4000))
                 << "batch " << batch << " hanger " << k;
         }
+    }
+
+    // The hero's raised hand slapped once it waits for it.
+    void highFive() {
+        ASSERT_TRUE(
+            waitFor([this] { return game()->getFiveHero() && game()->getFiveLayout()->isVisible(); }, 8000));
+        Model* hero = game()->getFiveHero();
+        RZSkeletonAnimation* skeleton = hero->getSkeleton();
+        ASSERT_NE(skeleton, nullptr);
+        ASSERT_TRUE(waitFor(
+            [hero, skeleton] {
+                return testsupport::isShown(hero) && testsupport::isPlaying(skeleton, "aniFiveidle");
+            },
+            14000));
+        ASSERT_TRUE(testsupport::highFive(driver(), skeleton));
     }
 
     void stepMs(int ms) { testsupport::stepMs(driver(), ms); }

@@ -80,10 +80,7 @@ TEST_P(BedroomPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
     EXPECT_EQ(bedroom->getChosenStyles(), styles);
 
     // The wall's high five, and the room shows the new paper.
-    ASSERT_TRUE(
-        waitFor([this] { return game()->getFiveHero() && game()->getFiveLayout()->isVisible(); }, 8000));
-    stepMs(1500);
-    ASSERT_TRUE(testsupport::highFive(driver(), game()->getFiveHero()->getSkeleton()));
+    ASSERT_NO_FATAL_FAILURE(highFive());
     ASSERT_TRUE(waitFor([this] { return game()->isWallDone(); }, 10000));
     EXPECT_TRUE(roomIn("wallpaper", "03_01")->isVisible());
     EXPECT_TRUE(roomIn("wallpaper", "04_02")->isVisible());
@@ -105,9 +102,7 @@ TEST_P(BedroomPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
     EXPECT_EQ(bedroom->getFoldedCount(), 9);
 
     // The cupboard's high five; the hero walks in and the finish screen records the repair.
-    ASSERT_TRUE(waitFor([this] { return game()->getFiveLayout()->isVisible(); }, 8000));
-    stepMs(1500);
-    ASSERT_TRUE(testsupport::highFive(driver(), game()->getFiveHero()->getSkeleton()));
+    ASSERT_NO_FATAL_FAILURE(highFive());
     const auto before = stage->storeContents();
     ASSERT_TRUE(waitFor([bedroom] { return bedroom->isGameFinished(); }, 15000));
     EXPECT_EQ(bedroom->getStep(), P011::kBothDone);
