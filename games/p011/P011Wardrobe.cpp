@@ -70,14 +70,15 @@ engine::RenderTexture* boxRender(const engine::Rect& box, Node* parent, int z) {
     return render;
 }
 
-// Draws a render texture's picture into another one over a box of the target's parent space.
-void drawInto(engine::RenderTexture* source, engine::RenderTexture* target, const engine::Rect& box) {
+// Draws a render texture's picture into another one of the same size.
+void drawInto(engine::RenderTexture* source, engine::RenderTexture* target) {
     if (!source || !target || !source->getSprite()) return;
     engine::Sprite* picture = source->getSprite();
     const bool visible = source->isVisible();
     const Vec2 position = source->getPosition();
     source->setVisible(true);
-    source->setPosition(Vec2(box.size.width / 2.f, box.size.height / 2.f));
+    // The render textures ignore their anchor for placement: their corner is their position.
+    source->setPosition(Vec2::ZERO);
     target->begin();
     source->visit();
     target->end();
@@ -391,7 +392,7 @@ void P011::onPop1SceneTouchEnded(Node*, RZTouchEvent* event) {
             engine::Sprite* picture = d.stroke->getSprite();
             const engine::BlendFunc own = picture->getBlendFunc();
             picture->setBlendFunc(kOver);
-            drawInto(d.stroke, d.paint, d.box);
+            drawInto(d.stroke, d.paint);
             picture->setBlendFunc(own);
             d.stroke->clear(0.f, 0.f, 0.f, 0.f);
         }
@@ -428,7 +429,7 @@ void P011::copyRender(int drawer, bool eraserMode, bool preview) {
         if (other.preview) other.preview->setVisible(false);
         if (a.canvas && other.canvas) a.canvas->cloneTo(other.canvas);
         target->clear(0.f, 0.f, 0.f, 0.f);
-        drawInto(source, target, other.box);
+        drawInto(source, target);
     }
 }
 
@@ -514,7 +515,7 @@ void P011::completeAllDraw() {
             engine::Sprite* picture = d.paint->getSprite();
             const engine::BlendFunc paintOwn = picture->getBlendFunc();
             picture->setBlendFunc(kInsideDestination);
-            drawInto(d.paint, d.roomCopy, d.box);
+            drawInto(d.paint, d.roomCopy);
             picture->setBlendFunc(paintOwn);
         }
         d.roomCopy->setVisible(false);

@@ -230,9 +230,14 @@ protected:
                 return game()->getWardrobeLayout()->isVisible() && !game()->getSceneLayout()->isVisible();
             },
             4000));
+        // The list slides in from the left and hands its brushes touches when it has stopped.
         engine::Node* list = wardrobe("brushLayer_0");
-        ASSERT_TRUE(
-            waitFor([list] { return enabled(list) && list->getNumberOfRunningActions() == 0; }, 6000));
+        engine::Node* eraser = wardrobeIn("brushLayer_0", "eraser");
+        ASSERT_TRUE(waitFor(
+            [list, eraser] {
+                return list->isVisible() && enabled(eraser) && list->getNumberOfRunningActions() == 0;
+            },
+            6000));
     }
 
     // A brush picked from the list, then strokes over the top drawer.
