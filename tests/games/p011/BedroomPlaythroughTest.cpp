@@ -92,8 +92,9 @@ TEST_P(BedroomPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
     ASSERT_NO_FATAL_FAILURE(paintDrawers("brush_03"));
     EXPECT_GE(bedroom->paintedPixels(0), 100);
     EXPECT_GE(bedroom->paintedPixels(2), 100) << "the three drawers take the same paint";
-    ASSERT_TRUE(waitFor([this] { return game()->getNextButton()->isVisible(); }, 2000));
-    ASSERT_TRUE(driver().tap(game()->getNextButton()));
+    RZSprite* next = bedroom->getNextButton();
+    ASSERT_TRUE(waitFor([next] { return testsupport::isShown(next) && enabled(next); }, 4000));
+    ASSERT_TRUE(driver().tap(next));
     ASSERT_TRUE(waitForStep(P011::kHangers, 2000));
     for (int batch = 0; batch < 3; ++batch) {
         SCOPED_TRACE("batch " + std::to_string(batch));
