@@ -258,7 +258,14 @@ protected:
 
     // The batch's three clothes each carried to the drawer their kind belongs in.
     void foldBatch(int batch) {
-        ASSERT_TRUE(waitFor([this, batch] { return game()->getBatchCount() == batch; }, 8000));
+        // The batch's clothes are dealt to the hangers after the rail has slid in.
+        ASSERT_TRUE(waitFor(
+            [this, batch] {
+                const auto& items = game()->getBatch();
+                return game()->getBatchCount() == batch &&
+                       std::all_of(items.begin(), items.end(), [](RZLayer* item) { return item != nullptr; });
+            },
+            8000));
         for (int k = 0; k < 3; ++k) {
             RZLayer* item = game()->getBatch()[static_cast<size_t>(k)];
             ASSERT_NE(item, nullptr);
