@@ -262,8 +262,13 @@ protected:
         ASSERT_TRUE(waitFor(
             [this, batch] {
                 const auto& items = game()->getBatch();
-                return game()->getBatchCount() == batch &&
-                       std::all_of(items.begin(), items.end(), [](RZLayer* item) { return item != nullptr; });
+                if (game()->getBatchCount() != batch) return false;
+                for (int k = 0; k < 3; ++k) {
+                    RZLayer* item = items[static_cast<size_t>(k)];
+                    if (!item || item->getParent() != wardrobeIn("hangers", "hanger_" + two(k + 1)))
+                        return false;
+                }
+                return true;
             },
             8000));
         for (int k = 0; k < 3; ++k) {

@@ -12,8 +12,7 @@ std::string golden(const char* name) {
 }
 
 // What the player sees at the start of each stage and once the room is mended.
-// Off until its goldens have been made (MIREL_UPDATE_GOLDENS=1) and looked at.
-TEST_F(BedroomFixture, DISABLED_LooksOfEachStageAndTheMendedRoom) {
+TEST_F(BedroomFixture, LooksOfEachStageAndTheMendedRoom) {
     testsupport::RandomStandIn random(5);
     openBedroom();
 

@@ -41,8 +41,7 @@ protected:
     }
 };
 
-// Off until each stage's run has been seen green; scripts/soak takes it once it is on.
-TEST_P(BedroomMonkey, DISABLED_NoStageBreaksUnderRandomFingers) {
+TEST_P(BedroomMonkey, NoStageBreaksUnderRandomFingers) {
     testsupport::RandomStandIn random(110 + static_cast<uint32_t>(GetParam()));
     openBedroom();
     ASSERT_NO_FATAL_FAILURE(playTo(GetParam()));

@@ -44,9 +44,7 @@ protected:
     engine::Size savedFrame;
 };
 
-// Off until a whole run has been seen through the cupboard half to the finish screen: under the
-// shared machine's load it had only been played as far as the second strip of wallpaper.
-TEST_P(BedroomPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
+TEST_P(BedroomPlaythrough, FromTheMapToTheFinishAndBack) {
     testsupport::RandomStandIn random(11);
     openBedroom();
     GameManager* manager = GameManager::getInstance();
@@ -114,9 +112,13 @@ TEST_P(BedroomPlaythrough, DISABLED_FromTheMapToTheFinishAndBack) {
     ASSERT_NE(finish, nullptr);
     std::vector<int> stickers(30, 0);
     stickers[static_cast<size_t>(finish->getSticker())] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
+    std::string list, none;
+    for (int v : stickers) {
+        list += (list.empty() ? "" : ",") + std::to_string(v);
+        none += none.empty() ? "0" : ",0";
+    }
+    // The player on the road starts with an empty sticker list.
+    EXPECT_EQ(stage->storeChanges(before), "paster_list: " + none + " -> " + list +
                                                "\n"
                                                "smiley_count: - -> 1\n"
                                                "smiley_count_curr: - -> 1\n");
