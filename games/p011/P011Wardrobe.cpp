@@ -521,13 +521,20 @@ void P011::completeAllDraw() {
         d.roomCopy->setVisible(false);
         Node* room = _sceneLayout->getSubNodeIn(roomDrawers, numbered("drawer_%02d", i + 1));
         if (!room || !room->getParent()) continue;
-        d.roomCopy->setScaleX(room->getScaleX());
-        d.roomCopy->setScaleY(room->getScaleY());
+        // The close-up's drawer is bigger than the room's: the copy is fitted over the room's drawer.
+        const engine::Size shown(room->getContentSize().width * room->getScaleX(),
+                                 room->getContentSize().height * room->getScaleY());
+        d.roomCopy->setIgnoreAnchorPointForPosition(false);
+        d.roomCopy->setContentSize(d.box.size);
+        d.roomCopy->setScaleX(d.box.size.width > 0.f ? shown.width / d.box.size.width : 1.f);
+        d.roomCopy->setScaleY(d.box.size.height > 0.f ? shown.height / d.box.size.height : 1.f);
         d.roomCopy->retain();
         d.roomCopy->removeFromParent();
         room->getParent()->addChild(d.roomCopy, room->getLocalZOrder() + 1);
         d.roomCopy->release();
-        d.roomCopy->setPosition(room->getPosition());
+        const Vec2 corner = room->getPosition() - Vec2(room->getAnchorPoint().x * shown.width,
+                                                       room->getAnchorPoint().y * shown.height);
+        d.roomCopy->setPosition(corner + Vec2(shown.width / 2.f, shown.height / 2.f));
     }
     if (_basket) _basket->setVisible(false);
 }

@@ -42,6 +42,26 @@ TEST_F(BedroomFixture, LooksOfEachStageAndTheMendedRoom) {
     ASSERT_TRUE(waitForStep(P011::kWallDone, 3000));
     stepMs(1500);
     EXPECT_TRUE(driver().matchesGolden(golden("p011_wall_mended")));
+    ASSERT_NO_FATAL_FAILURE(highFive());
+    ASSERT_TRUE(waitFor([this] { return game()->isWallDone(); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(openCupboard());
+    EXPECT_TRUE(driver().matchesGolden(golden("p011_painting")));
+    ASSERT_NO_FATAL_FAILURE(paintDrawers("brush_05"));
+    RZSprite* next = game()->getNextButton();
+    ASSERT_TRUE(waitFor([next] { return testsupport::isShown(next) && enabled(next); }, 4000));
+    ASSERT_TRUE(driver().tap(next));
+    ASSERT_TRUE(waitForStep(P011::kHangers, 2000));
+    ASSERT_NO_FATAL_FAILURE(foldBatch(0));
+    ASSERT_NO_FATAL_FAILURE(foldBatch(1));
+    ASSERT_TRUE(waitFor([this] { return game()->getBatchCount() == 2; }, 8000));
+    stepMs(2500);
+    EXPECT_TRUE(driver().matchesGolden(golden("p011_hangers")));
+    ASSERT_NO_FATAL_FAILURE(foldBatch(2));
+    ASSERT_NO_FATAL_FAILURE(highFive());
+    ASSERT_TRUE(waitFor([this] { return game()->isCupboardDone(); }, 10000));
+    stepMs(500);
+    EXPECT_TRUE(driver().matchesGolden(golden("p011_room_mended")));
 }
 
 }  // namespace
