@@ -64,7 +64,8 @@ engine::RenderTexture* boxRender(const engine::Rect& box, Node* parent, int z) {
     if (!render) return nullptr;
     render->setIgnoreAnchorPointForPosition(true);
     render->setAnchorPoint(Vec2(0.5f, 0.5f));
-    render->setPosition(Vec2(box.getMidX(), box.getMidY()));
+    // Placed by its corner (the anchor is ignored), so it lies exactly over the box.
+    render->setPosition(Vec2(box.getMinX(), box.getMinY()));
     if (render->getSprite()) render->getSprite()->getTexture()->setAntiAliasTexParameters();
     parent->addChild(render, z);
     return render;
@@ -676,7 +677,7 @@ void P011::moveWardrobe(int drawer, bool open) {
     for (Node* part : {d.side, static_cast<Node*>(d.sprite), d.handle, d.icon})
         if (auto* base = dynamic_cast<RZBase*>(part)) slide(part, base->getSavedPosition());
     // The paint stays on the drawer's front: it follows the drawer sprite's place.
-    if (d.paint) slide(d.paint, Vec2(d.box.getMidX(), d.box.getMidY()));
+    if (d.paint) slide(d.paint, Vec2(d.box.getMinX(), d.box.getMinY()));
 }
 
 void P011::onHangersTouchEnded(Node* node, RZTouchEvent* event) {
