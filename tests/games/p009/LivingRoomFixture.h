@@ -157,6 +157,114 @@ protected:
         }
         ASSERT_TRUE(waitForStep(P009::kFloorDone, 3000));
     }
+    // ---- The bowl
+    void tapBowlTask() {
+        engine::Node* target = room("fish_touch");
+        ASSERT_TRUE(
+            waitUntil([this, target] { return enabled(target) && room("bubble01")->isVisible(); }, 10000));
+        ASSERT_TRUE(driver().tap(target));
+        ASSERT_TRUE(waitForStep(P009::kPiecing, 8000));
+    }
+    void frontPieces() {
+        testsupport::stepMs(driver(), 800);
+        for (int i = 2; i <= 5; ++i) {
+            SCOPED_TRACE("glass " + std::to_string(i));
+            engine::Node* piece = bowl("front_0" + std::to_string(i));
+            engine::Node* place = bowl("place_" + std::to_string(i));
+            ASSERT_TRUE(waitUntil([piece] { return enabled(piece); }));
+            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, place));
+            ASSERT_TRUE(waitUntil([place] { return place->isVisible(); }, 2000));
+        }
+    }
+    void glue() {
+        ASSERT_TRUE(waitForStep(P009::kGluing, 8000));
+        engine::Node* bottle = bowl("glue_bottleLayer");
+        const engine::Rect band = testsupport::worldRect(bowl("glue_line"));
+        for (int pass = 0; pass < 4 && game()->getStep() == P009::kGluing; ++pass) {
+            ASSERT_TRUE(waitForTool(bottle));
+            // The glue runs out 120 points left of and above the finger.
+            ASSERT_TRUE(workWith(bottle, worldOf(bottle) + Vec2(-120.f, 120.f),
+                                 testsupport::rasterPath(band, 30.f, 20.f)));
+        }
+        ASSERT_NE(game()->getStep(), P009::kGluing);
+    }
+    void brush() {
+        ASSERT_TRUE(waitForStep(P009::kBrushing, 10000));
+        engine::Node* brush = bowl("brushLayer");
+        const engine::Rect dirt = testsupport::worldRect(bowl("dirty"));
+        const engine::Rect around(dirt.origin.x - 20.f, dirt.origin.y - 20.f, dirt.size.width + 40.f,
+                                  dirt.size.height + 40.f);
+        for (int pass = 0; pass < 4 && game()->getStep() == P009::kBrushing; ++pass) {
+            ASSERT_TRUE(waitForTool(brush));
+            ASSERT_TRUE(workWith(brush, worldOf(brush), testsupport::rasterPath(around, 40.f, 20.f)));
+        }
+        ASSERT_NE(game()->getStep(), P009::kBrushing);
+    }
+    void fill() {
+        ASSERT_TRUE(waitForStep(P009::kFilling, 8000));
+        engine::Node* grip = in(bowl("pipe"), "pipetouchlayer");
+        const Vec2 at = centreOf(grip);
+        // Held with a little to and fro: the water rises only while the pipe is held.
+        std::vector<Vec2> path;
+        for (int k = 0; k < 800 && game()->getWaterLevel() < 500.f; ++k)
+            path.push_back(at + Vec2(k % 2 ? 1.f : -1.f, 0.f));
+        ASSERT_TRUE(testsupport::dragPath(driver(), path));
+        ASSERT_GE(game()->getWaterLevel(), 500.f);
+    }
+    // Drops decoration `i` into the bowl from above.
+    void dropGoods(int i) {
+        engine::Node* item = bowl("goodsLayer_0" + std::to_string(i));
+        ASSERT_TRUE(waitUntil([item] { return enabled(item); }));
+        const Vec2 from = centreOf(in(item, "range"));
+        const engine::Rect up = testsupport::worldRect(bowl("range_up"));
+        const Vec2 to(up.getMinX() + 60.f + 100.f * static_cast<float>(i - 1), up.getMidY());
+        ASSERT_TRUE(driver().drag(from, to, 12, 12));
+    }
+    void decorate() {
+        ASSERT_TRUE(waitForStep(P009::kDecorating, 10000));
+        testsupport::stepMs(driver(), 800);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE("decoration " + std::to_string(i));
+            ASSERT_NO_FATAL_FAILURE(dropGoods(i));
+            ASSERT_EQ(game()->getGoodsInBowl(), i);
+        }
+        engine::Node* next = game()->getNextButton();
+        ASSERT_TRUE(waitUntil([next] { return next->isVisible() && enabled(next); }, 3000));
+        testsupport::stepMs(driver(), 2600);
+        ASSERT_TRUE(driver().tap(next));
+    }
+    void addFish() {
+        ASSERT_TRUE(waitForStep(P009::kFishing, 6000));
+        testsupport::stepMs(driver(), 1000);
+        const engine::Rect up = testsupport::worldRect(bowl("range_up"));
+        for (int i = 1; i <= 6; ++i) {
+            SCOPED_TRACE("fish " + std::to_string(i));
+            engine::Node* fish = bowl("fishAnim_0" + std::to_string(i));
+            ASSERT_TRUE(waitUntil([fish] { return enabled(fish); }));
+            const Vec2 to(up.getMinX() + 60.f + 100.f * static_cast<float>(i - 1), up.getMidY());
+            ASSERT_TRUE(driver().drag(centreOf(fish), to, 12, 12));
+        }
+        ASSERT_TRUE(waitUntil([this] { return game()->getFishCount() == 6; }, 5000));
+    }
+    // Shakes the bag over the bowl until a fish has eaten and the next button shows.
+    void feed() {
+        ASSERT_TRUE(waitForStep(P009::kFeeding, 8000));
+        engine::Node* bag = bowl("feedbag");
+        engine::Node* next = game()->getNextButton();
+        const engine::Rect pour = testsupport::worldRect(bowl("range_feedbag"));
+        for (int round = 0; round < 12 && !next->isVisible(); ++round) {
+            std::vector<Vec2> path{centreOf(bag)};
+            const float y = pour.getMinY() + 80.f;
+            for (int k = 0; k < 120; ++k)
+                path.push_back(
+                    Vec2(pour.getMinX() + 100.f + static_cast<float>((k * 37 + round * 53) % 400), y));
+            ASSERT_TRUE(testsupport::dragPath(driver(), path, 2));
+            testsupport::stepMs(driver(), 1500);
+        }
+        ASSERT_TRUE(waitUntil([next] { return next->isVisible() && enabled(next); }, 6000));
+        ASSERT_TRUE(driver().tap(next));
+    }
+
     void highFive() {
         Model* hero = game()->getFiveHero();
         ASSERT_NE(hero, nullptr);
