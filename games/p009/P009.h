@@ -102,6 +102,7 @@ public:
     const std::vector<FishEntity*>& getFish() const { return _fish; }
     engine::RenderTexture* getSmallBowl() const { return _smallBowl; }
     engine::RenderTexture* getWorkRender() const { return _workRender; }
+    RZCanvas* getCanvas() const { return _canvas; }
     const std::vector<int>& getCells() const { return _cells; }
 
     // Shared helpers, also for the rules tests.
