@@ -138,8 +138,9 @@ protected:
         for (int i = 1; i <= 6; ++i) {
             SCOPED_TRACE("board " + std::to_string(i));
             engine::Node* board = floor("block_0" + std::to_string(i));
-            ASSERT_TRUE(
-                waitUntil([board] { return enabled(board) && board->getNumberOfRunningActions() == 0; }));
+            // Enabled from the start; the tray's slide-in takes half a second.
+            ASSERT_TRUE(waitUntil([board] { return enabled(board); }));
+            testsupport::stepMs(driver(), 700);
             ASSERT_TRUE(testsupport::dragOnto(driver(), board, floor("crack0" + std::to_string(i))));
             ASSERT_TRUE(waitUntil([this, board] { return board->getParent() == floor("crack"); }, 2000));
         }
