@@ -65,6 +65,8 @@ void P009::asyncLoadSceneResource() {
 P009::~P009() {
     unschedule("fishact");
     unschedule("bubbleRise");
+    // Kept past its own end so the drill can restart it.
+    if (_drillParticle) _drillParticle->release();
 }
 
 bool P009::init() {
