@@ -335,6 +335,8 @@ void P009::updateBoardsIn() {
         auto* board = dynamic_cast<RZSprite*>(_floor->getSubNodeIn(tray, name));
         if (!board) continue;
         _boards.push_back(board);
+        // The tray was closed with the close-up's content; its boards must answer from now on.
+        board->setEnabled(true, true);
         board->noClickMoveEffect();
         board->setOnTouchAble([this, board](engine::Node*, RZTouchEvent* event) {
             if (_step != kBoarding) return false;
