@@ -1,6 +1,7 @@
 #include "framework/layout/RZLayerJsonPreload.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/base/Log.h"
@@ -131,11 +132,24 @@ void RZLayerJsonPreload::parseJsonThreadRun() {
             if (_quit) return;
             request = _requests.front();
             _requests.pop_front();
+            ++_working;
         }
         PreloadJsonResourceInfo* info = work(request);
-        std::lock_guard<std::mutex> lock(_resultMutex);
-        _results.push_back(info);
+        {
+            std::lock_guard<std::mutex> lock(_resultMutex);
+            _results.push_back(info);
+        }
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        --_working;
+        if (_working == 0 && _requests.empty()) _idle.notify_all();
     }
+}
+
+bool RZLayerJsonPreload::waitUntilWorkersIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(_requestMutex);
+    if (_workers.empty()) return _requests.empty();
+    return _idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return _quit || (_requests.empty() && _working == 0); });
 }
 
 PreloadJsonResourceInfo* RZLayerJsonPreload::work(PreloadInfo* request) {

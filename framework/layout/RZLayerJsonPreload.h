@@ -57,6 +57,10 @@ public:
 
     // Requests queued whose result the engine thread has not yet taken.
     int getTaskCount() const { return _taskCount; }
+    // Blocks until no worker has a request queued or in hand (results may still wait for the
+    // engine thread), at most `timeoutMs`; false on timeout. For runs that must take the same
+    // frames every time, whatever the machine's speed (scripted tests).
+    bool waitUntilWorkersIdle(int timeoutMs);
 
     // Starts `count` workers when none run. Two run by default; benchmarks compare with one.
     void startWorkers(int count = kWorkerCount);
@@ -93,6 +97,8 @@ private:
     std::mutex _requestMutex;  // the request queue and the quit flag; the wake-up's mutex
     std::mutex _resultMutex;
     std::condition_variable _wake;
+    std::condition_variable _idle;
+    int _working = 0;  // requests in a worker's hands; under _requestMutex
     std::vector<std::thread> _workers;
     bool _quit = false;
 

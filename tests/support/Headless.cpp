@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "host/HeadlessHost.h"
 
 namespace testsupport {
@@ -64,10 +65,21 @@ Pixels Pixels::crop(int x, int y, int w, int h) const {
     return out;
 }
 
+namespace {
+
+// A run that holds the scene's drawing back draws the current frame before anyone reads it.
+void drawIfHeld() {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->isSceneDrawHeld()) director->drawScene();
+}
+
+}  // namespace
+
 Pixels readScreen() {
     Pixels px;
     auto* h = host();
     if (!h) return px;
+    drawIfHeld();
     px.width = static_cast<int>(h->getFrameSize().width);
     px.height = static_cast<int>(h->getFrameSize().height);
     if (!h->readPixels(0, 0, px.width, px.height, px.rgba)) px = Pixels{};
@@ -77,6 +89,7 @@ Pixels readScreen() {
 engine::Color4B screenPixelAt(int x, int y) {
     auto* h = host();
     if (!h) return {};
+    drawIfHeld();
     std::vector<uint8_t> one;
     int height = static_cast<int>(h->getFrameSize().height);
     if (!h->readPixels(x, height - 1 - y, 1, 1, one)) return {};

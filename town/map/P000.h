@@ -54,8 +54,6 @@ public:
     static void playHelpSound(int character, int buildingId);
     static void stopHelpSound(int character, int buildingId);
     static bool helpSoundIsPlaying(int character, int buildingId);
-    // The key a customer calls for help with at a building; null for characters without one.
-    static const char* helpSoundKey(int character, int buildingId);
     // Signed turn from `last` to `angle` (degrees in -180 to 180) the short way round the circle.
     static float getDegreeDiffWithLastTouch(float angle, float last);
 

@@ -19,7 +19,10 @@
 #include "framework/sprites/RZSprite.h"
 #include "tables/MessageTemplate.h"
 #include "tables/SoundTemplate.h"
+#include "town/book/Book.h"
 #include "town/map/P000.h"
+#include "town/phone/Task.h"
+#include "town/reward/Reward.h"
 
 using namespace engine;
 
@@ -99,7 +102,7 @@ void P000::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     GameManager* manager = GameManager::getInstance();
     const bool newDay = manager->getJumpType() == kJumpNewDay;
-    if (newDay && manager->getSmileyCountWithCurrent() > 0) createReward();
+    if (newDay && Reward::isDue()) createReward();
     if (!_sceneLayout) return;
     _sceneLayout->runAction(Sequence::create(DelayTime::create(newDay ? 5.f : 0.1f),
                                              CallFunc::create([this] { enterTransitionDidFinishAction(); }),
@@ -114,7 +117,7 @@ void P000::enterTransitionDidFinishAction() {
     }
     // Both the making and the showing of the reward ask the same question, so a reward is shown
     // only when one was made.
-    if (manager->getJumpType() == kJumpNewDay && manager->getSmileyCountWithCurrent() > 0) {
+    if (manager->getJumpType() == kJumpNewDay && Reward::isDue()) {
         showReward();
         return;
     }
@@ -349,27 +352,45 @@ void P000::onSnapshotClosed() {
     if (_pendant) _pendant->setVisible(true);
 }
 
-// ---- The layers over the map. Until the reward, the phone and the sticker book have their own
-// layers, opening one hands straight back, so the day goes on as if it had been closed at once.
+// ---- The layers over the map. Each is made over the map in its own dialog, which frees itself on
+// closing; the hide callback hands the day back to the map once. A layer that cannot be made is
+// treated as closed at once, so the day goes on.
 
 void P000::createReward() {
-    _reward = nullptr;
+    _reward = Reward::isDue() ? Reward::create(this) : nullptr;
+    if (_reward) _reward->setOnHideCallBack([this] { afterReward(); });
 }
 
 void P000::showReward() {
     ++_rewardShows;
     _rewardOpen = true;
-    afterReward();
+    if (!_reward) {
+        afterReward();
+        return;
+    }
+    _reward->show();
 }
 
 void P000::openBook() {
     ++_bookShows;
     _bookOpen = true;
-    onBookClosed();
+    Book* book = Book::create(this);
+    if (!book) {
+        onBookClosed();
+        return;
+    }
+    book->setOnHideCallBack([this] { onBookClosed(); });
+    book->show();
 }
 
 void P000::openPhone() {
     ++_phoneShows;
     _phoneOpen = true;
-    onPhoneClosed(0);
+    Task* task = Task::create(this);
+    if (!task) {
+        onPhoneClosed(0);
+        return;
+    }
+    task->setOnHideCallBack([this](intptr_t buildingId) { onPhoneClosed(static_cast<int>(buildingId)); });
+    task->show();
 }

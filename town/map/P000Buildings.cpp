@@ -8,6 +8,7 @@
 #include "core/helpers/GameUtils.h"
 #include "core/scenes/Loading.h"
 #include "core/sound/Common.h"
+#include "engine/base/Log.h"
 #include "engine/events/Touch.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layers/RZLayer.h"
@@ -176,7 +177,13 @@ void P000::launchGame(Building* building) {
     Game* game = building ? building->getGame() : nullptr;
     if (!game) return;
     GameManager::getInstance()->setJumpType(kJumpIntoGame);
-    Loading::gotoScene(game->getGameNumber(), nullptr);
+    if (Loading::gotoScene(game->getGameNumber(), nullptr) || Loading::s_isLoading) return;
+    // A number without a screen in this build (or a change refused): the map takes taps again
+    // rather than waiting for a change that never comes.
+    engine::logPrint(engine::LogPriority::Warn, "P000", "game %d could not be opened; the map stays",
+                     game->getGameNumber());
+    _canClick = true;
+    scheduleUpdate();
 }
 
 void P000::checkBubbles() {

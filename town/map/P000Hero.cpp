@@ -19,6 +19,7 @@
 #include "framework/sprites/RZSprite.h"
 #include "framework/utils/RZUtils.h"
 #include "town/map/P000.h"
+#include "town/phone/HelpSound.h"
 
 using namespace engine;
 
@@ -34,45 +35,17 @@ constexpr float kHelpRadiusSquared = 160000.f;
 
 }  // namespace
 
-const char* P000::helpSoundKey(int character, int buildingId) {
-    switch (character) {
-        case 1:
-            return buildingId == 12 ? "Vampire:help" : "Vampire:help01";
-        case 2:
-            return "Alien:help";
-        case 3:
-            return buildingId == 7 ? "Boy:help" : "Boy:help01";
-        case 4:
-            return "Primitive:help";
-        case 5:
-            return buildingId == 8 ? "Wolf:help" : "Wolf:help01";
-        case 6:
-            return "Dragon:help";
-        case 7:
-            return "Zombie:help";
-        case 9:
-            return "Pelko:help";
-        case 12:
-            return "Skull:help";
-        case 13:
-            return "Bird:help";
-        default:
-            return nullptr;
-    }
-}
-
+// The map's customers speak with the phone's voices: one table of keys for both.
 void P000::playHelpSound(int character, int buildingId) {
-    const char* key = helpSoundKey(character, buildingId);
-    if (key && !Common::sound.isPlaying(key)) Common::sound.play(key);
+    HelpSound::play(character, buildingId);
 }
 
 void P000::stopHelpSound(int character, int buildingId) {
-    if (const char* key = helpSoundKey(character, buildingId)) Common::sound.stop(key);
+    HelpSound::stop(character, buildingId);
 }
 
 bool P000::helpSoundIsPlaying(int character, int buildingId) {
-    const char* key = helpSoundKey(character, buildingId);
-    return key && Common::sound.isPlaying(key);
+    return HelpSound::isPlaying(character, buildingId);
 }
 
 float P000::markerXInLayout(int marker) const {

@@ -228,13 +228,11 @@ void Director::mainLoop(float dt) {
 
         if (_nextScene) applyNextScene();
 
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        if (_runningScene) {
-            const Mat4 root = getMatrix(MatrixStackType::MODELVIEW);
-            _runningScene->visit(_renderer, root, 0);
+        if (_sceneDrawHeld) {
+            _renderer->render();
+        } else {
+            drawScene();
         }
-        _renderer->render();
         ++_totalFrames;
 
         AutoreleasePool::getInstance()->clear();
@@ -250,6 +248,16 @@ void Director::mainLoop(float dt) {
             stopAnimation();
         }
     }
+}
+
+void Director::drawScene() {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (_runningScene) {
+        const Mat4 root = getMatrix(MatrixStackType::MODELVIEW);
+        _runningScene->visit(_renderer, root, 0);
+    }
+    _renderer->render();
 }
 
 void Director::resetForTests() {
@@ -268,6 +276,7 @@ void Director::resetForTests() {
     _deltaTime = 0.f;
     _totalFrames = 0;
     _displayStats = false;
+    _sceneDrawHeld = false;
     _animationInterval = 1.f / 60.f;
     _modelViewStack.resize(1);
     _projectionStack.resize(1);

@@ -26,7 +26,8 @@ enum class MatrixStackType { MODELVIEW, PROJECTION, TEXTURE };
 //   2. the host's input pump (touches, keys, bridge answers);
 //   3. unless paused: the scheduler's tick, then the action manager;
 //   4. a pending scene replacement: the old scene exits and cleans up, the new one enters;
-//   5. the running scene is visited and the renderer runs its queue;
+//   5. the running scene is visited (unless scene drawing is held back) and the renderer runs its
+//      queue;
 //   6. the autorelease pool is drained;
 //   7. a pending end() is carried out.
 // A dt above 0.2 s (a resume, a debugger stop) counts as 1/60 s; the first dt after startAnimation
@@ -101,6 +102,14 @@ public:
     void setInputPump(std::function<void()> pump) { _inputPump = std::move(pump); }
 
     void mainLoop(float dt);
+    // Clears the screen, visits the running scene and runs the renderer's queue, as a frame's
+    // step 5 does, without advancing anything.
+    void drawScene();
+    // Headless runs that read pixels only now and then (the game's scripted playthroughs) hold the
+    // scene's drawing back: every frame still updates and still runs what the updates queued on the
+    // renderer (render textures draw then), and whoever reads the screen calls drawScene first.
+    void setSceneDrawHeld(bool held) { _sceneDrawHeld = held; }
+    bool isSceneDrawHeld() const { return _sceneDrawHeld; }
     float getDeltaTime() const { return _deltaTime; }
     uint64_t getTotalFrames() const { return _totalFrames; }
     void setNextDeltaTimeZero(bool zero) { _nextDeltaTimeZero = zero; }
@@ -127,6 +136,7 @@ private:
     GLView* _openGLView = nullptr;
     Projection _projection = Projection::_2D;
     bool _displayStats = false;
+    bool _sceneDrawHeld = false;
     float _animationInterval = 1.f / 60.f;
 
     Scene* _runningScene = nullptr;

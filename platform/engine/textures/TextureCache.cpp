@@ -1,5 +1,7 @@
 #include "engine/textures/TextureCache.h"
 
+#include <chrono>
+
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/Scheduler.h"
@@ -135,6 +137,7 @@ void TextureCache::loadLoop() {
             if (_quit) return;
             request = _requests.front();
             _requests.pop_front();
+            _decoding = true;
         }
         bool cached = false;
         {
@@ -155,7 +158,16 @@ void TextureCache::loadLoop() {
         request->image = image;
         request->failed = failed;
         _responses.push_back(request);
+        _decoding = false;
+        if (_requests.empty()) _idle.notify_all();
     }
+}
+
+bool TextureCache::waitUntilLoaderIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(_queueMutex);
+    if (!_loader.joinable()) return _requests.empty();
+    return _idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return _quit || (_requests.empty() && !_decoding); });
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {

@@ -54,6 +54,10 @@ public:
     // The per-frame step of asynchronous loads; the scheduler calls it while requests are pending.
     void addImageAsyncCallBack(float dt);
     size_t getPendingAsyncCount() const { return _asyncPending; }
+    // Blocks until the loader thread has nothing queued and nothing in hand (finished requests may
+    // still wait for the engine thread's step), at most `timeoutMs`; false on timeout. For runs that
+    // must take the same frames every time, whatever the machine's speed (scripted tests).
+    bool waitUntilLoaderIdle(int timeoutMs);
 
     // How the per-frame step gets scheduled: called with true when the first request becomes
     // pending and with false when the last one is answered. Without one, the step runs on the
@@ -84,6 +88,8 @@ private:
     std::thread _loader;
     std::mutex _queueMutex;  // both queues and the quit flag
     std::condition_variable _wake;
+    std::condition_variable _idle;
+    bool _decoding = false;  // the loader holds a request
     std::deque<AsyncRequest*> _requests;
     std::deque<AsyncRequest*> _responses;
     bool _quit = false;

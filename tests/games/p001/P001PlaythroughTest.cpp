@@ -25,12 +25,7 @@ using testsupport::findIn;
 using testsupport::isShown;
 using testsupport::stepUntil;
 
-Finish* finishIn(engine::Node* dialog) {
-    if (!dialog) return nullptr;
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 class P001Playthrough : public P001Fixture {
 protected:
@@ -229,15 +224,8 @@ protected:
         ASSERT_TRUE(g->isGameFinished());
         Finish* finish = finishIn(g->getChildByName("finishDialog"));
         ASSERT_NE(finish, nullptr);
-        ASSERT_TRUE(stepUntil(
-            driver(), [finish] { return finish->getState() == 4; }, 16000));
-        engine::Vec2 sack;
-        ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-        ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-        ASSERT_TRUE(stepUntil(
-            driver(), [] { return Loading::s_isLoading; }, 8000));
+        ASSERT_TRUE(road->collectAndReturn());
         EXPECT_EQ(GameManager::getInstance()->getJumpType(), 5);
-        ASSERT_TRUE(stage->waitForScreen(0));
     }
 };
 
@@ -252,7 +240,9 @@ TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string changes = stage->storeChanges(before);
     EXPECT_NE(changes.find("smiley_count: - -> 1"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
     GameManager* manager = GameManager::getInstance();
     EXPECT_EQ(manager->getGameByGameNunber(1), nullptr) << "the repaired game leaves today's list";
     auto* map = dynamic_cast<P000*>(stage->screen());

@@ -10,6 +10,8 @@
 #include "core/finish/Finish.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/math/Vec2.h"
 #include "framework/layers/RZLayer.h"
 #include "framework/layout/RZLayerJson.h"
@@ -35,12 +37,7 @@ std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
 }
 
-Finish* finishIn(engine::Node* dialog) {
-    if (!dialog) return nullptr;
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 bool enabled(engine::Node* node) {
     RZBase* base = RZBase::convertToRZBase(node);
@@ -279,15 +276,8 @@ protected:
         ASSERT_TRUE(waitFor([g] { return g->isGameFinished(); }, 3000));
         Finish* finish = finishIn(g->getChildByName("finishDialog"));
         ASSERT_NE(finish, nullptr);
-        ASSERT_TRUE(stepUntil(
-            driver(), [finish] { return finish->getState() == 4; }, 16000));
-        engine::Vec2 sack;
-        ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-        ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-        ASSERT_TRUE(stepUntil(
-            driver(), [] { return Loading::s_isLoading; }, 8000));
+        ASSERT_TRUE(road->collectAndReturn());
         EXPECT_EQ(GameManager::getInstance()->getJumpType(), 5);
-        ASSERT_TRUE(stage->waitForScreen(0));
     }
 
     // The whole game's run also compares each stage's start and the mended seesaw with goldens.
@@ -321,13 +311,38 @@ TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string changes = stage->storeChanges(before);
     EXPECT_NE(changes.find("smiley_count: - -> 1"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("paster_list: - -> "), std::string::npos) << changes;
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
     EXPECT_EQ(GameManager::getInstance()->getGameByGameNunber(2), nullptr)
         << "the repaired game leaves today's list";
     auto* map = dynamic_cast<P000*>(stage->screen());
     ASSERT_NE(map, nullptr);
     const std::vector<GameNumber> offered = map->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 2), 0);
+}
+
+// A 4:3 window cuts the scene at both sides; every drop and turn must still meet its target.
+TEST_F(P002Playthrough, TheWholeGameAlsoPlaysInAFourToThreeWindow) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->setFrameSize(1024.f, 768.f);
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(engine::Director::getInstance()->getVisibleSize().width, 1024.f, 1.f);
+    tapPark();
+    ASSERT_FALSE(HasFatalFailure());
+    unscrewAll();
+    ASSERT_FALSE(HasFatalFailure());
+    stackBoards();
+    ASSERT_FALSE(HasFatalFailure());
+    nailAll();
+    ASSERT_FALSE(HasFatalFailure());
+    screwIn();
+    ASSERT_FALSE(HasFatalFailure());
+    playAndFinish();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(GameManager::getInstance()->getGameByGameNunber(2), nullptr);
+    view->setFrameSize(1363.f, 768.f);
 }
 
 TEST_F(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,12 +17,7 @@ namespace {
 
 using testsupport::stepUntil;
 
-Finish* finishIn(engine::Node* dialog) {
-    if (!dialog) return nullptr;
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 // The whole repair by a player's touches, at the design size and in a 4:3 window (where the
 // no-border policy crops the sides).
@@ -30,16 +26,13 @@ protected:
     void SetUp() override {
         WindmillFixture::SetUp();
         if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
     void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
+        frame.reset();
         WindmillFixture::TearDown();
     }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -118,8 +111,12 @@ TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
     std::vector<int> stickers(30, 0);
     stickers[static_cast<size_t>(sticker)] = 1;
     std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
+    std::string none;  // the map has written the empty book of a player without stickers
+    for (int v : stickers) {
+        list += (list.empty() ? "" : ",") + std::to_string(v);
+        none += none.empty() ? "0" : ",0";
+    }
+    EXPECT_EQ(stage->storeChanges(before), "paster_list: " + none + " -> " + list +
                                                "\n"
                                                "smiley_count: - -> 1\n"
                                                "smiley_count_curr: - -> 1\n");
@@ -137,16 +134,8 @@ TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(building);
 
     // The finish screen's show; holding the bag open ends it and the map comes back.
-    ASSERT_TRUE(stepUntil(
-        driver(), [finish] { return finish->getState() == 4; }, 16000,
-        [finish] { return "state " + std::to_string(finish->getState()); }));
-    engine::Vec2 sack;
-    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-    ASSERT_TRUE(stepUntil(
-        driver(), [] { return Loading::s_isLoading; }, 8000));
+    ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    ASSERT_TRUE(stage->waitForScreen(0));
     std::vector<GameNumber> offered = map()->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 8), 0) << "the windmill is mended";
 }

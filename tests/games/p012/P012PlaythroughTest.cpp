@@ -5,11 +5,7 @@ namespace {
 
 using testsupport::stepUntil;
 
-Finish* finishIn(engine::Node* dialog) {
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
@@ -140,8 +136,12 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_LT(s, 30);
     stickers[static_cast<size_t>(s)] = 1;
     std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: - -> " + list +
+    std::string none;  // the map has written the empty book of a player without stickers
+    for (int v : stickers) {
+        list += (list.empty() ? "" : ",") + std::to_string(v);
+        none += none.empty() ? "0" : ",0";
+    }
+    EXPECT_EQ(stage->storeChanges(before), "paster_list: " + none + " -> " + list +
                                                "\n"
                                                "smiley_count: - -> 1\n"
                                                "smiley_count_curr: - -> 1\n");
@@ -157,15 +157,8 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(repaired) << "the loft is repaired";
 
     // The finish screen's bag, then back to the map with jump type 5.
-    ASSERT_TRUE(stepUntil(
-        driver(), [finish] { return finish->getState() == 4; }, 16000));
-    engine::Vec2 sack;
-    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-    ASSERT_TRUE(stepUntil(
-        driver(), [] { return Loading::s_isLoading; }, 8000));
+    ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    ASSERT_TRUE(stage->waitForScreen(0));
     EXPECT_FALSE(offersLoftClock());
 }
 

@@ -14,6 +14,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/textures/TextureCache.h"
 #include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/utils/RZUtils.h"
 #include "support/Gestures.h"
@@ -22,6 +23,17 @@ namespace testsupport {
 
 GameStage::GameStage() : _driver(std::make_unique<Driver>()) {
     if (!_driver->ready()) return;
+    // A booted game steps thousands of frames between looks at the screen; software GL spends
+    // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
+    engine::Director::getInstance()->setSceneDrawHeld(true);
+    // Undrawn frames take a fraction of a millisecond, so the virtual clock would race ahead of the
+    // loader threads, by as much as the machine is slow. Each frame first lets the loaders finish
+    // what they hold: a load then takes the same frames on every run and every machine.
+    _driver->addBeforeInput([] {
+        constexpr int kLongestWaitMs = 5000;
+        RZLayerJsonPreload::getInstance()->waitUntilWorkersIdle(kLongestWaitMs);
+        engine::Director::getInstance()->getTextureCache()->waitUntilLoaderIdle(kLongestWaitMs);
+    });
     GameManager::destroy();
     Loading::s_isLoading = false;
     TQToolbar::setBackKeyEnabled(true);

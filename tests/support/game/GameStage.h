@@ -18,8 +18,9 @@ namespace testsupport {
 
 // The game on the headless host, from an empty store: the built resource pack on the search path,
 // the bridge recorded, a fresh day state, no change running and the log captured. `launch` starts
-// it as the device does (the delegate's launch, the splash). One at a time; a test that has no GL
-// skips in SetUp through ready().
+// it as the device does (the delegate's launch, the splash). The scene is drawn only when the screen
+// is read (Director::setSceneDrawHeld). One at a time; a test that has no GL skips in SetUp through
+// ready().
 class GameStage {
 public:
     GameStage();

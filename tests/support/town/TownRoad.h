@@ -16,6 +16,8 @@
 #include "core/finish/Finish.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
+#include "engine/director/Director.h"
+#include "engine/director/GLView.h"
 #include "engine/events/EventTouch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "support/Gestures.h"
@@ -26,6 +28,34 @@
 #include "town/map/P000.h"
 
 namespace testsupport {
+
+// The window's frame at `size` for the object's life (a 4:3 window crops the design's sides under
+// the no-border policy); the frame it found comes back afterwards.
+class FrameSize {
+public:
+    explicit FrameSize(const engine::Size& size)
+        : _view(engine::Director::getInstance()->getOpenGLView()),
+          _saved(_view ? _view->getFrameSize() : engine::Size()) {
+        if (_view) _view->setFrameSize(size.width, size.height);
+    }
+    ~FrameSize() {
+        if (_view) _view->setFrameSize(_saved.width, _saved.height);
+    }
+    FrameSize(const FrameSize&) = delete;
+    FrameSize& operator=(const FrameSize&) = delete;
+
+private:
+    engine::GLView* _view;
+    engine::Size _saved;
+};
+
+// The finish screen inside a game's "finishDialog" node, or null.
+inline Finish* finishIn(engine::Node* dialog) {
+    if (!dialog) return nullptr;
+    for (engine::Node* child : dialog->getChildren())
+        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
+    return nullptr;
+}
 
 // The road a child takes through the town, by touches only: the home page's play button, the map
 // dragged until a customer stands in view, the tap on its thought bubble, and at the end of a repair
@@ -98,7 +128,12 @@ public:
     // Drags the town sideways by `dx` with a finger on the sky, holding still before letting go so
     // the map does not glide on.
     void dragMap(float dx) {
-        const engine::Vec2 from(dx > 0 ? 200.f : 1100.f, 620.f);  // below the corner buttons
+        const float left = engine::Director::getInstance()->getVisibleOrigin().x;
+        const float width = engine::Director::getInstance()->getVisibleSize().width;
+        const float reach = width * 0.65f;
+        dx = std::max(-reach, std::min(reach, dx));
+        // Below the corner buttons, from the side the finger moves away from.
+        const engine::Vec2 from(left + (dx > 0 ? width * 0.15f : width * 0.85f), 620.f);
         driver().touch(engine::EventTouch::EventCode::BEGAN, 0, from);
         const int moves = 20;
         for (int i = 1; i <= moves; ++i) {
@@ -109,15 +144,24 @@ public:
         driver().touch(engine::EventTouch::EventCode::ENDED, 0, from + engine::Vec2(dx, 0));
         driver().step(30);
     }
-    // Drags the map until `node` stands near the middle of the window.
+    // Drags the map until `node` stands near the middle of the window, or as near as the town's
+    // ends let it come (then well inside the window).
     ::testing::AssertionResult bringIntoView(engine::Node* node) {
         if (!node) return ::testing::AssertionFailure() << "nothing to bring into view";
+        const float left = engine::Director::getInstance()->getVisibleOrigin().x;
+        const float width = engine::Director::getInstance()->getVisibleSize().width;
+        auto worldX = [node] { return node->getParent()->convertToWorldSpace(node->getPosition()).x; };
         for (int tries = 0; tries < 12; ++tries) {
-            const float x = node->getParent()->convertToWorldSpace(node->getPosition()).x;
-            const float gap = 600.f - x;
+            const float x = worldX();
+            const float gap = left + width * 0.5f - x;
             if (std::fabs(gap) < 150.f) return ::testing::AssertionSuccess();
-            dragMap(std::max(-900.f, std::min(900.f, gap)));
+            dragMap(gap);
+            // At the town's ends the elastic edge gives a little and springs back.
+            const bool stuck = std::fabs(worldX() - x) < 20.f;
+            if (stuck && worldX() > left + 150.f && worldX() < left + width - 150.f)
+                return ::testing::AssertionSuccess();
         }
+        if (worldX() > left + 120.f && worldX() < left + width - 120.f) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << describe(node) << " did not come into view";
     }
     // Taps a skeleton in the middle of its "box" slot, where it takes taps.
@@ -172,11 +216,7 @@ public:
     // The finish screen over the shown game, once it is there.
     Finish* finishScreen() const {
         PBase* screen = _stage.screen();
-        engine::Node* dialog = screen ? screen->getChildByName("finishDialog") : nullptr;
-        if (!dialog) return nullptr;
-        for (engine::Node* child : dialog->getChildren())
-            if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-        return nullptr;
+        return screen ? finishIn(screen->getChildByName("finishDialog")) : nullptr;
     }
     // The end of a repair: waits for the finish screen and its bag, holds the bag as a child does
     // until it opens, and waits until the map is back and takes taps.
@@ -188,8 +228,10 @@ public:
         step = stepUntil(
             driver(), [finish] { return finish->getState() == 4; }, 16000);
         if (!step) return step << " (the bag never waited to be taken)";
-        if (!hold(driver(), finish->getBag(), 2200))
-            return ::testing::AssertionFailure() << "the bag could not be held";
+        engine::Vec2 sack;
+        if (!slotWorldCentre(finish->getBag(), "sack", sack))
+            return ::testing::AssertionFailure() << "the bag has no \"sack\" slot";
+        if (!hold(driver(), sack, 2200)) return ::testing::AssertionFailure() << "the bag could not be held";
         step = stepUntil(
             driver(), [] { return Loading::s_isLoading; }, 8000);
         if (!step) return step << " (no change after the bag)";

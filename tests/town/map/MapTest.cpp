@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/day/GameManager.h"
 #include "framework/layout/RZLayerJson.h"
 #include "support/Monkey.h"
+#include "town/phone/Task.h"
 #include "town/road/RoadFixture.h"
 
 namespace {
@@ -193,6 +195,38 @@ TEST_F(Map, TheHeroFollowsIntoTheBandAndATapSendsHimToDressUp) {
     stepMs(driver(), 1600);
     EXPECT_EQ(GameManager::getInstance()->getJumpType(), 7);
     EXPECT_EQ(stage->screenNumber(), 0) << "no dress-up room in this build: the change does nothing";
+}
+
+// The phone opens its task list over the map; a tap on the see-through corner of its frame closes
+// it and hands the map back, buttons and all.
+TEST_F(Map, ThePhoneOpensOverTheMapAndClosingItHandsTheMapBack) {
+    P000* m = map();
+    ASSERT_TRUE(driver().tap(m->getPhoneIcon()));
+    EXPECT_EQ(m->getPhoneShows(), 1);
+    EXPECT_FALSE(m->isCanClick());
+    Task* task = nullptr;
+    std::function<Task*(engine::Node*)> findTask = [&findTask](engine::Node* node) -> Task* {
+        if (auto* found = dynamic_cast<Task*>(node)) return found;
+        for (engine::Node* child : node->getChildren())
+            if (Task* found = findTask(child)) return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(stepUntil(
+        driver(),
+        [&] {
+            task = findTask(m);
+            return task && task->isReady();
+        },
+        3000));
+    driver().step(40);
+    const engine::Rect frame = testsupport::worldRect(task->getLayout()->getSubNode("phone_frame"));
+    ASSERT_TRUE(driver().tap(engine::Vec2(frame.getMinX() + frame.size.width * 0.03f,
+                                          frame.getMaxY() - frame.size.height * 0.03f)));
+    waitForMapTaps();
+    EXPECT_TRUE(m->isCanClick());
+    EXPECT_TRUE(stepUntil(
+        driver(), [&] { return findTask(m) == nullptr; }, 3000))
+        << "the closed phone stays over the map";
 }
 
 TEST_F(Map, Monkey) {

@@ -43,6 +43,9 @@ protected:
 TEST_F(Looks, EachKindOfScreenChange) {
     launchToHome();
     ASSERT_TRUE(driver().tap(playButton()));
+    // The home page plays its own leave first; the overlay comes when the change starts.
+    ASSERT_TRUE(stepUntil(
+        driver(), [this] { return Loading::s_isLoading && stage->overlay(); }, 3000));
     stepMs(driver(), 300);
     EXPECT_TRUE(driver().matchesGolden(golden("change_normal")));
     ASSERT_TRUE(stage->waitForScreen(0));

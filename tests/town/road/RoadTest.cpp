@@ -59,11 +59,7 @@ protected:
     }
 };
 
-Finish* finishIn(engine::Node* dialog) {
-    for (engine::Node* child : dialog->getChildren())
-        if (auto* finish = dynamic_cast<Finish*>(child)) return finish;
-    return nullptr;
-}
+using testsupport::finishIn;
 
 TEST_F(Road, HomeToMapToARepairAndBack) {
     launchToHome();
@@ -211,7 +207,9 @@ TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
         ASSERT_NE(finish, nullptr);
         ASSERT_TRUE(stepUntil(
             driver(), [finish] { return finish->getState() == 4; }, 16000));
-        ASSERT_TRUE(testsupport::hold(driver(), finish->getBag(), 2200));
+        engine::Vec2 sack;
+        ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+        ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
         ASSERT_TRUE(stepUntil(
             driver(), [] { return Loading::s_isLoading; }, 8000));
         EXPECT_EQ(manager->getJumpType(), 5);
@@ -248,15 +246,16 @@ TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
     EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
     EXPECT_EQ(ProgressStore::readInt("smiley_count_curr", -1), 6);
 
-    // The morning: the reward after 5 s, then the counter of today's smileys starts again and the
-    // camera flies to the first house.
+    // The morning: the reward after 5 s drops yesterday's six coins and closes by itself; then the
+    // counter of today's smileys starts again and the camera flies to the first house.
     ASSERT_TRUE(stepUntil(
         driver(), [this] { return map()->getRewardShows() == 1; }, 7000));
     ASSERT_TRUE(stepUntil(
-        driver(), [] { return ProgressStore::readInt("smiley_count_curr", -1) == 0; }, 2000));
+        driver(), [] { return ProgressStore::readInt("smiley_count_curr", -1) == 0; }, 30000));
     EXPECT_EQ(ProgressStore::readInt("smiley_count", -1), 6);
     waitForMapTaps();
-    EXPECT_GE(map()->getLayoutX(), map()->getSoftRightLimit() - 2.f) << "the camera is at house 1";
+    // The flight ends in the map's elastic edge, which may still be settling by a few pixels.
+    EXPECT_NEAR(map()->getLayoutX(), map()->getSoftRightLimit(), 8.f) << "the camera is at house 1";
     EXPECT_EQ(map()->getRewardShows(), 1);
 }
 

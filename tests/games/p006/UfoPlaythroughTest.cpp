@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UfoFixture.h"
+#include "core/finish/Finish.h"
+#include "engine/director/GLView.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+
+namespace {
+
+using testsupport::stepUntil;
+
+std::string golden(const char* name) {
+    return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
+}
+
+using testsupport::finishIn;
+
+// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
+// no-border policy crops the sides).
+class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<engine::Size> {
+protected:
+    void SetUp() override {
+        UfoFixture::SetUp();
+        if (IsSkipped()) return;
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
+    }
+    void TearDown() override {
+        frame.reset();
+        UfoFixture::TearDown();
+    }
+    std::unique_ptr<testsupport::FrameSize> frame;
+};
+
+TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
+    testsupport::RandomStandIn random(6);
+    openUfo();
+    GameManager* manager = GameManager::getInstance();
+    P006* ufo = game();
+    // The looks of each stage's start and of the mended UFO are kept at the design size.
+    const bool design = GetParam().width == 1363.f;
+    auto looksAsBefore = [&](const char* name) {
+        if (design) {
+            EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
+        }
+    };
+
+    // The entry: the broken UFO shows its three holes, then the close-up of the board.
+    ASSERT_TRUE(waitFor([&] { return scene("hole_03")->isVisible(); }, 6000));
+    EXPECT_TRUE(ufo->getSceneLayout()->isVisible());
+    EXPECT_FALSE(enabled(scene("button"))) << "the broken UFO cannot be sent off";
+    testsupport::stepMs(driver(), 400);
+    looksAsBefore("p006_broken");
+    ASSERT_NO_FATAL_FAILURE(waitForBelt());
+    testsupport::stepMs(driver(), 300);
+    looksAsBefore("p006_board");
+    EXPECT_FALSE(ufo->getSceneLayout()->isVisible());
+    for (int r = 0; r < P006::kRows; ++r) {
+        int gaps = 0;
+        for (int c = 0; c < P006::kColumns; ++c) gaps += ufo->isGap(r, c) ? 1 : 0;
+        EXPECT_TRUE(gaps == 3 || gaps == 4) << "row " << r << " has " << gaps << " gaps";
+    }
+
+    // The board: chips dragged off the belt onto their own rows until it is full; the belt goes.
+    ASSERT_NO_FATAL_FAILURE(fillBoard());
+    EXPECT_TRUE(ufo->getBeltPieces().empty());
+    ASSERT_TRUE(waitFor([&] { return popup("screen")->isVisible(); }, 4000));
+
+    // The screen: three pictures drawn in one stroke each, every rune in its own cup in turn.
+    const std::vector<int> chosen = ufo->getChosenPictures();
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 3u);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE("picture " + std::to_string(n + 1));
+        ASSERT_NO_FATAL_FAILURE(waitForDrawing());
+        if (n == 0) looksAsBefore("p006_drawing");
+        EXPECT_EQ(ufo->getCurrentPicture(), chosen[static_cast<size_t>(n)]);
+        ASSERT_NO_FATAL_FAILURE(drawCurrentPicture());
+        EXPECT_EQ(ufo->getPictureList().size(), static_cast<size_t>(5 - n));
+        RZSprite* rune = ufo->getDoneRunes().back();
+        engine::Node* cup = popup("cup_31_" + std::to_string(n));
+        ASSERT_TRUE(waitFor([&] { return worldOf(rune).distance(worldOf(cup)) < 1.f; }, 5000));
+    }
+
+    // Home: the runes fill the holes, the mended UFO shows and its button comes into reach.
+    ASSERT_TRUE(waitFor([&] { return ufo->getStep() == 1 && ufo->getSceneLayout()->isVisible(); }, 6000));
+    ASSERT_TRUE(waitFor([&] { return enabled(scene("button")); }, 17000));
+    EXPECT_TRUE(scene("ufo_fly")->isVisible());
+    EXPECT_FALSE(scene("ufo_broken")->isVisible());
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_FALSE(scene("hole_0" + std::to_string(k))->isVisible()) << "hole " << k;
+    EXPECT_TRUE(testsupport::isShown(scene("button")));
+    looksAsBefore("p006_mended");
+
+    // The departure: the button works once and the finish screen records the repair.
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(driver().tap(scene("button")));
+    EXPECT_FALSE(enabled(scene("button")));
+    ASSERT_TRUE(waitFor([&] { return ufo->isGameFinished(); }, 5000));
+    Finish* finish = finishIn(ufo->getChildByName("finishDialog"));
+    ASSERT_NE(finish, nullptr);
+    const int sticker = finish->getSticker();
+    std::vector<int> stickers(30, 0);
+    stickers[static_cast<size_t>(sticker)] = 1;
+    std::string list;
+    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
+    // The sticker list may already be stored as all empty; either way the one sticker is added.
+    const std::string changes = stage->storeChanges(before);
+    const size_t firstLine = changes.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << changes;
+    EXPECT_EQ(changes.rfind("paster_list: ", 0), 0u) << changes;
+    EXPECT_NE(changes.substr(0, firstLine + 1).find("-> " + list + "\n"), std::string::npos) << changes;
+    EXPECT_EQ(changes.substr(firstLine + 1), "smiley_count: - -> 1\nsmiley_count_curr: - -> 1\n");
+    bool event = false;
+    for (EEvent* e : manager->getEventList())
+        if (e->getGameId() == 6) {
+            event = true;
+            EXPECT_TRUE(e->isComplete());
+        }
+    EXPECT_TRUE(event);
+    bool building = false;
+    for (Building* b : manager->getBuildingList())
+        if (b->getGameId() == 6) {
+            building = true;
+            EXPECT_TRUE(b->isRepaired());
+        }
+    EXPECT_TRUE(building);
+
+    // Holding the finish screen's bag open ends it and the map comes back.
+    ASSERT_TRUE(stepUntil(
+        driver(), [finish] { return finish->getState() == 4; }, 16000,
+        [finish] { return "state " + std::to_string(finish->getState()); }));
+    engine::Vec2 sack;
+    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 8000));
+    EXPECT_EQ(manager->getJumpType(), 5);
+    ASSERT_TRUE(stage->waitForScreen(0));
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 0) << "the UFO is mended";
+}
+
+TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
+    testsupport::RandomStandIn random(9);
+    openUfo();
+    ASSERT_NO_FATAL_FAILURE(waitForBelt());
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(driver().tap(game()->getBackButton()));
+    EXPECT_EQ(GameManager::getInstance()->getJumpType(), 4);
+    ASSERT_TRUE(stage->waitForScreen(0));
+    EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> 6\n");
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 1) << "the UFO is still broken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UfoPlaythrough,
+                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return info.param.width == 1363.f ? std::string("Design")
+                                                               : std::string("FourByThree");
+                         });
+
+}  // namespace

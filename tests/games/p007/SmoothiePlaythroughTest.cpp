@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SmoothieFixture.h"
+#include "core/finish/Finish.h"
+#include "engine/director/GLView.h"
+
+namespace {
+
+using testsupport::stepUntil;
+
+using testsupport::finishIn;
+
+// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
+// no-border policy crops the sides).
+class SmoothiePlaythrough : public SmoothieFixture, public ::testing::WithParamInterface<engine::Size> {
+protected:
+    void SetUp() override {
+        SmoothieFixture::SetUp();
+        if (IsSkipped()) return;
+        frame = std::make_unique<testsupport::FrameSize>(GetParam());
+    }
+    void TearDown() override {
+        frame.reset();
+        SmoothieFixture::TearDown();
+    }
+    std::unique_ptr<testsupport::FrameSize> frame;
+};
+
+TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
+    testsupport::RandomStandIn random(7);
+    openSmoothie();
+    GameManager* manager = GameManager::getInstance();
+    P007* machine = game();
+
+    // The intro ends by itself; the key rack comes in and the keys come to rest.
+    ASSERT_TRUE(waitForStep(P007::kKeys, 8000));
+    std::set<int> wanted;
+    for (RZSprite* keyhole : machine->getKeyholes()) wanted.insert(keyhole->getTag());
+    EXPECT_EQ(wanted.size(), 3u) << "three different key types are wanted";
+
+    // Keys: a spare key dropped on a keyhole goes back; the right ones open the three caps.
+    RZSprite* spare = nullptr;
+    for (RZSprite* key : machine->getKeys())
+        if (!wanted.count(key->getTag())) spare = key;
+    ASSERT_NE(spare, nullptr);
+    ASSERT_TRUE(waitFor([this, spare] { return enabled(spare) && settled(spare) && !blockerUp(); }));
+    carry(spare, sceneIn(spare, "trigger"), worldOf(machine->getKeyholes().front()));
+    ASSERT_TRUE(waitFor([spare] { return enabled(spare) && spare->isVisible() && settled(spare); }));
+    EXPECT_EQ(machine->getKeyholes().size(), 3u);
+    EXPECT_LT(spare->getPosition().distance(spare->getSavedPosition()), 1.f)
+        << "the spare key is back in the rack";
+    for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(insertRightKey());
+    ASSERT_TRUE(waitForStep(P007::kGearParts, 12000));
+    EXPECT_EQ(machine->getEmptiedCount(), 3);
+    for (RZSkeletonAnimation* cap : machine->getCaps())
+        EXPECT_GT(cap->getPositionY(), 700.f) << "cap flown off";
+
+    // The close-up: three rounds of five parts, each outline turned by a multiple of 30.
+    float previousTurn = -1.f;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        ASSERT_TRUE(waitFor([machine, round] { return machine->getRound() == round; }, 6000));
+        const float turn = popup("hintLayer")->getRotation();
+        EXPECT_EQ(std::fmod(turn, 30.f), 0.f);
+        EXPECT_NE(turn, previousTurn);
+        previousTurn = turn;
+        const engine::Color3B tint = popup(numbered("color_%02d", round + 1))->getColor();
+        for (RZSprite* part : machine->getParts()) EXPECT_EQ(part->getColor(), tint);
+        ASSERT_NO_FATAL_FAILURE(playRound());
+    }
+    ASSERT_TRUE(waitForStep(P007::kGears, 8000));
+    ASSERT_TRUE(waitFor(
+        [this, machine] {
+            return layout()->isVisible() && machine->getPopupDialog()->getParent() == nullptr;
+        },
+        3000))
+        << "back on the machine";
+
+    // The new gears, compartment by compartment; each full one spins and gets its cap back.
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE("compartment " + std::to_string(index + 1));
+        ASSERT_NO_FATAL_FAILURE(fillCompartment(index));
+        const std::vector<RZSprite*> gears = machine->getCurrentGears();
+        RZSkeletonAnimation* cap = machine->getCaps()[static_cast<size_t>(index)];
+        ASSERT_TRUE(
+            waitFor([cap] { return cap->getPosition().distance(cap->getSavedPosition()) < 1.f; }, 5000));
+        for (RZSprite* gear : gears) {
+            EXPECT_EQ(gear->getParent(), machine->getGearLayers()[static_cast<size_t>(index)]);
+            EXPECT_GT(gear->getNumberOfRunningActions(), 0) << "the full compartment spins";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(highFive());
+
+    // The machine in use: a drink made in slot 1, a straw added, handed to the hero.
+    RZSkeletonAnimation* cup = makeDrink(0);
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ(userTag(cup), 2.f);
+    EXPECT_FALSE(testsupport::isShown(game()->getFingerHint())) << "the finger hint went at the first cup";
+    ASSERT_NO_FATAL_FAILURE(addStraw(cup));
+    EXPECT_EQ(userTag(machine->getSlots()[0]), 2.f) << "the slot's cup has a straw";
+    ASSERT_NO_FATAL_FAILURE(handOver(cup));
+    ASSERT_TRUE(waitFor([cup, machine] { return cup->getParent() == machine->getHand(); }, 2000));
+    EXPECT_EQ(userTag(machine->getSlots()[0]), 0.f) << "the slot is free again";
+    RZSprite* next = machine->getNextButton();
+    ASSERT_TRUE(waitFor([next] { return testsupport::isShown(next); }, 4000));
+    driver().step(30);
+
+    // The next button ends the game; the finish screen records the repair.
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(driver().tap(next));
+    ASSERT_TRUE(waitFor([machine] { return machine->isGameFinished(); }, 3000));
+    Finish* finish = finishIn(machine->getChildByName("finishDialog"));
+    ASSERT_NE(finish, nullptr);
+    std::vector<int> stickers(30, 0);
+    stickers[static_cast<size_t>(finish->getSticker())] = 1;
+    std::string list;
+    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
+    const std::string changes = stage->storeChanges(before);
+    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
+    EXPECT_NE(changes.find(" -> " + list + "\nsmiley_count: - -> 1\nsmiley_count_curr: - -> 1\n"),
+              std::string::npos)
+        << changes;
+    for (EEvent* event : manager->getEventList())
+        if (event->getGameId() == P007::kGameNumber) {
+            EXPECT_TRUE(event->isComplete());
+        }
+    bool building = false;
+    for (Building* b : manager->getBuildingList())
+        if (b->getGameId() == P007::kGameNumber) {
+            building = true;
+            EXPECT_TRUE(b->isRepaired());
+        }
+    EXPECT_TRUE(building);
+
+    // The finish screen's show; holding the bag open ends it and the map comes back.
+    ASSERT_TRUE(stepUntil(
+        driver(), [finish] { return finish->getState() == 4; }, 16000,
+        [finish] { return "state " + std::to_string(finish->getState()); }));
+    engine::Vec2 sack;
+    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
+    ASSERT_TRUE(stepUntil(
+        driver(), [] { return Loading::s_isLoading; }, 8000));
+    EXPECT_EQ(manager->getJumpType(), 5);
+    ASSERT_TRUE(stage->waitForScreen(0));
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), P007::kGameNumber), 0) << "the machine is mended";
+}
+
+TEST_P(SmoothiePlaythrough, TheBackButtonMidGameLeavesWithNothing) {
+    testsupport::RandomStandIn random(17);
+    openSmoothie();
+    ASSERT_TRUE(waitForStep(P007::kKeys, 8000));
+    ASSERT_NO_FATAL_FAILURE(insertRightKey());
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(driver().tap(game()->getBackButton()));
+    EXPECT_EQ(GameManager::getInstance()->getJumpType(), 4);
+    ASSERT_TRUE(stage->waitForScreen(0));
+    EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> 7\n");
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), P007::kGameNumber), 1)
+        << "the machine is still broken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SmoothiePlaythrough,
+                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
+                         [](const ::testing::TestParamInfo<engine::Size>& info) {
+                             return info.param.width == 1363.f ? std::string("Design")
+                                                               : std::string("FourByThree");
+                         });
+
+}  // namespace
