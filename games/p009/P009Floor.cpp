@@ -407,8 +407,8 @@ void P009::onBoardTouchEnded(RZSprite* board, RZTouchEvent* event) {
             if (!_crackCopies.empty()) return;
             _playParticleAtPos(_floor, windowCentre(), "particles/step01.plist");
             playTone();
-            engine::Node* tray = _floor->getSubNode("board");
-            tray->runAction(engine::Sequence::create(
+            // Run by the scene: the tray's own actions end when its slide-out starts.
+            runAction(engine::Sequence::create(
                 engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                     if (engine::Node* tip = _floor->getSubNode("tip"))
                         tip->runAction(engine::FadeOut::create(0.5f));
