@@ -369,11 +369,11 @@ bool P009::onBrushWillMoveTo(engine::Node*, RZTouchEvent* event) {
     if (now - _lastCheckMs > 1200) {
         if (_isPaintComplete(99.f, true)) {
             _step = kIdle;
-            engine::Sprite* sprite = _workRender->getSprite();
-            sprite->setOpacity(255);
-            sprite->setOpacityModifyRGB(true);
-            sprite->runAction(engine::Sequence::create(
-                engine::FadeOut::create(0.5f), engine::CallFunc::create([this] {
+            // The render texture's sprite is no child of the scene and runs no actions.
+            _workRender->runAction(
+                engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Hide::create(), nullptr));
+            runAction(engine::Sequence::create(
+                engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                     playTone();
                     _playParticleAtPos(_bowl, windowCentre(), "particles/step01.plist");
                     if (VimsyHand* hand = getToolHand()) hand->setToolOnComplete();

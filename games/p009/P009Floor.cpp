@@ -528,11 +528,12 @@ bool P009::onMopWillMoveTo(engine::Node*, RZTouchEvent* event) {
     const int64_t now = RZUtils::millisecond();
     if (now - _lastCheckMs > 1200) {
         if (_isPaintComplete(98.f, true)) {
-            engine::Sprite* sprite = _workRender->getSprite();
-            sprite->setOpacity(255);
-            sprite->setOpacityModifyRGB(true);
-            sprite->runAction(engine::Sequence::create(
-                engine::FadeOut::create(0.5f), engine::Hide::create(), engine::CallFunc::create([this] {
+            // The picture's sprite is drawn by the render texture, not a child of the scene, so
+            // it runs no actions: the scene times the send-off and the render texture hides.
+            _workRender->runAction(
+                engine::Sequence::create(engine::DelayTime::create(0.5f), engine::Hide::create(), nullptr));
+            runAction(engine::Sequence::create(
+                engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                     _step = kFloorDone;
                     if (_mopAnim) _mopAnim->stopAllAnimation();
                     if (_canvas) {
