@@ -39,7 +39,10 @@ engine::Node* childTagged(engine::Node* parent, int tag) {
 }  // namespace
 
 void P009::_initFish() {
-    const float originX = _visibleOrigin.x;
+    // The close-up is laid out in design space, where the visible window starts at the visible
+    // origin already: shifting the trays by it again would push them under the back button on a
+    // narrow window.
+    const float originX = 0.f;
     for (const char* name : {"pieces", "goods", "fish"}) {
         RZBase* tray = _bowl->getSubBase(name);
         if (!tray) continue;
