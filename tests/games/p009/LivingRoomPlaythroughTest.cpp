@@ -22,9 +22,8 @@ protected:
     engine::Size savedFrame;
 };
 
-// The floor from the map's bubble to the mended room, then the bowl's glass. The glue does not
-// draw yet, so the run stops where the glue bottle is brought.
-TEST_P(LivingRoomPlaythrough, FloorFromTheMapThenTheBowlsGlass) {
+// The floor from the map's bubble to the mended room, then the bowl to the finish screen and back.
+TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
     testsupport::RandomStandIn random(9);
     openLivingRoom();
     P009* g = game();
@@ -47,8 +46,38 @@ TEST_P(LivingRoomPlaythrough, FloorFromTheMapThenTheBowlsGlass) {
 
     ASSERT_NO_FATAL_FAILURE(tapBowlTask());
     ASSERT_NO_FATAL_FAILURE(frontPieces());
-    ASSERT_TRUE(waitForStep(P009::kGluing, 8000));
-    EXPECT_TRUE(bowl("glue_bottleLayer")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(glue());
+    ASSERT_NO_FATAL_FAILURE(brush());
+    ASSERT_NO_FATAL_FAILURE(fill());
+    ASSERT_NO_FATAL_FAILURE(decorate());
+    ASSERT_NO_FATAL_FAILURE(addFish());
+    ASSERT_NO_FATAL_FAILURE(feed());
+    ASSERT_NO_FATAL_FAILURE(highFive());
+
+    const auto before = stage->storeContents();
+    ASSERT_TRUE(waitUntil([g] { return g->isGameFinished(); }, 20000));
+    const std::string changes = stage->storeChanges(before);
+    EXPECT_NE(changes.find("paster_list: 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 -> "),
+              std::string::npos)
+        << changes;
+    EXPECT_NE(changes.find("smiley_count: - -> 1\n"), std::string::npos) << changes;
+    EXPECT_NE(changes.find("smiley_count_curr: - -> 1\n"), std::string::npos) << changes;
+    GameManager* manager = GameManager::getInstance();
+    for (EEvent* event : manager->getEventList())
+        if (event->getGameId() == 9) {
+            EXPECT_TRUE(event->isComplete());
+        }
+    bool building = false;
+    for (Building* b : manager->getBuildingList())
+        if (b->getGameId() == 9) {
+            building = true;
+            EXPECT_TRUE(b->isRepaired());
+        }
+    EXPECT_TRUE(building);
+    ASSERT_TRUE(road->collectAndReturn());
+    EXPECT_EQ(manager->getJumpType(), 5);
+    std::vector<GameNumber> offered = map()->getOfferedGames();
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), 9), 0) << "the living room is mended";
 }
 
 TEST_P(LivingRoomPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
