@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "LivingRoomFixture.h"
 #include "engine/director/GLView.h"
 
@@ -18,6 +20,13 @@ protected:
         if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
         LivingRoomFixture::TearDown();
     }
+    // The looks of each stage's start and of the mended floor and bowl, kept at the design size only.
+    void snap(const char* name) {
+        if (GetParam().width != 1363.f) return;
+        testsupport::stepMs(driver(), 300);
+        EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
+            << name;
+    }
     engine::GLView* view = nullptr;
     engine::Size savedFrame;
 };
@@ -28,13 +37,23 @@ TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
     openLivingRoom();
     P009* g = game();
 
+    ASSERT_TRUE(
+        waitUntil([this] { return enabled(room("broken")) && room("bubble02")->isVisible(); }, 10000));
+    snap("p009_room");
     ASSERT_NO_FATAL_FAILURE(tapFloorTask());
     EXPECT_TRUE(g->getFloor()->isVisible());
+    snap("p009_floor_drill");
     ASSERT_NO_FATAL_FAILURE(drill());
     EXPECT_EQ(g->getCracksLeft(), 0u);
+    ASSERT_TRUE(waitForStep(P009::kCementing, 6000));
+    snap("p009_floor_cement");
     ASSERT_NO_FATAL_FAILURE(cement());
     EXPECT_TRUE(floor("hole_cement")->isVisible());
+    ASSERT_TRUE(waitForStep(P009::kBoarding, 8000));
+    snap("p009_floor_boards");
     ASSERT_NO_FATAL_FAILURE(lay());
+    ASSERT_TRUE(waitForStep(P009::kMopping, 12000));
+    snap("p009_floor_mop");
     ASSERT_NO_FATAL_FAILURE(mop());
     ASSERT_NO_FATAL_FAILURE(highFive());
     ASSERT_TRUE(waitForStep(P009::kFloorMended, 10000));
@@ -43,15 +62,30 @@ TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(g->getRoom()->isVisible());
     EXPECT_FALSE(enabled(room("broken"))) << "only the bowl answers now";
     EXPECT_FALSE(g->isGameFinished()) << "the bowl is still broken";
+    snap("p009_floor_mended");
 
     ASSERT_NO_FATAL_FAILURE(tapBowlTask());
+    snap("p009_bowl_glass");
     ASSERT_NO_FATAL_FAILURE(frontPieces());
+    ASSERT_TRUE(waitForStep(P009::kGluing, 8000));
+    snap("p009_bowl_glue");
     ASSERT_NO_FATAL_FAILURE(glue());
+    ASSERT_TRUE(waitForStep(P009::kBrushing, 10000));
+    snap("p009_bowl_brush");
     ASSERT_NO_FATAL_FAILURE(brush());
+    ASSERT_TRUE(waitForStep(P009::kFilling, 8000));
+    snap("p009_bowl_water");
     ASSERT_NO_FATAL_FAILURE(fill());
+    ASSERT_TRUE(waitForStep(P009::kDecorating, 10000));
+    snap("p009_bowl_decorations");
     ASSERT_NO_FATAL_FAILURE(decorate());
+    ASSERT_TRUE(waitForStep(P009::kFishing, 6000));
+    snap("p009_bowl_fish");
     ASSERT_NO_FATAL_FAILURE(addFish());
+    ASSERT_TRUE(waitForStep(P009::kFeeding, 8000));
+    snap("p009_bowl_food");
     ASSERT_NO_FATAL_FAILURE(feed());
+    snap("p009_bowl_mended");
     ASSERT_NO_FATAL_FAILURE(highFive());
 
     const auto before = stage->storeContents();
