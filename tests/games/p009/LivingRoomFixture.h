@@ -100,6 +100,17 @@ protected:
         return testsupport::dragPath(driver(), finger, framesPerPoint);
     }
 
+    // A finger that takes `tool` and barely moves: the coverage is checked at the first move, and a
+    // picture counted as done before any stroke would end the stage right there.
+    ::testing::AssertionResult firstCheckLeaves(engine::Node* tool, int step) {
+        const Vec2 at = centreOf(tool);
+        if (!testsupport::dragPath(driver(), {at, at + Vec2(2.f, 0.f), at + Vec2(4.f, 0.f)}))
+            return ::testing::AssertionFailure() << "no drag";
+        testsupport::stepMs(driver(), 100);
+        if (game()->getStep() != step) return ::testing::AssertionFailure() << "done at the first check";
+        return ::testing::AssertionSuccess();
+    }
+
     // ---- The floor
     void tapFloorTask() {
         engine::Node* broken = room("broken");
@@ -151,6 +162,7 @@ protected:
         ASSERT_TRUE(waitForTool(mop));
         // The stroke goes 200 points below the finger, where the head is.
         const engine::Rect mud = testsupport::worldRect(floor("blotRT"));
+        ASSERT_TRUE(firstCheckLeaves(mop, P009::kMopping));
         for (int pass = 0; pass < 3 && game()->getStep() == P009::kMopping; ++pass) {
             ASSERT_TRUE(waitForTool(mop));
             ASSERT_TRUE(
@@ -181,6 +193,8 @@ protected:
         ASSERT_TRUE(waitForStep(P009::kGluing, 8000));
         engine::Node* bottle = bowl("glue_bottleLayer");
         const engine::Rect band = testsupport::worldRect(bowl("glue_line"));
+        ASSERT_TRUE(waitForTool(bottle));
+        ASSERT_TRUE(firstCheckLeaves(bottle, P009::kGluing));
         for (int pass = 0; pass < 4 && game()->getStep() == P009::kGluing; ++pass) {
             ASSERT_TRUE(waitForTool(bottle));
             // The glue runs out 120 points left of and above the finger.
@@ -195,6 +209,8 @@ protected:
         const engine::Rect dirt = testsupport::worldRect(bowl("dirty"));
         const engine::Rect around(dirt.origin.x - 20.f, dirt.origin.y - 20.f, dirt.size.width + 40.f,
                                   dirt.size.height + 40.f);
+        ASSERT_TRUE(waitForTool(brush));
+        ASSERT_TRUE(firstCheckLeaves(brush, P009::kBrushing));
         for (int pass = 0; pass < 4 && game()->getStep() == P009::kBrushing; ++pass) {
             ASSERT_TRUE(waitForTool(brush));
             ASSERT_TRUE(workWith(brush, worldOf(brush), testsupport::rasterPath(around, 40.f, 20.f)));
