@@ -27,6 +27,7 @@
 using engine::Vec2;
 
 namespace {
+constexpr uint8_t kGlassOpacity = 90;
 const engine::BlendFunc kKeepUnderStroke{engine::blend::ZERO, engine::blend::SRC_ALPHA};
 const engine::BlendFunc kEraseUnderStroke{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA};
 
@@ -293,7 +294,8 @@ bool P009::onGlueWillMoveTo(engine::Node*, RZTouchEvent* event) {
                             child->runAction(engine::FadeOut::create(1.f));
                     _front00->setVisible(true);
                     _front00->setOpacity(0);
-                    _front00->runAction(engine::FadeIn::create(1.f));
+                    // Mended glass the player can see the water, decorations and fish through.
+                    _front00->runAction(engine::FadeTo::create(1.f, kGlassOpacity));
                     if (VimsyHand* hand = getToolHand()) hand->setToolOnComplete();
                 }),
                 engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
