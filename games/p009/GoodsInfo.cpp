@@ -1,0 +1,7 @@
+#include "games/p009/GoodsInfo.h"
+
+GoodsInfo* GoodsInfo::create() {
+    auto* info = new GoodsInfo();
+    info->autorelease();
+    return info;
+}
