@@ -143,13 +143,8 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(building);
 
     // The finish screen's show; holding the bag open ends it and the map comes back.
-    ASSERT_TRUE(waitFor([finish] { return finish->getState() == 4; }, 16000));
-    engine::Vec2 sack;
-    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-    ASSERT_TRUE(waitFor([] { return Loading::s_isLoading; }, 8000));
+    ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    ASSERT_TRUE(stage->waitForScreen(0));
     std::vector<GameNumber> offered = map()->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 3), 0) << "the bridge is mended";
     EXPECT_EQ(manager->getBridgeIndex(), 2);

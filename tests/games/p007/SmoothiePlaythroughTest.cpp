@@ -140,16 +140,8 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_TRUE(building);
 
     // The finish screen's show; holding the bag open ends it and the map comes back.
-    ASSERT_TRUE(stepUntil(
-        driver(), [finish] { return finish->getState() == 4; }, 16000,
-        [finish] { return "state " + std::to_string(finish->getState()); }));
-    engine::Vec2 sack;
-    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
-    ASSERT_TRUE(testsupport::hold(driver(), sack, 2200));
-    ASSERT_TRUE(stepUntil(
-        driver(), [] { return Loading::s_isLoading; }, 8000));
+    ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    ASSERT_TRUE(stage->waitForScreen(0));
     std::vector<GameNumber> offered = map()->getOfferedGames();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), P007::kGameNumber), 0) << "the machine is mended";
 }
