@@ -53,6 +53,11 @@ public:
     virtual void initSnapshot();
     virtual void initAdsBanner() {}
     virtual void showGameAds() {}
+    // The banner's other entry points; this edition shows no advertising, so they stay empty.
+    void refreshAdBanner() {}
+    void changeAdsTop() {}
+    void changeAdsBottom() {}
+    void initAdsPos() {}
     virtual void onPopupMenuClick(engine::Node* node, RZTouchEvent* event);
     virtual void showSnapshot(const char* imageFile);
     virtual void onSnapshotClick(engine::Node* node, RZTouchEvent* event);
