@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     hostOptions.width = options.width;
     hostOptions.height = options.height;
     hostOptions.visible = !options.hidden;
+    // Without --size the design size, shrunk to the display when it does not fit there.
+    hostOptions.fitDisplay = !options.sizeGiven;
     engine::DesktopHost host(hostOptions);
     if (!host.init()) {
         std::fprintf(stderr, "mirel_game: no window could be opened\n");
