@@ -57,7 +57,7 @@ TEST(DesktopWindow, ScreenshotMatchesHeadlessRun) {
     EXPECT_TRUE(testsupport::matchesGolden(window, dir + "/headless.png", 1));
 }
 
-// The game in the window comes from its splash (which draws nothing) to the home page's sky by
+// The game in the window comes from its splash picture to the home page's sky by
 // itself.
 TEST(DesktopWindow, TheGameReachesTheHomePageByItself) {
     if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
