@@ -1,6 +1,7 @@
 #include "core/app/Splash.h"
 
 #include "core/day/GameManager.h"
+#include "core/scene/PBase.h"
 #include "core/scenes/PLoader.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -66,7 +67,16 @@ void Splash::onCreateNextScene(float) {
     engine::Scene* scene = engine::Scene::create();
     // The home page is made as its registry entry makes it, with no data.
     if (PLoader* home = PLoader::getLoader(kHomePage)) {
-        if (engine::Node* page = home->getCreateSceneSelector()(nullptr)) scene->addChild(page);
+        engine::Node* page = home->getCreateSceneSelector()(nullptr);
+        if (auto* screen = dynamic_cast<PBase*>(page); screen && screen->hasUnreadableLayout()) {
+            // Nothing to go on to: an empty home page would leave the player on a blank window.
+            engine::logPrint(engine::LogPriority::Error, "RZUtils",
+                             "Splash: the home page's layout %s cannot be read; the game cannot start",
+                             screen->getUnreadableLayout().c_str());
+            engine::Director::getInstance()->end();
+            return;
+        }
+        if (page) scene->addChild(page);
     } else {
         engine::logPrint(engine::LogPriority::Debug, "RZUtils", "Splash: no home page is registered");
     }

@@ -86,6 +86,10 @@ public:
 
     RZLayer* getTopLayer() const { return _topLayer; }
     RZLayerJson* getSceneLayout() const { return _sceneLayout; }
+    // The screen asked for its layout and it could not be read: it would show nothing. The scene
+    // change and the splash look at this before they show a screen.
+    bool hasUnreadableLayout() const { return !_unreadableLayout.empty(); }
+    const std::string& getUnreadableLayout() const { return _unreadableLayout; }
     TQPopupMenu* getPopupMenu() const { return _popupMenu; }
     TQSnapshotLayer* getSnapshotLayer() const { return _snapshotLayer; }
     VimsyHand* getToolHand() const { return _toolHand; }
@@ -152,6 +156,7 @@ protected:
     engine::Vec2 _visibleOrigin;
     RZLayer* _topLayer = nullptr;
     RZLayerJson* _sceneLayout = nullptr;
+    std::string _unreadableLayout;
     TQPopupMenu* _popupMenu = nullptr;
     TQSnapshotLayer* _snapshotLayer = nullptr;
     bool _mapMusicToggle = true;

@@ -174,6 +174,26 @@ TEST(HeadlessRun, LogsThePlatformRequestsAsTheWindowDoes) {
     EXPECT_EQ(run("grep -q 'bridge: #14 \"\"' " + log), 0) << "see " << log;
 }
 
+// A pack whose home layout stops halfway: the game says why and ends from its splash instead of
+// showing an empty home page.
+TEST(HeadlessRun, AHomeLayoutThatCannotBeReadEndsTheGameWithOneLine) {
+    const std::string dir = testsupport::freshTempDir("headless_cut_home");
+    const std::string home = dir + "/pack/game/json/p043_homepage.json";
+    ASSERT_EQ(run("cp -r " MIREL_PACK_DIR " " + dir +
+                  "/pack && head -c 2000 " MIREL_PACK_DIR "/game/json/p043_homepage.json > " + home),
+              0);
+    const std::string log = dir + "/run.log";
+    ASSERT_EQ(run(std::string("EGL_PLATFORM=surfaceless ") + MIREL_HEADLESS_EXE + " --resources " + dir +
+                  "/pack --writable " + dir + "/w --frames 100000 > " + log + " 2>&1"),
+              0)
+        << "see " << log;
+    EXPECT_EQ(
+        run("test $(grep -c 'p043_homepage.json cannot be read; the game cannot start' " + log + ") -eq 1"),
+        0)
+        << "see " << log;
+    EXPECT_NE(run("grep -q 'bridge: #14' " + log), 0) << "no home page was shown, see " << log;
+}
+
 TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --bogus > /dev/null 2>&1"), 2);
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --size 12 > /dev/null 2>&1"), 2);
