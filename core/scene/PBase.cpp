@@ -134,7 +134,7 @@ void PBase::initSceneJson(const std::string& file) {
     if (_sceneLayout) return;
     _sceneLayout = RZLayerJson::create(file);
     if (!_sceneLayout) {
-        _unreadableLayout = file;  // the reader has said where it stopped
+        noteUnreadableLayout(file);  // the reader has said where it stopped
         return;
     }
     _sceneLayout->setIgnoreAnchorPointForPosition(false);

@@ -140,6 +140,10 @@ public:
 
 protected:
     PBase();
+    // For a screen that reads its own layouts itself: one of them could not be read.
+    void noteUnreadableLayout(const std::string& file) {
+        if (_unreadableLayout.empty()) _unreadableLayout = file;
+    }
 
     void initBackButton();
     void initNextButton();
