@@ -9,6 +9,8 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/Renderer.h"
 
 namespace engine {
 
@@ -62,6 +64,8 @@ bool DesktopHost::init() {
     SDL_GL_MakeCurrent(_window, context);
     SDL_GL_SetSwapInterval(1);
     _ready = true;
+    GLProgram::preloadNamed();
+    Director::getInstance()->getRenderer()->setScreenFramebuffer(0);
 
     Clock::install(SystemClock::instance());
     Random::shared().seed(static_cast<uint32_t>(SystemClock::instance()->nowMicros()));

@@ -294,6 +294,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
         if (!texture) return;
     }
     _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, &_quad, 1, transform);
+    _quadCommand.setOpaqueTexture(texture->isOpaque());
     renderer->addCommand(&_quadCommand);
 }
 

@@ -9,6 +9,20 @@
 #include "engine/textures/Image.h"
 
 namespace engine {
+namespace {
+
+// Rows of RGBA8888 `width` pixels wide, `stride` bytes apart: all of alpha 255?
+bool allOpaque(const unsigned char* rgba, int width, int height, size_t stride) {
+    if (!rgba) return false;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgba + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 Texture2D::~Texture2D() {
     if (_name) GLState::deleteTexture(_name);
@@ -41,6 +55,8 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
     _pixelsHigh = pixelsHigh;
     _contentSize = contentSize;
     _format = format;
+    _opaque = allOpaque(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh,
+                        static_cast<size_t>(pixelsWide) * 4);
     return true;
 }
 
@@ -129,12 +145,17 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->getData());
     _antialias = true;
+    _opaque = allOpaque(image->getData(), image->getWidth(), image->getHeight(),
+                        static_cast<size_t>(image->getWidth()) * 4);
 }
 
 void Texture2D::updateSubImage(int x, int y, int width, int height, const void* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::bindTexture2DN(0, _name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (_opaque)
+        _opaque =
+            allOpaque(static_cast<const unsigned char*>(rgba), width, height, static_cast<size_t>(width) * 4);
     GLState::bindTexture2DN(0, 0);
 }
 

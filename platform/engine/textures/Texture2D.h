@@ -28,6 +28,9 @@ public:
     const Size& getContentSize() const { return _contentSize; }
     PixelFormat getPixelFormat() const { return _format; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
+    // Every pixel fully opaque, found when the pixels were sent (false for empty storage, such as
+    // a render texture's): the renderer draws such quads first, front to back, without blending.
+    bool isOpaque() const { return _opaque; }
     void setPremultipliedAlpha(bool premultiplied) { _premultiplied = premultiplied; }
 
     void setTexParameters(unsigned minFilter, unsigned magFilter, unsigned wrapS, unsigned wrapT);
@@ -55,6 +58,7 @@ private:
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _premultiplied = false;
     bool _antialias = true;
+    bool _opaque = false;
 };
 
 }  // namespace engine

@@ -65,6 +65,9 @@ protected:
         SKIP_WITHOUT_GL();
         testsupport::clearScreen(Color4B::BLACK);
         GLState::invalidate();
+        // Batching as on a GPU, whatever this machine's rasteriser: the software default (one
+        // texture a call) has a case of its own.
+        renderer.setTextureSlotLimit(4);
     }
     void TearDown() override {
         for (GLuint t : _textures) glDeleteTextures(1, &t);
@@ -346,6 +349,7 @@ Color4B distinctColor(int i) {
 // every quad must still show its own texture (the slot reaches the right unit), and the batches stay
 // within ceil(texture runs / slots).
 TEST_F(RendererTest, InterleavedTexturesShareBatchesUpToTheSlotsAndEachQuadShowsItsOwn) {
+    renderer.setTextureSlotLimit(GLProgram::multiTextureSlots());
     const unsigned slots = renderer.getTextureSlots();
     ASSERT_GE(slots, 2u);
     const int textureCount = static_cast<int>(slots) + 3;
@@ -371,6 +375,7 @@ TEST_F(RendererTest, InterleavedTexturesShareBatchesUpToTheSlotsAndEachQuadShows
         const Color4B seen = screenPixelAt(i % 20 * 30 + 10, i / 20 * 30 + 10);
         EXPECT_TRUE(near(seen, distinctColor(i % textureCount))) << "quad " << i << ": " << describe(seen);
     }
+    renderer.setTextureSlotLimit(0);
 }
 
 // Quads on top of one another, their textures alternating across slots and batches: the later quad
@@ -383,7 +388,10 @@ TEST_F(RendererTest, DrawOrderIsKeptAcrossTextureSlotsAndBatches) {
         const char* what;
         unsigned limit;  // slots a batch may hold
     };
-    const Case cases[] = {{"every texture in one batch", 0}, {"two slots", 2}, {"one slot", 1}};
+    const Case cases[] = {{"every texture in one batch", GLProgram::multiTextureSlots()},
+                          {"two slots", 2},
+                          {"one slot", 1},
+                          {"this driver's default", 0}};
     for (const Case& c : cases) {
         renderer.setTextureSlotLimit(c.limit);
         testsupport::clearScreen(Color4B::BLACK);
@@ -433,7 +441,7 @@ TEST_F(RendererTest, MultiTextureBatchesDrawTheSamePixelsAsOneTextureAtATime) {
         renderer.render();
         return testsupport::readScreen().crop(0, 768 - 300, 300, 300);
     };
-    const testsupport::Pixels batched = frame(0);
+    const testsupport::Pixels batched = frame(4);
     EXPECT_EQ(renderer.getDrawnBatches(), 2u);  // the standard program's quads, then the grey ones
     const testsupport::Pixels single = frame(1);
     EXPECT_EQ(renderer.getDrawnBatches(), 40u);
@@ -625,7 +633,8 @@ TEST_F(RendererTest, TextureSlotsFollowTheDriverAndTheLimit) {
         unsigned limit;
         unsigned slots;
     };
-    const Case cases[] = {{0, driver}, {1, 1}, {3, 3}, {driver, driver}, {1000, driver}};
+    const unsigned standard = Renderer::contextTextureSlots();
+    const Case cases[] = {{0, standard}, {1, 1}, {3, 3}, {driver, driver}, {1000, driver}};
     GLuint textures[4] = {texture(Color4B::RED), texture(Color4B::GREEN), texture(Color4B::BLUE),
                           texture(Color4B::WHITE)};
     for (const Case& c : cases) {
@@ -646,6 +655,72 @@ TEST_F(RendererTest, TextureSlotsFollowTheDriverAndTheLimit) {
         EXPECT_EQ(renderer.getDrawnBatches(), (12 + perBatch - 1) / perBatch) << "limit " << c.limit;
     }
     renderer.setTextureSlotLimit(0);
+}
+
+TEST(RendererSlotsTest, SoftwareRasterisersDrawOneTextureACallAndGPUsAtMostFour) {
+    struct Case {
+        const char* renderer;
+        unsigned units;
+        unsigned slots;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", 16, 1},
+        {"softpipe", 16, 1},
+        {"Mesa DRI swrast", 8, 1},
+        {"Google SwiftShader", 16, 1},
+        {"Mali-G52", 16, 4},
+        {"Adreno (TM) 618", 16, 4},
+        {"a GPU with two units", 2, 2},
+        {nullptr, 8, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Renderer::defaultTextureSlots(c.renderer, c.units), c.slots)
+            << (c.renderer ? c.renderer : "no name");
+}
+
+// Large quads pay a multi-texture program's price on every pixel: they draw with the one-texture
+// program in a call of their own, while small ones around them still share batches, and every quad
+// shows its own texture.
+TEST_F(RendererTest, LargeQuadsNeverDrawInAMultiTextureBatch) {
+    GLuint a = texture(Color4B::RED), b = texture(Color4B::GREEN);
+    struct Quad {
+        GLuint texture;
+        float size;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+        size_t batches;
+    };
+    const float small = 20, large = 100;  // 400 and 10000 pixels
+    const Case cases[] = {
+        {"small ones share", {{a, small}, {b, small}, {a, small}, {b, small}}, 1},
+        {"large ones each alone", {{a, large}, {b, large}, {a, large}}, 3},
+        {"a large one ends the shared batch", {{a, small}, {b, small}, {a, large}, {b, small}}, 3},
+        {"a large one joins a one-texture batch", {{a, small}, {a, large}, {a, small}}, 1},
+        {"that batch then takes no other texture", {{a, small}, {a, large}, {b, small}}, 2},
+    };
+    for (const Case& c : cases) {
+        testsupport::clearScreen(Color4B::BLACK);
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        for (size_t i = 0; i < c.quads.size(); ++i)
+            quads.push_back(
+                quadAt(20.f + static_cast<float>(i) * 110.f, 200, c.quads[i].size, c.quads[i].size));
+        std::vector<QuadCommand> commands(quads.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            commands[i].init(0, c.quads[i].texture, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i],
+                             1, Mat4::IDENTITY);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnBatches(), c.batches) << c.what;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Color4B want = c.quads[i].texture == a ? Color4B::RED : Color4B::GREEN;
+            const Color4B seen = screenPixelAt(25 + static_cast<int>(i) * 110, 205);
+            EXPECT_TRUE(near(seen, want)) << c.what << ", quad " << i << ": " << describe(seen);
+        }
+    }
 }
 
 // Which programs get a multi-texture form: the standard sprite program and the grey ones, and any
