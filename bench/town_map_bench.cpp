@@ -41,6 +41,7 @@
 #include "support/Probe.h"
 #include "support/game/GameStage.h"
 #include "support/town/TownRoad.h"
+#include "town/dressup/P030.h"
 #include "town/entry/ScreenEntry.h"
 #include "town/map/P000.h"
 
@@ -133,7 +134,7 @@ Figures measure(int frames, int width, int height, Move move) {
         f.batches += static_cast<double>(renderer->getDrawnBatches());
     };
     // Warm-up: caches filled, and no queued frame lands in the first measured one.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 20; ++i) {
         move(i);
         frame(false);
     }
@@ -262,6 +263,9 @@ int main(int argc, char** argv) {
         }
     }
     if (ScreenRegistry::registeredNumbers().empty()) return 1;
+    // Named here so that the linker keeps the dress-up room's entry.
+    static volatile PLoader::CreateSceneSelector room = &P030::createSceneNode;
+    (void)room;
     if (!o.scene.empty()) return runScene(o);
 
     // Every screen in a fresh process: one game boot each, as the game boots once.
