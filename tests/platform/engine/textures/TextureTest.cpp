@@ -145,6 +145,11 @@ TEST_F(TextureTest, OpaqueOnlyWhileEveryPixelIsOpaque) {
     Image* solidAgain = twoRowImage(solid, solid);
     texture->rz_replaceTextureFromImage(solidAgain);
     EXPECT_TRUE(texture->isOpaque()) << "replaced by opaque pixels";
+    texture->setDrawnInto();
+    EXPECT_FALSE(texture->isOpaque()) << "drawn into";
+    texture->rz_replaceTextureFromImage(solidAgain);
+    EXPECT_FALSE(texture->isOpaque()) << "drawn into, then replaced: still unknown";
+    EXPECT_EQ(texture->getContentBox(), Rect(0, 0, 1, 2));
     texture->release();
     image->release();
     solidAgain->release();
