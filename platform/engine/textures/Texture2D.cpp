@@ -91,7 +91,9 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
                         static_cast<size_t>(pixelsWide) * 4);
     // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box stays a
     // safe bound.
-    _contentBox = contentBox(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
+    // An opaque picture fills its box: no second pass over its pixels.
+    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh))
+                          : contentBox(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
     if (_drawnInto) setDrawnInto();
     return true;
 }
@@ -183,7 +185,9 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     _antialias = true;
     _opaque = allOpaque(image->getData(), image->getWidth(), image->getHeight(),
                         static_cast<size_t>(image->getWidth()) * 4);
-    _contentBox = contentBox(image->getData(), image->getWidth(), image->getHeight());
+    _contentBox =
+        _opaque ? Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()))
+                : contentBox(image->getData(), image->getWidth(), image->getHeight());
     if (_drawnInto) setDrawnInto();
 }
 
