@@ -69,7 +69,7 @@ public:
         std::string text;
         Paint fill, outline, ink;
         double width = 2, rotate = 0, alpha = 1, textSize = 0;
-        bool flipX = false, flipY = false, roundEnds = true;
+        bool flipX = false, flipY = false, roundEnds = true, stretch = false;
     };
 
 private:
