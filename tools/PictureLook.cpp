@@ -511,13 +511,18 @@ std::vector<std::string> PictureLook::texts() const {
     return out;
 }
 
-bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::string* error) const {
+bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::string* error,
+                       std::vector<PackPicture::LabelMark>* marks) const {
+    PackPicture::LabelMark mark;
+    auto keep = [&](bool drawn) {
+        if (drawn && marks) marks->push_back(mark);
+    };
     const int w = canvas->width(), h = canvas->height();
     if (w <= 0 || h <= 0) return true;
     if (_layers.empty()) {
         canvas->fillShape(0, 0, w, h, _shape, _color);
         // The label names the node the picture stands in for: the file's own name by default.
-        canvas->drawLabel(0, 0, w, h, _label, labelFont);
+        keep(canvas->drawLabel(0, 0, w, h, _label, labelFont, nullptr, 0, &mark));
         return true;
     }
     const double vw = _view[0] > 0 ? _view[0] : w, vh = _view[1] > 0 ? _view[1] : h;
@@ -645,13 +650,13 @@ bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::s
                          std::max(1, static_cast<int>(std::lround(fill.from[1] * 255))),
                          std::max(1, static_cast<int>(std::lround(fill.from[2] * 255)))};
             const double scale = std::min(w / vw, h / vh);
-            canvas->drawLabel(
+            keep(canvas->drawLabel(
                 static_cast<int>(std::lround(t.box[0])), static_cast<int>(std::lround(t.box[1])),
                 static_cast<int>(std::lround(t.box[2])), static_cast<int>(std::lround(t.box[3])),
                 t.layer->text, labelFont, fill.kind == Paint::Kind::Solid ? &given : nullptr,
-                static_cast<int>(std::lround(t.layer->textSize * scale)));
+                static_cast<int>(std::lround(t.layer->textSize * scale)), &mark));
         }
-        canvas->drawLabel(0, 0, w, h, _label, labelFont);
+        keep(canvas->drawLabel(0, 0, w, h, _label, labelFont, nullptr, 0, &mark));
     }
     cairo_surface_destroy(surface);
     return ok;
