@@ -566,9 +566,12 @@ bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::s
             const double gw = cairo_image_surface_get_width(glyph),
                          gh = cairo_image_surface_get_height(glyph);
             // A stretched glyph fills its box; it is for pictures that are themselves stretched
-            // into a slot of another shape.
-            const double sx = layer.stretch ? b[2] / gw : std::min(b[2] / gw, b[3] / gh);
-            const double sy = layer.stretch ? b[3] / gh : sx;
+            // into a slot of another shape. Otherwise the glyph keeps its own shape on the canvas
+            // even where the view's units are wider than they are tall.
+            const double kx = w / vw, ky = h / vh;
+            const double fit = std::min(b[2] * kx / gw, b[3] * ky / gh);
+            const double sx = layer.stretch ? b[2] / gw : fit / kx;
+            const double sy = layer.stretch ? b[3] / gh : fit / ky;
             cairo_translate(cr, b[0] + (b[2] - gw * sx) / 2, b[1] + (b[3] - gh * sy) / 2);
             cairo_scale(cr, sx, sy);
             cairo_pattern_t* source = cairo_pattern_create_for_surface(glyph);
