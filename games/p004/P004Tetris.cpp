@@ -157,7 +157,10 @@ void P004::addTetrisToScene(const std::vector<int>& types) {
         TetrisSprite* piece = TetrisSprite::create(types[i], false);
         if (!piece) continue;
         if (!drawnSquares(types[i]).empty()) {
-            piece->setOpacity(0);
+            // The box picture only gives the piece its size and touch area; the cells draw the
+            // shape. The box is blended away rather than faded, since a faded piece would fade its
+            // cells with it.
+            piece->setBlendFunc(engine::BlendFunc{engine::blend::ZERO, engine::blend::ONE});
             addCells(piece, types[i], false);
         }
         piece->setPosition(starts[i]);

@@ -12,6 +12,7 @@
 #include "core/hand/VimsyHand.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/label/Label.h"
 #include "engine/node/Node.h"
 #include "engine/sprites/RenderTexture.h"
 #include "framework/layers/RZLayer.h"
@@ -44,6 +45,12 @@ protected:
         ASSERT_TRUE(stepUntil(
             driver(), [crack] { return RZBase::convertToRZBase(crack)->isEnabled(); }, 4000));
         snap("crack");
+        // The brushes wait out of sight until the painting; the idle tools lie whole in the window.
+        EXPECT_FALSE(testsupport::worldRect(closeUpNode("brushLayer")).intersectsRect(visible()))
+            << testsupport::describe(closeUpNode("brushLayer"));
+        for (engine::Node* tool : {closeUpNode("planer"), closeUpNode("polisherLayer"),
+                                   static_cast<engine::Node*>(game()->getWrench()), game()->getHammer()})
+            EXPECT_TRUE(inside(visible(), testsupport::worldRect(tool))) << testsupport::describe(tool);
         ASSERT_TRUE(driver().tap(crack));
     }
 
@@ -54,6 +61,26 @@ protected:
             if (screw == 1) snap("unscrewing");
             turnScrew(true, P001::kBackboardDrop);
             if (HasFatalFailure()) return;
+        }
+    }
+
+    // The raised screws cover nothing written on the close-up.
+    void expectNoWordsUnderTheScrews() {
+        TQModalDialogEx* dialog = game()->getScrewsDialog();
+        ASSERT_NE(dialog, nullptr);
+        std::vector<engine::Node*> open{dialog}, labels;
+        while (!open.empty()) {
+            engine::Node* n = open.back();
+            open.pop_back();
+            if (dynamic_cast<engine::Label*>(n) && isShown(n)) labels.push_back(n);
+            for (engine::Node* child : n->getChildren()) open.push_back(child);
+        }
+        for (int i = 1; i <= 4; ++i) {
+            engine::Node* head = Driver::find(dialog, "screw0" + std::to_string(i) + "/screw01_3");
+            ASSERT_NE(head, nullptr);
+            for (engine::Node* label : labels)
+                EXPECT_FALSE(testsupport::worldRect(head).intersectsRect(testsupport::worldRect(label)))
+                    << "screw " << i << " covers " << testsupport::describe(label);
         }
     }
 
@@ -130,6 +157,15 @@ protected:
         ASSERT_TRUE(waitForStep(P001::kPainting, 8000));
         testsupport::stepMs(driver(), 3000);
         snap("painting");
+        // Every brush is whole in the window and clear of the back button.
+        const engine::Rect back = testsupport::worldRect(game()->getBackButton());
+        for (int b = 0; b <= 8; ++b) {
+            engine::Node* brush = closeUpNode(b == 0 ? std::string("eraser") : "brush_0" + std::to_string(b));
+            ASSERT_NE(brush, nullptr);
+            const engine::Rect r = testsupport::worldRect(brush);
+            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(brush);
+            EXPECT_FALSE(r.intersectsRect(back)) << brush->getName() << " lies under the back button";
+        }
         ASSERT_TRUE(driver().tap(closeUpNode("brush_03")));
         driver().step(30);
         EXPECT_EQ(game()->getCurrentBrush(), closeUpNode("brush_03"));
@@ -165,7 +201,10 @@ protected:
         for (int screw = 1; screw <= 4; ++screw) {
             SCOPED_TRACE("screw " + std::to_string(screw));
             ASSERT_TRUE(waitForStep(P001::kScrewingIn, 8000));
-            if (screw == 1) snap("screwing_in");
+            if (screw == 1) {
+                snap("screwing_in");
+                expectNoWordsUnderTheScrews();
+            }
             turnScrew(false, P001::kScrewsIn);
             if (HasFatalFailure()) return;
         }

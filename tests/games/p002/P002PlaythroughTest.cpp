@@ -221,7 +221,22 @@ protected:
             engine::Node* nail = g->getCurrentNail();
             const size_t left = g->getNailsLeft();
             const int count = g->getKnockCount();
-            if (!missed) look("workbench_nails");
+            if (!missed) {
+                look("workbench_nails");
+                // The board row has left: nothing of it shows at the window's edge.
+                const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+                const engine::Size sz = engine::Director::getInstance()->getVisibleSize();
+                const engine::Rect window(o.x, o.y, sz.width, sz.height);
+                for (int p = 0; p < 5; ++p) {
+                    engine::Node* pair = g->getPairNode(p);
+                    if (!pair || !testsupport::isShown(pair)) continue;
+                    for (engine::Node* board : pair->getChildren())
+                        EXPECT_FALSE(testsupport::isShown(board) &&
+                                     testsupport::worldRect(board).intersectsRect(window))
+                            << "a board of the row shows during the nailing: "
+                            << testsupport::describe(board);
+                }
+            }
             if (!missed) {
                 // One knock far from the nail is not counted.
                 ASSERT_TRUE(waitFor([g, nail] {

@@ -66,6 +66,16 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
         engine::Node* piece = bridge->getCurrentPiece();
         engine::Node* target = bridge->getCurrentTarget();
         ASSERT_EQ(piece->getName(), target->getName());
+        // The piece hangs from the hook, whole in the window, so a player aims the piece itself.
+        ASSERT_TRUE(waitFor([bridge] { return enabled(bridge->getTapArea()); }, 8000));
+        auto* hook = dynamic_cast<RZSkeletonAnimation*>(bridge->getHanger()->getChildByName("hook"));
+        ASSERT_NE(hook, nullptr);
+        const std::string bone = "rail_0" + std::to_string(bridge->getChosenStyle() + 1);
+        for (int frame = 0; frame < 90; frame += 30) {
+            EXPECT_LT(worldOf(piece).distance(hook->getBoneWorldPosition(bone)), 1.5f) << "frame " << frame;
+            driver().step(30);
+        }
+        EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
         ASSERT_NO_FATAL_FAILURE(dropPiece(true));
         ASSERT_TRUE(
             waitFor([bridge, n] { return bridge->getPiecesLeft() == static_cast<size_t>(3 - n); }, 8000));
@@ -95,13 +105,19 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(waitFor([board] { return enabled(board); }, 8000));
     engine::Node* plank = deck("block_01");
     const engine::Vec2 home = worldOf(plank);
-    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, deck(stoneOfPlank(5))));
+    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, bridge->getGhostBlock(4)));
     ASSERT_TRUE(waitFor([plank] { return enabled(plank); }, 2000));
     EXPECT_LT(worldOf(plank).distance(home), 1.f);
     EXPECT_EQ(bridge->getBlocksLeft(), 5u);
     ASSERT_NO_FATAL_FAILURE(layPlanks());
 
-    // The wiping, until at most a tenth of the dirt is left.
+    // The wiping, until at most a tenth of the dirt is left. The dirt is drawn where the dirty
+    // deck is.
+    ASSERT_TRUE(waitFor([bridge] { return bridge->isCleanActive(); }, 12000));
+    const engine::Rect drawn = dirtOnScreen(), deckDirt = testsupport::worldRect(deck("blot"));
+    EXPECT_NEAR(drawn.getMinX(), deckDirt.getMinX(), 1.f);
+    EXPECT_NEAR(drawn.getMinY(), deckDirt.getMinY(), 1.f);
+    EXPECT_NEAR(drawn.size.width, deckDirt.size.width, 1.f);
     ASSERT_NO_FATAL_FAILURE(wipeDirt());
     EXPECT_GT(bridge->getDirtInitialCount(), 0);
     EXPECT_LE(bridge->getDirtLeftCount() * 10, bridge->getDirtInitialCount());

@@ -73,6 +73,13 @@ protected:
     ::testing::AssertionResult until(const std::function<bool()>& done, int limitMs) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return where(); });
     }
+    // Pixels are read by design-space point only where the window shows the design from its
+    // corner.
+    bool pixelsReadable() const { return visible().origin == engine::Vec2::ZERO; }
+    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    }
     engine::Rect visible() const {
         const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
         const engine::Size s = engine::Director::getInstance()->getVisibleSize();
@@ -127,6 +134,21 @@ protected:
         static const char* const kShots[3] = {"puzzle_fruit", "puzzle_fruit_again", "puzzle_parts"};
         if (stageCounter != 1) snap(kShots[stageCounter]);
         const std::vector<TetrisSprite*> pieces = game()->getPieces();
+        // Every waiting piece is drawn whole in the window, the L and T shapes cell by cell: each
+        // cell shows its fruit's colour where it lies.
+        for (TetrisSprite* piece : pieces) {
+            EXPECT_GE(testsupport::opacityOf(piece), 77) << testsupport::describe(piece);
+            EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
+            for (engine::Node* cell : piece->getChildren()) {
+                if (!dynamic_cast<RZSprite*>(cell)) continue;
+                EXPECT_GE(testsupport::opacityOf(cell), 77) << "a cell of kind " << piece->getType();
+                if (!pixelsReadable()) continue;
+                const engine::Color4B seen = driver().pixelAt(centreOf(cell));
+                const engine::Color4B backdrop = driver().pixelAt(visible().origin + engine::Vec2(4.f, 4.f));
+                EXPECT_FALSE(seen.r == backdrop.r && seen.g == backdrop.g && seen.b == backdrop.b)
+                    << "a cell of kind " << piece->getType() << " shows the backdrop";
+            }
+        }
         for (TetrisSprite* piece : pieces) {
             const int type = piece->getType();
             const int anchor = type > 9 ? TetrisRules::getShadowPos(type - 9)
@@ -190,6 +212,11 @@ protected:
         ASSERT_TRUE(driver().tap(scene("canvas")));
         ASSERT_TRUE(until([this] { return game()->getRopeState() == 0; }, 20000));
         snap("hunt");
+        for (RZLayer* rope : game()->getRopes()) {
+            const engine::Vec2 at = worldOf(rope);
+            EXPECT_TRUE(at.x > visible().getMinX() + 30.f && at.x < visible().getMaxX() - 30.f)
+                << "a rope hangs at x " << at.x << " outside the window";
+        }
         ASSERT_NO_FATAL_FAILURE(catchToppings(8));
         // The plate stops in the middle and the dish comes in.
         engine::Node* dish = pop2("plate_part");
@@ -221,6 +248,14 @@ protected:
             8000));
         ASSERT_TRUE(until([brush] { return brush->getNumberOfRunningActions() == 0; }, 4000));
         snap("painting");
+        // Every painting tool is whole in the window and clear of the back button.
+        const engine::Rect back = testsupport::worldRect(game()->getBackButton());
+        for (const char* name :
+             {"eraser", "brush_01", "brush_02", "brush_03", "brush_04", "brush_05", "brush_06"}) {
+            const engine::Rect r = testsupport::worldRect(pop2(name));
+            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(pop2(name));
+            EXPECT_FALSE(r.intersectsRect(back)) << name << " lies under the back button";
+        }
         ASSERT_TRUE(driver().tap(brush));
         EXPECT_EQ(game()->getSelectedTool(), 1);
         const engine::Rect area = testsupport::worldRect(board);

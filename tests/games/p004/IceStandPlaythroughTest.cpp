@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,24 @@ TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
         },
         4000));
     EXPECT_FLOAT_EQ(stand->getBoardTexture()->getScale(), 0.46f);
+    // The painted sign shows on the stand: inside it the paint, not the frame under it nor the
+    // plain board.
+    driver().step(40);
+    if (pixelsReadable()) {
+        const engine::Rect sign = testsupport::worldRect(stand->getBoardTexture());
+        int painted = 0;
+        for (float fx : {0.25f, 0.5f, 0.75f})
+            for (float fy : {0.3f, 0.7f}) {
+                const engine::Color4B c = driver().pixelAt(engine::Vec2(
+                    sign.getMinX() + sign.size.width * fx, sign.getMinY() + sign.size.height * fy));
+                const bool frame =
+                    std::abs(c.r - 160) < 20 && std::abs(c.g - 130) < 20 && std::abs(c.b - 100) < 20;
+                const bool plain =
+                    std::abs(c.r - 235) < 20 && std::abs(c.g - 215) < 20 && std::abs(c.b - 170) < 20;
+                if (!frame && !plain) ++painted;
+            }
+        EXPECT_GE(painted, 4) << "the sign on the stand shows its paint";
+    }
 
     // The new part in, a cone of the second flavour handed over; the next button ends the game.
     ASSERT_NO_FATAL_FAILURE(serveIceCream());
