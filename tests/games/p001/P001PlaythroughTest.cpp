@@ -111,9 +111,10 @@ protected:
         ASSERT_NE(slots, nullptr);
         std::vector<engine::Node*> list(pieces->getChildren().begin(), pieces->getChildren().end());
         for (engine::Node* piece : list) {
-            engine::Node* slot = Driver::find(slots, "board_fine_" + std::to_string(piece->getTag()));
-            ASSERT_NE(slot, nullptr) << "piece tag " << piece->getTag();
-            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, slot));
+            // The places themselves are not drawn; each shows the ghost of its piece's mark.
+            engine::Node* mark = Driver::find(slots, "slot_number_" + std::to_string(piece->getTag()));
+            ASSERT_NE(mark, nullptr) << "piece tag " << piece->getTag();
+            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, mark));
             testsupport::stepMs(driver(), 400);
         }
     }
