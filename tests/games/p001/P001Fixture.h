@@ -23,11 +23,12 @@
 
 // The game booted on the built pack, played from the map: each helper plays one stage the way a
 // child would (positions read from the screen) and waits until the game has moved on.
-class P001Fixture : public ::testing::Test {
+// Every test runs at each window shape.
+class P001Fixture : public ::testing::TestWithParam<testsupport::WindowShape> {
 protected:
     void SetUp() override {
         random = std::make_unique<testsupport::RandomStandIn>(1);
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(GetParam());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }

@@ -269,9 +269,10 @@ protected:
     }
 };
 
-TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a place drawn at opacity 0 (board_fine_1)";
-    goldens = true;
+// At every window shape (a 4:3 window cuts the design's sides, a long phone its top and bottom)
+// every stage is played by what a finger reaches; the stages' looks are compared at the design size.
+TEST_P(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
+    goldens = std::string(GetParam().name) == testsupport::windowShapes().front().name;
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     const auto before = stage->storeContents();
@@ -292,22 +293,7 @@ TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 1), 0);
 }
 
-// A 4:3 window shows less of the width: the scene is cut at both sides and everything a stage
-// compares must still meet.
-TEST_F(P001Playthrough, TheWholeGameAlsoPlaysInAFourToThreeWindow) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a place drawn at opacity 0 (board_fine_1)";
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    view->setFrameSize(1024.f, 768.f);
-    openFromMap();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NEAR(engine::Director::getInstance()->getVisibleSize().width, 1024.f, 1.f);
-    playWholeGame();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(game()->isGameFinished());
-    view->setFrameSize(1363.f, 768.f);
-}
-
-TEST_F(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
+TEST_P(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     tapCrack();
@@ -320,5 +306,7 @@ TEST_F(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> 1\n");
     EXPECT_NE(GameManager::getInstance()->getGameByGameNunber(1), nullptr);
 }
+
+INSTANTIATE_AT_WINDOW_SHAPES(P001Playthrough);
 
 }  // namespace

@@ -34,8 +34,10 @@
 // each stage with a player's touches only, every point read from the node tree.
 class BridgeFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; the design's unless a suite runs at every shape.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -202,7 +204,8 @@ protected:
             << game()->getCementGrid().emptyCells();
     }
 
-    // Each plank dropped on the middle of the place that glows for it while it is carried.
+    // Each plank dropped on the middle of its place, which the cement shows as an outline (and
+    // which glows while its plank is carried).
     void layPlanks() {
         P003* g = game();
         engine::Node* board = deck("board");
@@ -213,7 +216,7 @@ protected:
             ASSERT_NE(block, nullptr);
             ASSERT_NE(g->getGhostBlock(b - 1), nullptr);
             ASSERT_TRUE(waitFor([block] { return enabled(block); }, 2000));
-            ASSERT_TRUE(testsupport::dragOnto(driver(), block, g->getGhostBlock(b - 1)));
+            ASSERT_TRUE(testsupport::dragOnto(driver(), block, g->getGhostBlock(b - 1), deck("hole_cement")));
             ASSERT_EQ(g->getBlocksLeft(), static_cast<size_t>(5 - b)) << "the plank is taken where it glows";
             testsupport::stepMs(driver(), 400);
         }

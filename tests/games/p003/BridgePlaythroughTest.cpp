@@ -15,24 +15,15 @@ namespace {
 
 using testsupport::isShown;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class BridgePlaythrough : public BridgeFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches at every window shape (a 4:3 window crops the design's
+// sides, a long phone its top and bottom).
+class BridgePlaythrough : public BridgeFixture,
+                          public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        BridgeFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-    }
-    void TearDown() override {
-        frame.reset();
-        BridgeFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
 TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a hidden place (the deck's crack12)";
     testsupport::RandomStandIn random(3);
     openBridge();
     GameManager* manager = GameManager::getInstance();
@@ -106,7 +97,9 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(waitFor([board] { return enabled(board); }, 8000));
     engine::Node* plank = deck("block_01");
     const engine::Vec2 home = worldOf(plank);
-    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, bridge->getGhostBlock(4)));
+    // The other plank's place glows only while its own plank is carried: the child aims at the
+    // cement there.
+    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, bridge->getGhostBlock(4), deck("hole_cement")));
     ASSERT_TRUE(waitFor([plank] { return enabled(plank); }, 2000));
     EXPECT_LT(worldOf(plank).distance(home), 1.f);
     EXPECT_EQ(bridge->getBlocksLeft(), 5u);
@@ -183,11 +176,6 @@ TEST_P(BridgePlaythrough, TheBackButtonMidGameLeavesWithNothingButTheStyle) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 3), 1) << "the bridge is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BridgePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(BridgePlaythrough);
 
 }  // namespace

@@ -35,8 +35,10 @@
 // the node tree, nothing of the game's is called or set.
 class IceStandFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; the design's unless a suite runs at every shape.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -73,9 +75,6 @@ protected:
     ::testing::AssertionResult until(const std::function<bool()>& done, int limitMs) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return where(); });
     }
-    // Pixels are read by design-space point only where the window shows the design from its
-    // corner.
-    bool pixelsReadable() const { return visible().origin == engine::Vec2::ZERO; }
     static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
         return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
                inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
@@ -142,7 +141,6 @@ protected:
             for (engine::Node* cell : piece->getChildren()) {
                 if (!dynamic_cast<RZSprite*>(cell)) continue;
                 EXPECT_GE(testsupport::opacityOf(cell), 77) << "a cell of kind " << piece->getType();
-                if (!pixelsReadable()) continue;
                 const engine::Color4B seen = driver().pixelAt(centreOf(cell));
                 const engine::Color4B backdrop = driver().pixelAt(visible().origin + engine::Vec2(4.f, 4.f));
                 EXPECT_FALSE(seen.r == backdrop.r && seen.g == backdrop.g && seen.b == backdrop.b)
