@@ -8,6 +8,8 @@
 #include "core/day/Building.h"
 #include "core/day/Game.h"
 #include "core/day/GameManager.h"
+#include "core/widgets/TQPopupMenu.h"
+#include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
 #include "support/Monkey.h"
 #include "town/phone/Task.h"
@@ -235,6 +237,34 @@ TEST_P(Map, ThePhoneOpensOverTheMapAndClosingItHandsTheMapBack) {
     EXPECT_TRUE(stepUntil(
         driver(), [&] { return findTask(m) == nullptr; }, 3000))
         << "the closed phone stays over the map";
+}
+
+// The corner buttons keep to the window's corners at every shape, under a finger: the menu's
+// button on the left, the phone on the right.
+TEST_P(Map, TheCornerButtonsAreInTheWindowsCornersUnderAFinger) {
+    P000* m = map();
+    const engine::Rect w = driver().visibleWindow();
+    EXPECT_TRUE(driver().reaches(m->getPhoneIcon()));
+    const engine::Vec2 phone = testsupport::Driver::pointOf(m->getPhoneIcon());
+    EXPECT_GT(phone.x, w.getMaxX() - 300.f);
+    EXPECT_GT(phone.y, w.getMaxY() - 150.f);
+    // The menu's own button: its first shown button.
+    std::function<engine::Node*(engine::Node*)> menuOf = [&](engine::Node* n) -> engine::Node* {
+        if (dynamic_cast<TQPopupMenu*>(n)) return n;
+        for (engine::Node* c : n->getChildren())
+            if (engine::Node* f = menuOf(c)) return f;
+        return nullptr;
+    };
+    engine::Node* menu = menuOf(m);
+    ASSERT_NE(menu, nullptr);
+    engine::Node* button = nullptr;
+    for (engine::Node* c : menu->getChildren())
+        if (!button && testsupport::isShown(c) && dynamic_cast<RZButton*>(c)) button = c;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(driver().reaches(button));
+    const engine::Vec2 at = testsupport::Driver::pointOf(button);
+    EXPECT_LT(at.x, w.getMinX() + 150.f);
+    EXPECT_GT(at.y, w.getMaxY() - 150.f);
 }
 
 TEST_P(Map, Monkey) {
