@@ -6,6 +6,10 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "framework/base/RZBase.h"
+#include "framework/utils/RZUtils.h"
 
 namespace testsupport {
 
@@ -22,6 +26,13 @@ uint32_t monkeySeed(uint32_t fallback) {
     const char* text = std::getenv("MIREL_MONKEY_SEED");
     if (!text || !*text) return fallback;
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+float monkeyBackShare(float fallback) {
+    const char* text = std::getenv("MIREL_MONKEY_BACK_SHARE");
+    if (!text || !*text) return fallback;
+    const float share = std::strtof(text, nullptr);
+    return share >= 0.f && share <= 1.f ? share : fallback;
 }
 
 bool isErrorLine(int priority, const std::string& message) {
@@ -60,6 +71,12 @@ bool isErrorLine(int priority, const std::string& message) {
         }
     };
 
+    // The soft-lock watch: game time since a touch was last taken or the screen changed.
+    uint64_t taken = RZBase::takenTouchCount();
+    engine::Scene* shown = engine::Director::getInstance()->getRunningScene();
+    int64_t lastProgress = RZUtils::millisecond();
+    std::string softLock;
+
     for (int i = 0; i < options.actions; ++i) {
         const float pick = unit(random);
         if (pick < options.backShare) {
@@ -74,10 +91,21 @@ bool isErrorLine(int priority, const std::string& message) {
         driver.step(options.frameStep);
         if (options.afterEach) options.afterEach(i);
         collect(i);
+        engine::Scene* now = engine::Director::getInstance()->getRunningScene();
+        if (RZBase::takenTouchCount() != taken || now != shown) {
+            taken = RZBase::takenTouchCount();
+            shown = now;
+            lastProgress = RZUtils::millisecond();
+        } else if (RZUtils::millisecond() - lastProgress > kSoftLockMs) {
+            softLock = "soft lock: no touch taken for " + std::to_string(kSoftLockMs / 1000) +
+                       " s of game time, up to action " + std::to_string(i);
+            break;
+        }
     }
     engine::LogSink::setCapture(false);
-    if (errors.empty()) return ::testing::AssertionSuccess();
+    if (errors.empty() && softLock.empty()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
+    if (!softLock.empty()) failure << softLock << " with seed " << options.seed << ". ";
     failure << errors.size() << " error line(s) with seed " << options.seed << ":";
     for (const std::string& e : errors) failure << "\n  " << e;
     return failure;
