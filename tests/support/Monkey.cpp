@@ -45,6 +45,22 @@ bool isErrorLine(int priority, const std::string& message) {
     return false;
 }
 
+namespace {
+
+// Where a child would try when nothing seems to answer: the centres of the framework nodes on stage
+// that are enabled, shown, inside the area and take touches.
+void collectTakers(engine::Node* node, const engine::Rect& area, std::vector<Vec2>& out) {
+    if (!node || !node->isVisible()) return;
+    RZBase* base = RZBase::convertToRZBase(node);
+    if (base && base->isEnabled() && (base->isClickAble() || base->isMoveAble())) {
+        const Vec2 at = Driver::pointOf(node);
+        if (area.containsPoint(at)) out.push_back(at);
+    }
+    for (engine::Node* child : node->getChildren()) collectTakers(child, area, out);
+}
+
+}  // namespace
+
 ::testing::AssertionResult runMonkey(Driver& driver, const MonkeyOptions& options) {
     if (!driver.ready()) return ::testing::AssertionFailure() << "no headless GL";
     engine::Rect area = options.area;
@@ -97,8 +113,26 @@ bool isErrorLine(int priority, const std::string& message) {
             shown = now;
             lastProgress = RZUtils::millisecond();
         } else if (RZUtils::millisecond() - lastProgress > kSoftLockMs) {
+            // Random fingers miss small things: before calling it a lock, a tap on each thing that
+            // says it answers (a few dozen at most).
+            std::vector<Vec2> takers;
+            collectTakers(now, area, takers);
+            std::shuffle(takers.begin(), takers.end(), random);
+            if (takers.size() > 40) takers.resize(40);
+            for (const Vec2& at : takers) {
+                driver.tap(at);
+                driver.step(options.frameStep);
+                if (RZBase::takenTouchCount() != taken) break;
+            }
+            collect(i);
+            if (RZBase::takenTouchCount() != taken) {
+                taken = RZBase::takenTouchCount();
+                lastProgress = RZUtils::millisecond();
+                continue;
+            }
             softLock = "soft lock: no touch taken for " + std::to_string(kSoftLockMs / 1000) +
-                       " s of game time, up to action " + std::to_string(i);
+                       " s of game time, up to action " + std::to_string(i) + ", nor by a tap on any of " +
+                       std::to_string(takers.size()) + " things that answer";
             break;
         }
     }

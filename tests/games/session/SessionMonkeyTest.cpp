@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "support/Monkey.h"
 #include "support/game/GameStage.h"
@@ -31,7 +34,19 @@ TEST(Session, MonkeyFromTheHomePageAcrossTheGame) {
     // Back presses leave games and close layers; a few more than on one screen keep the session
     // moving between screens.
     options.backShare = testsupport::monkeyBackShare(0.1f);
+    std::map<int, int> visits;
+    int last = -2;
+    options.afterEach = [&](int) {
+        const int now = stage->screenNumber();
+        if (now != last) ++visits[now];
+        last = now;
+    };
     EXPECT_TRUE(testsupport::runMonkey(stage->driver(), options));
+    // Where the touches went, for whoever reads a long run.
+    std::string seen;
+    for (const auto& [screen, times] : visits)
+        seen += " " + std::to_string(screen) + "x" + std::to_string(times);
+    std::printf("[ note ] %d touches; screens entered (number x times):%s\n", options.actions, seen.c_str());
 }
 
 }  // namespace
