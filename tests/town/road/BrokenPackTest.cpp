@@ -9,6 +9,8 @@
 #include "RoadFixture.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
 #include "support/Driver.h"
 
 namespace {
@@ -58,19 +60,36 @@ protected:
     std::string _copy;
 };
 
-// The finish screen without its layout: the result is kept, one line says why there is no show,
-// and the map comes back without a bag to take.
-TEST_F(BrokenPack, AFinishWithoutItsLayoutStillBringsTheMapBack) {
-    for (bool truncate : {false, true}) {
-        SCOPED_TRACE(truncate ? "truncated" : "removed");
-        if (truncate) {
-            // A fresh start on a fresh copy for the second kind.
+// The road with one overlay's layout spoilt: home page, map, a repair, its finish, the map again.
+// Each overlay that cannot read its layout says so in one line where it is opened (the reader's)
+// and lets the road go on; the finish keeps its result and skips its show, so no bag waits.
+TEST_F(BrokenPack, EveryOverlayWithoutItsLayoutLetsTheRoadGoOn) {
+    struct Case {
+        const char* file;
+        bool truncate;
+        // One per opening on this road: the loading overlay opens twice (to the map and back to
+        // it), the repair overlay once and once more as the game's curtain.
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"game/json/p041_finish.json", false, 1},
+        {"game/json/p041_finish.json", true, 1},
+        {"game/json/p045_loading.json", false, 2},
+        {"game/json/p046_loadingfix.json", true, 2},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.truncate ? " truncated" : " removed"));
+        if (!first) {
+            // A fresh start on a fresh copy for each kind.
             TearDown();
             SetUp();
         }
-        spoil("game/json/p041_finish.json", truncate);
+        first = false;
+        spoil(c.file, c.truncate);
         launchToHome();
         useCopy();
+        engine::LogSink::takeRecords();
         playToMap();
         std::vector<GameNumber> games = map()->getOfferedGames();
         ASSERT_FALSE(games.empty());
@@ -80,22 +99,72 @@ TEST_F(BrokenPack, AFinishWithoutItsLayoutStillBringsTheMapBack) {
         ASSERT_TRUE(stage->waitForScreen(g));
         auto* game = dynamic_cast<testsupport::StandInRepairGame*>(stage->screen());
         ASSERT_NE(game, nullptr);
-        engine::LogSink::takeRecords();
         const int smileys = GameManager::getInstance()->getSmileyCount();
         ASSERT_TRUE(driver().tap(game->getFinishButton()));
         EXPECT_EQ(GameManager::getInstance()->getSmileyCount(), smileys + 1) << "the result is kept";
-        ASSERT_TRUE(stage->waitForScreen(0, 8000)) << "the road goes on to the map";
-        waitForMapTaps();
+        if (std::string(c.file).find("p041") == std::string::npos) {
+            ASSERT_TRUE(road->collectAndReturn());
+        } else {
+            ASSERT_TRUE(stage->waitForScreen(0, 8000)) << "the road goes on to the map";
+            waitForMapTaps();
+        }
         size_t said = 0;
         std::string lines;
         for (const engine::LogRecord& r : engine::LogSink::takeRecords()) {
-            if (r.message.find("p041_finish.json") == std::string::npos) continue;
+            if (r.message.find(c.file) == std::string::npos) continue;
             ++said;
             lines += "\n  " + r.tag + ": " + r.message;
         }
-        EXPECT_EQ(said, 1u) << lines;
+        EXPECT_EQ(said, c.lines) << lines;
         const std::vector<GameNumber> left = map()->getOfferedGames();
         EXPECT_EQ(std::count(left.begin(), left.end(), g), 0) << "the repaired game is done";
+    }
+}
+
+// The layers the map opens over itself, each without its layout: the tap on its icon is answered
+// by one line, and the map runs on (it takes taps, and a flick glides, which its update does).
+TEST_F(BrokenPack, TheMapsOwnLayersWithoutTheirLayoutsHandTheMapBack) {
+    struct Case {
+        const char* file;
+        bool book;  // else the phone
+    };
+    const Case cases[] = {{"game/json/Book.json", true}, {"game/json/p060_phone.json", false}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        spoil(c.file, false);
+        launchToHome();
+        useCopy();
+        playToMap();
+        // A sticker got, so the book's icon shows.
+        GameManager::getInstance()->getOnePaster(0);
+        const GameNumber g = openGame(map()->getOfferedGames().front());
+        ASSERT_TRUE(stage->waitForScreen(g));
+        ASSERT_TRUE(driver().tap(stage->screen()->getBackButton()));
+        ASSERT_TRUE(stage->waitForScreen(0));
+        waitForMapTaps();
+        engine::LogSink::takeRecords();
+        P000* m = map();
+        ASSERT_TRUE(driver().tap(c.book ? static_cast<engine::Node*>(m->getBookIcon()) : m->getPhoneIcon()));
+        waitForMapTaps();
+        testsupport::stepMs(driver(), 1500);
+        EXPECT_TRUE(m->isCanClick());
+        size_t said = 0;
+        for (const engine::LogRecord& r : engine::LogSink::takeRecords())
+            said += r.message.find(c.file) != std::string::npos;
+        EXPECT_EQ(said, 1u);
+
+        const float before = m->getLayoutX();
+        ASSERT_TRUE(driver().drag(engine::Vec2(1000, 600), engine::Vec2(400, 600), 6, 6));
+        const float released = m->getLayoutX();
+        testsupport::stepMs(driver(), 1000);
+        EXPECT_LT(released, before);
+        EXPECT_LT(m->getLayoutX(), released - 20.f) << "the map glides: its update runs";
     }
 }
 
