@@ -122,8 +122,13 @@ void P000::onExit() {
         for (ThoughtBubble* bubble :
              {building->getBubble(), building->getModel() ? building->getModel()->getBubble() : nullptr})
             if (bubble) bubble->leaveScreen();
+        // The building's looks are this map's nodes, freed with it.
+        building->setBuild(nullptr);
+        building->setSpecial1(nullptr);
+        building->setSpecial2(nullptr);
     }
-    if (hero) releaseShared(hero->getClothBubble());
+    // The dress-up bubble's own timers belong to the hero; only its tap is the map's.
+    if (RZSprite* cloth = hero ? hero->getClothBubble() : nullptr) cloth->setOnClick(nullptr);
     for (Node* node : keep) {
         if (!node) continue;
         releaseShared(node);
