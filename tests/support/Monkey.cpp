@@ -10,6 +10,7 @@
 #include "engine/node/Scene.h"
 #include "framework/base/RZBase.h"
 #include "framework/utils/RZUtils.h"
+#include "support/Probe.h"
 
 namespace testsupport {
 
@@ -132,7 +133,8 @@ void collectTakers(engine::Node* node, const engine::Rect& area, std::vector<Vec
             }
             softLock = "soft lock: no touch taken for " + std::to_string(kSoftLockMs / 1000) +
                        " s of game time, up to action " + std::to_string(i) + ", nor by a tap on any of " +
-                       std::to_string(takers.size()) + " things that answer";
+                       std::to_string(takers.size()) + " things that answer; the screen:\n" +
+                       describeTree(now, 5);
             break;
         }
     }
