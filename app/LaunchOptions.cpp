@@ -8,7 +8,7 @@ namespace app {
 
 const char* LaunchOptions::usage() {
     return "options: --resources DIR  --layout game/json/FILE.json  --writable DIR  --size WxH  --frames N  "
-           "--screenshot FILE.png  --hidden  --fixed-step";
+           "--screenshot FILE.png  --tap X,Y@FRAME  --hidden  --fixed-step";
 }
 
 bool LaunchOptions::parse(int argc, char** argv) {
@@ -43,6 +43,16 @@ bool LaunchOptions::parse(int argc, char** argv) {
         } else if (!std::strcmp(arg, "--screenshot")) {
             if (!needValue()) return false;
             screenshotPath = value, ++i;
+        } else if (!std::strcmp(arg, "--tap")) {
+            if (!needValue()) return false;
+            Tap tap;
+            char end = 0;
+            if (std::sscanf(value, "%d,%d@%d%c", &tap.x, &tap.y, &tap.frame, &end) != 3 || tap.x < 0 ||
+                tap.y < 0 || tap.frame < 0) {
+                std::fprintf(stderr, "--tap wants X,Y@FRAME, got %s\n", value);
+                return false;
+            }
+            taps.push_back(tap), ++i;
         } else if (!std::strcmp(arg, "--hidden")) {
             hidden = true;
         } else if (!std::strcmp(arg, "--fixed-step")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -19,6 +20,12 @@ struct LaunchOptions {
     // Desktop: step the director by exactly 1/60 s a frame instead of by the real clock, so a
     // window run draws the same frames as a headless one.
     bool fixedStep = false;
+    // Headless: a finger put down at a screenshot pixel (from the top left) on a frame and lifted
+    // three frames later, so a run can go past a screen that waits for a tap.
+    struct Tap {
+        int x = 0, y = 0, frame = 0;
+    };
+    std::vector<Tap> taps;
 
     // False, with the reason printed, for an unknown or malformed argument.
     bool parse(int argc, char** argv);

@@ -778,6 +778,32 @@ bool SkeletonSource::load(const std::string& text, const std::string& sourceName
                 unrolled =
                     unroll(a->value, "motions", "animation \"" + std::string(a->name.GetString()) + "\"");
     }
+    // Skins too, as a list of {"name", "slots"} entries, so many characters on one figure are
+    // written once with their differences as variables.
+    if (auto skins = doc.FindMember("skins");
+        unrolled && skins != doc.MemberEnd() && skins->value.IsArray()) {
+        Value expanded(rapidjson::kArrayType);
+        unrolled = SourceRepeat::expand(skins->value, &expanded, alloc, &why);
+        if (!unrolled) why = "skins: " + why;
+        Value byName(rapidjson::kObjectType);
+        for (rapidjson::SizeType i = 0; unrolled && i < expanded.Size(); ++i) {
+            Value& skin = expanded[i];
+            std::string bad;
+            auto name = skin.FindMember("name");
+            auto slots = skin.FindMember("slots");
+            if (!known(skin, {"name", "slots"}, &bad) || name == skin.MemberEnd() ||
+                !name->value.IsString() || slots == skin.MemberEnd() || !slots->value.IsObject()) {
+                why = "skins: an entry of the list is {\"name\", \"slots\"}";
+                unrolled = false;
+            } else if (byName.HasMember(name->value)) {
+                why = "skins: skin \"" + std::string(name->value.GetString()) + "\" is listed twice";
+                unrolled = false;
+            } else {
+                byName.AddMember(Value(name->value, alloc), Value(slots->value, alloc), alloc);
+            }
+        }
+        skins->value = byName;
+    }
     if (!unrolled) {
         *error = sourceName + ": " + why;
         return false;

@@ -198,6 +198,8 @@ TEST(LaunchOptions, RejectsUnknownAndMalformedArguments) {
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --bogus > /dev/null 2>&1"), 2);
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --size 12 > /dev/null 2>&1"), 2);
     EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --frames > /dev/null 2>&1"), 2);
+    for (const char* tap : {"10,10", "10,10@", "-1,5@3", "10,10@4x"})
+        EXPECT_EQ(run(std::string(MIREL_HEADLESS_EXE) + " --tap " + tap + " > /dev/null 2>&1"), 2) << tap;
 }
 
 // The run command opens a layout screen of the pack: through the deciphering file layer (the

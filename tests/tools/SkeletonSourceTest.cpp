@@ -137,6 +137,8 @@ TEST_F(SkeletonSources, RepeatsWriteManyBonesSlotsAndMotionsOnce) {
                 {"name": "leg{i}", "count": 4, "parent": "body", "pos": [-30, 0], "step": [20, 0]}],
       "slots": [{"name": "body", "bone": "body", "region": {"size": [80, 30]}},
                 {"name": "leg{i}", "count": 4, "bone": "leg{i}", "region": {"size": [8, 20], "label": "{i}"}}],
+      "skins": [{"name": "{$kind}", "each": [{"$kind": "ant", "$w": 60}, {"$kind": "wasp", "$w": 90}],
+                 "slots": {"body": {"region": {"size": ["{$w}", 30]}}, "leg1": {"region": {"size": [8, 20]}}}}],
       "animations": {"walk": {"length": 1, "motions": [{"turn": "leg{i}", "count": 4, "values": [0, 20, 0]}]}}
     })");
     ASSERT_TRUE(build());
@@ -154,6 +156,20 @@ TEST_F(SkeletonSources, RepeatsWriteManyBonesSlotsAndMotionsOnce) {
     ASSERT_NE(bug->playAnimation("walk", false), nullptr);
     stepFrames(30);
     EXPECT_NEAR(spSkeleton_findBone(bug->getSkeleton(), "leg3")->rotation, 20.f, 1.f);
+    // Each skin of the list dresses the slots it names with its own variables.
+    for (const auto& [skin, width] : {std::pair<const char*, float>{"ant", 60.f}, {"wasp", 90.f}}) {
+        SCOPED_TRACE(skin);
+        ASSERT_TRUE(bug->setSkin(skin));
+        spSkeleton_setSlotsToSetupPose(bug->getSkeleton());
+        spSlot* body = spSkeleton_findSlot(bug->getSkeleton(), "body");
+        ASSERT_NE(body->attachment, nullptr);
+        EXPECT_EQ(body->attachment->type, SP_ATTACHMENT_REGION);
+        EXPECT_FLOAT_EQ(reinterpret_cast<spRegionAttachment*>(body->attachment)->width, width);
+        EXPECT_EQ(static_cast<spAtlasRegion*>(
+                      reinterpret_cast<spRegionAttachment*>(body->attachment)->rendererObject)
+                      ->name,
+                  std::string("body_") + skin);
+    }
 }
 
 // A region on a page of its own is drawn from that page's texture, so replacing the texture cached
@@ -238,6 +254,10 @@ TEST_F(SkeletonSources, FaultySourcesStopTheBuildNamingWhatIsWrong) {
          "keys go forward in time"},
         {"no .json file", R"({"file": "sk/s.skel"})", "\"file\" names the skeleton's .json"},
         {"a bad repeat", skeleton(R"({"name": "x{i}", "count": -1})"), "slots: \"count\" must be"},
+        {"a skin list entry without slots", skeleton(body, R"(, "skins": [{"name": "a{i}", "count": 2}])"),
+         "skins: an entry of the list is"},
+        {"a skin listed twice", skeleton(body, R"(, "skins": [{"name": "a", "count": 2, "slots": {}}])"),
+         "skin \"a\" is listed twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
