@@ -128,6 +128,57 @@ TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 0) << "the stage is mended";
 }
 
+// The part of the design the window shows.
+engine::Rect visibleWindow() {
+    engine::Director* director = engine::Director::getInstance();
+    return engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+::testing::AssertionResult inWindow(const engine::Node* node) {
+    const engine::Rect window = visibleWindow();
+    const engine::Rect box = testsupport::worldRect(node);
+    if (window.containsPoint(box.origin) && window.containsPoint(box.origin + engine::Vec2(box.size)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << testsupport::describe(node) << " is not wholly inside the window " << window.getMinX() << ".."
+           << window.getMaxX() << " x " << window.getMinY() << ".." << window.getMaxY();
+}
+
+// Where the new cap goes is shown on the sign, the hat button waits until it has slid in, and the
+// zoom onto the hat keeps the hat and its three holes in the window, so a finger can sew them.
+TEST_P(MagicStagePlaythrough, TheCapPlaceTheHatButtonAndTheZoomedHatAreInReach) {
+    testsupport::RandomStandIn random(7);
+    openStage();
+    ASSERT_NO_FATAL_FAILURE(openCircuit());
+    ASSERT_NO_FATAL_FAILURE(plugChip());
+    for (int n = 1; n <= 3; ++n) ASSERT_NO_FATAL_FAILURE(solveMaze(n));
+    ASSERT_NO_FATAL_FAILURE(highFive());
+
+    engine::Node* place = scene("cap_place");
+    ASSERT_NE(place, nullptr) << "no outline shows where the cap goes";
+    EXPECT_TRUE(testsupport::isShown(place));
+    EXPECT_GE(testsupport::opacityOf(place), 77);
+    EXPECT_TRUE(inWindow(place));
+    ASSERT_NO_FATAL_FAILURE(placeCap());
+
+    // The button answers only once it stands still where the player sees it.
+    engine::Node* button = scene("Button");
+    ASSERT_TRUE(waitFor([button] { return enabled(button); }, 6000));
+    EXPECT_EQ(button->getNumberOfRunningActions(), 0);
+    EXPECT_TRUE(inWindow(button));
+    ASSERT_TRUE(driver().tap(button));
+    ASSERT_TRUE(waitForStep(P005::kThread, 10000));
+
+    engine::Node* hat = scene("hat");
+    EXPECT_TRUE(visibleWindow().containsPoint(worldOf(hat))) << testsupport::describe(hat);
+    ASSERT_EQ(game()->getHoles().size(), 3u);
+    for (RZSprite* hole : game()->getHoles()) {
+        EXPECT_TRUE(testsupport::isShown(hole));
+        EXPECT_TRUE(inWindow(hole));
+        EXPECT_GE(hole->getParent()->getScale(), 2.f) << "the hat is zoomed into";
+    }
+}
+
 TEST_P(MagicStagePlaythrough, TheBackButtonInAMazeLeavesWithNothing) {
     testsupport::RandomStandIn random(9);
     openStage();
@@ -149,8 +200,9 @@ TEST_P(MagicStagePlaythrough, TheBackButtonInAMazeLeavesWithNothing) {
 INSTANTIATE_TEST_SUITE_P(Windows, MagicStagePlaythrough,
                          ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
                          [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
+                             return info.param.width == 1363.f   ? std::string("Design")
+                                    : info.param.width == 1024.f ? std::string("FourByThree")
+                                                                 : std::string("Phone");
                          });
 
 }  // namespace
