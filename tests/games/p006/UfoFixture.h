@@ -102,8 +102,13 @@ protected:
             const int size = P006::getTetrisNumber(code);
             row = P006::getColorIndex(code);
             column = placeFor(row, size);
+            // Well inside the window: the belt brings chips in from above its top edge.
+            const engine::Director* director = engine::Director::getInstance();
+            const float bottom = director->getVisibleOrigin().y;
+            const float top = bottom + director->getVisibleSize().height;
             const float y = worldOf(piece).y;
-            if (column >= 0 && piece->isVisible() && y > 140.f && y < 700.f) return piece;
+            if (column >= 0 && piece->isVisible() && y > std::max(140.f, bottom + 60.f) && y < top - 60.f)
+                return piece;
         }
         return nullptr;
     }

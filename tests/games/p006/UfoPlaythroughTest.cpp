@@ -21,6 +21,14 @@ std::string golden(const char* name) {
 
 using testsupport::finishIn;
 
+// Wholly inside the part of the design the window shows.
+bool inWindow(const engine::Node* node) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Rect window(director->getVisibleOrigin(), director->getVisibleSize());
+    const engine::Rect box = testsupport::worldRect(node);
+    return window.containsPoint(box.origin) && window.containsPoint(box.origin + engine::Vec2(box.size));
+}
+
 // The whole repair by a player's touches, at the design size and in a 4:3 window (where the
 // no-border policy crops the sides).
 class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<engine::Size> {
@@ -60,6 +68,15 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     testsupport::stepMs(driver(), 300);
     looksAsBefore("p006_board");
     EXPECT_FALSE(ufo->getSceneLayout()->isVisible());
+    // Every cell of the board in the window and clear of the back button, at every window shape.
+    const engine::Rect back = testsupport::worldRect(ufo->getBackButton());
+    for (int r = 0; r < P006::kRows; ++r)
+        for (int c = 0; c < P006::kColumns; ++c) {
+            engine::Node* cell = ufo->getBoardCell(r, c);
+            EXPECT_TRUE(inWindow(cell));
+            EXPECT_FALSE(testsupport::worldRect(cell).intersectsRect(back))
+                << "the back button covers " << testsupport::describe(cell);
+        }
     for (int r = 0; r < P006::kRows; ++r) {
         int gaps = 0;
         for (int c = 0; c < P006::kColumns; ++c) gaps += ufo->isGap(r, c) ? 1 : 0;
@@ -87,9 +104,12 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
         ASSERT_TRUE(waitFor([&] { return worldOf(rune).distance(worldOf(cup)) < 1.f; }, 5000));
     }
 
-    // Home: the runes fill the holes, the mended UFO shows and its button comes into reach.
+    // Home: the runes fill the holes, the mended UFO shows and its button comes into reach. It
+    // answers as soon as it is seen whole.
     ASSERT_TRUE(waitFor([&] { return ufo->getStep() == 1 && ufo->getSceneLayout()->isVisible(); }, 6000));
-    ASSERT_TRUE(waitFor([&] { return enabled(scene("button")); }, 17000));
+    ASSERT_TRUE(
+        waitFor([&] { return testsupport::isShown(scene("button")) && inWindow(scene("button")); }, 17000));
+    EXPECT_TRUE(enabled(scene("button"))) << "the button is in view but does not answer";
     EXPECT_TRUE(scene("ufo_fly")->isVisible());
     EXPECT_FALSE(scene("ufo_broken")->isVisible());
     for (int k = 1; k <= 3; ++k)
@@ -154,8 +174,9 @@ TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
 INSTANTIATE_TEST_SUITE_P(Windows, UfoPlaythrough,
                          ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
                          [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
+                             return info.param.width == 1363.f   ? std::string("Design")
+                                    : info.param.width == 1024.f ? std::string("FourByThree")
+                                                                 : std::string("Phone");
                          });
 
 }  // namespace
