@@ -157,8 +157,9 @@ TEST_P(WindmillPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
 INSTANTIATE_TEST_SUITE_P(Windows, WindmillPlaythrough,
                          ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
                          [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
+                             return info.param.width == 1363.f   ? std::string("Design")
+                                    : info.param.width == 1024.f ? std::string("FourByThree")
+                                                                 : std::string("Phone");
                          });
 
 }  // namespace
