@@ -48,7 +48,8 @@ TEST_F(SmoothieFixture, IntroTapKeysDroppedAwayAndOneHintAtATime) {
     for (int drop = 0; drop < 4; ++drop) {
         RZSprite* key = machine->getKeys()[static_cast<size_t>(drop)];
         ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }));
-        carry(key, key, testsupport::Driver::pointOf(key) + engine::Vec2(0.f, 150.f), 5);
+        // Lifted a little above the rack: its point stays well below the keyholes.
+        carry(key, key, testsupport::Driver::pointOf(key) + engine::Vec2(0.f, 60.f), 5);
         ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }, 2000));
         EXPECT_LT(key->getPosition().distance(key->getSavedPosition()), 1.f);
         EXPECT_EQ(machine->getKeyholes().size(), 3u);
