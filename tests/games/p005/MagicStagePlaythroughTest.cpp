@@ -16,24 +16,18 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class MagicStagePlaythrough : public MagicStageFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class MagicStagePlaythrough : public MagicStageFixture,
+                              public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         MagicStageFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        MagicStageFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: a tap on \"Button\" outside the visible window (x 1457)";
     testsupport::RandomStandIn random(5);
     openStage();
     GameManager* manager = GameManager::getInstance();
@@ -198,12 +192,6 @@ TEST_P(MagicStagePlaythrough, TheBackButtonInAMazeLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 1) << "the stage is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, MagicStagePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f   ? std::string("Design")
-                                    : info.param.width == 1024.f ? std::string("FourByThree")
-                                                                 : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(MagicStagePlaythrough);
 
 }  // namespace

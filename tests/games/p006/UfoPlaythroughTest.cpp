@@ -29,20 +29,14 @@ bool inWindow(const engine::Node* node) {
     return window.containsPoint(box.origin) && window.containsPoint(box.origin + engine::Vec2(box.size));
 }
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         UfoFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        UfoFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -51,7 +45,7 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     GameManager* manager = GameManager::getInstance();
     P006* ufo = game();
     // The looks of each stage's start and of the mended UFO are kept at the design size.
-    const bool design = GetParam().width == 1363.f;
+    const bool design = GetParam().width == 1363;
     auto looksAsBefore = [&](const char* name) {
         if (design) {
             EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
@@ -171,12 +165,6 @@ TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 1) << "the UFO is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UfoPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f   ? std::string("Design")
-                                    : info.param.width == 1024.f ? std::string("FourByThree")
-                                                                 : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(UfoPlaythrough);
 
 }  // namespace

@@ -17,20 +17,15 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class SmoothiePlaythrough : public SmoothieFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class SmoothiePlaythrough : public SmoothieFixture,
+                            public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         SmoothieFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        SmoothieFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
@@ -161,12 +156,6 @@ TEST_P(SmoothiePlaythrough, TheBackButtonMidGameLeavesWithNothing) {
         << "the machine is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SmoothiePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f   ? std::string("Design")
-                                    : info.param.width == 1024.f ? std::string("FourByThree")
-                                                                 : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(SmoothiePlaythrough);
 
 }  // namespace

@@ -19,20 +19,15 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class WindmillPlaythrough : public WindmillFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class WindmillPlaythrough : public WindmillFixture,
+                            public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         WindmillFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        WindmillFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -154,12 +149,6 @@ TEST_P(WindmillPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 8), 1) << "the windmill is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindmillPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f   ? std::string("Design")
-                                    : info.param.width == 1024.f ? std::string("FourByThree")
-                                                                 : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(WindmillPlaythrough);
 
 }  // namespace
