@@ -101,6 +101,11 @@ public:
         if (!shown) return shown;
         return waitForMapTaps();
     }
+    // The top of the window in design space (a phone's window loses the design's top).
+    static float visibleTop() {
+        const engine::Director* director = engine::Director::getInstance();
+        return director->getVisibleOrigin().y + director->getVisibleSize().height;
+    }
     // The map has arrived when its taps are on, the glide runs and the phone is back in its corner
     // (on a new day the buttons come in at the end of the morning flight).
     ::testing::AssertionResult waitForMapTaps() {
@@ -111,7 +116,7 @@ public:
                 return m && !Loading::s_isLoading && m->isCanClick() && m->isScrollEnabled() &&
                        m->getPhoneIcon() && m->getPhoneIcon()->isEnabled() &&
                        m->getPhoneIcon()->getNumberOfRunningActions() == 0 &&
-                       m->getPhoneIcon()->getPositionY() > 700.f;
+                       m->getPhoneIcon()->getPositionY() > visibleTop() - 70.f;
             },
             20000);
         driver().step(2);
