@@ -58,7 +58,8 @@ TEST_F(MagicStageFixture, LooksOfTheHatTheSewingAndTheShow) {
         ASSERT_TRUE(waitForStep(P005::kThread, 10000));
         ASSERT_NE(mendOneHole(), nullptr);
     }
-    ASSERT_TRUE(waitFor([this] { return testsupport::isShown(game()->getNextButton()); }, 20000));
+    RZSprite* next = game()->getNextButton();
+    ASSERT_TRUE(waitFor([next] { return testsupport::isShown(next) && enabled(next); }, 20000));
     EXPECT_TRUE(driver().matchesGolden(golden("p005_show")));
 }
 
