@@ -9,6 +9,7 @@
 
 #include "SmoothieFixture.h"
 #include "core/finish/Finish.h"
+#include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 
 namespace {
@@ -46,6 +47,19 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
         if (!wanted.count(key->getTag())) spare = key;
     ASSERT_NE(spare, nullptr);
     ASSERT_TRUE(waitFor([this, spare] { return enabled(spare) && settled(spare) && !blockerUp(); }));
+    // Every key in the rack, and every keyhole, shows whole in the window.
+    {
+        engine::Director* director = engine::Director::getInstance();
+        const engine::Rect window(director->getVisibleOrigin(), director->getVisibleSize());
+        std::vector<engine::Node*> seen(machine->getKeys().begin(), machine->getKeys().end());
+        seen.insert(seen.end(), machine->getKeyholes().begin(), machine->getKeyholes().end());
+        for (engine::Node* node : seen) {
+            const engine::Rect box = testsupport::worldRect(node);
+            EXPECT_TRUE(window.containsPoint(box.origin) &&
+                        window.containsPoint(box.origin + engine::Vec2(box.size)))
+                << testsupport::describe(node) << " is cut by the window's edge";
+        }
+    }
     carry(spare, sceneIn(spare, "trigger"), worldOf(machine->getKeyholes().front()));
     ASSERT_TRUE(waitFor([spare] { return enabled(spare) && spare->isVisible() && settled(spare); }));
     EXPECT_EQ(machine->getKeyholes().size(), 3u);
