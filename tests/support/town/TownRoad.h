@@ -101,9 +101,9 @@ public:
         if (!shown) return shown;
         return waitForMapTaps();
     }
-    // The top of the window in design space (a phone's window loses the design's top).
+    // The top edge of the window in design space (lower than the design's top on a long phone).
     static float visibleTop() {
-        const engine::Director* director = engine::Director::getInstance();
+        engine::Director* director = engine::Director::getInstance();
         return director->getVisibleOrigin().y + director->getVisibleSize().height;
     }
     // The map has arrived when its taps are on, the glide runs and the phone is back in its corner
@@ -116,7 +116,7 @@ public:
                 return m && !Loading::s_isLoading && m->isCanClick() && m->isScrollEnabled() &&
                        m->getPhoneIcon() && m->getPhoneIcon()->isEnabled() &&
                        m->getPhoneIcon()->getNumberOfRunningActions() == 0 &&
-                       m->getPhoneIcon()->getPositionY() > visibleTop() - 70.f;
+                       m->getPhoneIcon()->getPositionY() > visibleTop() - 68.f;
             },
             20000);
         driver().step(2);
