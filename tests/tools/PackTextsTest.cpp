@@ -47,7 +47,7 @@ std::string sourceOf(const std::string& file) {
 // by game; take a game's folder off this list when its pictures are done) and the demo and reader
 // fixtures, which stand for the studio's files rather than for anything a child sees.
 bool pending(const std::string& source) {
-    static const std::regex game("^(screens|pictures|skeletons)/p0(0[1-9]|1[0-2])(/|_|\\.)");
+    static const std::regex game("^(screens|pictures|skeletons)/p0(05|06|07|08|09|10|11|12)(/|_|\\.)");
     static const char* const kFixtures[] = {"screens/demo/", "skeletons/vimsy.json"};
     if (std::regex_search(source, game)) return true;
     return std::any_of(std::begin(kFixtures), std::end(kFixtures),
