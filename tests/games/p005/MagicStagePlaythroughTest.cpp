@@ -9,6 +9,7 @@
 #include "MagicStageFixture.h"
 #include "core/finish/Finish.h"
 #include "engine/director/GLView.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -89,38 +90,12 @@ TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(driver().tap(next));
     ASSERT_TRUE(stepUntil(
         driver(), [magic] { return magic->isGameFinished(); }, 4000, [this] { return stepText(); }));
-    Finish* finish = finishIn(magic->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    const int sticker = finish->getSticker();
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(sticker)] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    // One sticker drawn (the list may exist already, all zeros) and one smiley.
-    const std::string changes = stage->storeChanges(before);
-    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
-    EXPECT_NE(changes.find("-> " + list + "\n"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("smiley_count: - -> 1\n"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("smiley_count_curr: - -> 1\n"), std::string::npos) << changes;
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), '\n'), 3) << changes;
-    for (EEvent* event : manager->getEventList()) {
-        if (event->getGameId() == 5) {
-            EXPECT_TRUE(event->isComplete());
-        }
-    }
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == 5) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(magic->getChildByName("finishDialog")), nullptr);
 
-    // The finish screen's show; holding the bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 0) << "the stage is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 5, before));
 }
 
 // The part of the design the window shows.

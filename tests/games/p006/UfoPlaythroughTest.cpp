@@ -10,6 +10,7 @@
 #include "core/finish/Finish.h"
 #include "engine/director/GLView.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -116,40 +117,12 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(driver().tap(scene("button")));
     EXPECT_FALSE(enabled(scene("button")));
     ASSERT_TRUE(waitFor([&] { return ufo->isGameFinished(); }, 5000));
-    Finish* finish = finishIn(ufo->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    const int sticker = finish->getSticker();
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(sticker)] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    // The sticker list may already be stored as all empty; either way the one sticker is added.
-    const std::string changes = stage->storeChanges(before);
-    const size_t firstLine = changes.find('\n');
-    ASSERT_NE(firstLine, std::string::npos) << changes;
-    EXPECT_EQ(changes.rfind("paster_list: ", 0), 0u) << changes;
-    EXPECT_NE(changes.substr(0, firstLine + 1).find("-> " + list + "\n"), std::string::npos) << changes;
-    EXPECT_EQ(changes.substr(firstLine + 1), "smiley_count: - -> 1\nsmiley_count_curr: - -> 1\n");
-    bool event = false;
-    for (EEvent* e : manager->getEventList())
-        if (e->getGameId() == 6) {
-            event = true;
-            EXPECT_TRUE(e->isComplete());
-        }
-    EXPECT_TRUE(event);
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == 6) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(ufo->getChildByName("finishDialog")), nullptr);
 
-    // Holding the finish screen's bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 0) << "the UFO is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 6, before));
 }
 
 TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {

@@ -11,6 +11,7 @@
 #include "core/finish/Finish.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -125,34 +126,12 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
     const auto before = stage->storeContents();
     ASSERT_TRUE(driver().tap(next));
     ASSERT_TRUE(waitFor([machine] { return machine->isGameFinished(); }, 3000));
-    Finish* finish = finishIn(machine->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(finish->getSticker())] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    const std::string changes = stage->storeChanges(before);
-    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
-    EXPECT_NE(changes.find(" -> " + list + "\nsmiley_count: - -> 1\nsmiley_count_curr: - -> 1\n"),
-              std::string::npos)
-        << changes;
-    for (EEvent* event : manager->getEventList())
-        if (event->getGameId() == P007::kGameNumber) {
-            EXPECT_TRUE(event->isComplete());
-        }
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == P007::kGameNumber) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(machine->getChildByName("finishDialog")), nullptr);
 
-    // The finish screen's show; holding the bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), P007::kGameNumber), 0) << "the machine is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 7, before));
 }
 
 TEST_P(SmoothiePlaythrough, TheBackButtonMidGameLeavesWithNothing) {
