@@ -68,6 +68,13 @@ void ThoughtBubble::setOwner(engine::Node* owner) {
     _owner = owner;
 }
 
+void ThoughtBubble::leaveScreen() {
+    _owner = nullptr;
+    _onClick = nullptr;
+    _popPending = false;
+    stopActionByTag(kPopActionTag);
+}
+
 BubbleOwner* ThoughtBubble::owner() const {
     return dynamic_cast<BubbleOwner*>(_owner);
 }

@@ -33,6 +33,9 @@ public:
     void setOwner(engine::Node* owner);
     engine::Node* getOwner() const { return _owner; }
     void setOnBubbleClick(const ClickCallback& callback) { _onClick = callback; }
+    // The screen that showed the bubble goes: its owner and click callback are dropped and a pop
+    // under way opens nothing (the bubble itself lives on in the day's records).
+    void leaveScreen();
 
     // Visible and taking touches.
     bool isShow() const;

@@ -48,6 +48,7 @@ public:
     virtual void setBad(bool bad) { _bad = bad; }
     virtual bool isRepaired() const { return _repaired; }
     virtual void setRepaired(bool repaired) { _repaired = repaired; }
+    // Not owned: today's game list holds it, and a finished game is taken off (null from then on).
     virtual Game* getGame() const { return _game; }
     virtual void setGame(Game* game) { _game = game; }
     virtual Model* getModel() const { return _model; }

@@ -1,6 +1,7 @@
 #include "core/day/GameManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/bubble/ThoughtBubble.h"
 #include "core/characters/Model.h"
@@ -103,25 +104,25 @@ bool GameManager::canSleep() const {
 // ---- Persisted values
 
 int GameManager::getSmileyCount() const {
-    return ProgressStore::readInt(kSmileyCount, 0);
+    return ProgressStore::readInt(kSmileyCount, 0, 0, kMaxSmileys);
 }
 void GameManager::setSmileyCount(int count) {
     ProgressStore::writeInt(kSmileyCount, count);
 }
 int GameManager::getSmileyCountWithCurrent() const {
-    return ProgressStore::readInt(kSmileyCountCurr, 0);
+    return ProgressStore::readInt(kSmileyCountCurr, 0, 0, kMaxSmileys);
 }
 void GameManager::setSmileyCountWithCurrent(int count) {
     ProgressStore::writeInt(kSmileyCountCurr, count);
 }
 int GameManager::getPendantIndex() const {
-    return ProgressStore::readInt(kPendantIndex, 0);
+    return ProgressStore::readInt(kPendantIndex, 0, 0, INT_MAX);
 }
 void GameManager::setPendantIndex(int index) {
     ProgressStore::writeInt(kPendantIndex, index);
 }
 int GameManager::getOldPendantIndex() const {
-    return ProgressStore::readInt(kOldPendantIndex, 0);
+    return ProgressStore::readInt(kOldPendantIndex, 0, 0, INT_MAX);
 }
 void GameManager::setOldPendantIndex(int index) {
     ProgressStore::writeInt(kOldPendantIndex, index);
@@ -180,9 +181,20 @@ void GameManager::setGameComplete(int gameNumber) {
     if (it == _gameList.end()) return;
     Game* game = *it;
     setEventCompleteByGameId(gameNumber);
-    if (game->getBuilding()) game->getBuilding()->setRepaired(true);
+    if (Building* building = game->getBuilding()) {
+        building->setRepaired(true);
+        // The game is freed below; the building must not point at it on the next map.
+        if (building->getGame() == game) building->setGame(nullptr);
+    }
     _gameList.erase(it);
     game->release();
+}
+
+void GameManager::finishGame(int gameNumber, int sticker) {
+    ProgressStore::beginTransaction();
+    getOnePaster(sticker);
+    setGameComplete(gameNumber);
+    ProgressStore::commitTransaction();
 }
 
 void GameManager::eraseEventByGameId(int gameId) {
@@ -205,6 +217,12 @@ std::vector<int>& GameManager::pasterCache() {
         // is stored so every later update indexes a full list.
         const bool wrongSize =
             !_pasterCache.empty() && _pasterCache.size() != static_cast<size_t>(kStickerCount);
+        // A state is 0 (not got), 1 (new) or 2 (seen).
+        if (ProgressStore::clampEach(_pasterCache, 0, 2)) {
+            engine::logPrint(engine::LogPriority::Warn, "GameManager",
+                             "stored \"paster_list\" has states outside 0 to 2; clamped");
+            if (!bad && !wrongSize) ProgressStore::writeList(kPasterList, _pasterCache);
+        }
         if (bad || wrongSize) {
             engine::logPrint(engine::LogPriority::Warn, "GameManager",
                              "stored \"paster_list\" has %zu entries (%s) instead of %d states; repaired",

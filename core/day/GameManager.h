@@ -89,6 +89,9 @@ public:
     void setEventCompleteByGameId(int gameId);
     // Finishes today's game n: its task is done, its building repaired, and it leaves the list.
     void setGameComplete(int gameNumber);
+    // The end of a repair: the sticker got and the game complete (its smiley counted), written in
+    // one store transaction, so a game killed meanwhile keeps all of it or none.
+    void finishGame(int gameNumber, int sticker);
     void eraseEventByGameId(int gameId);
 
     // ---- Stickers 0 to 29: 0 not got, 1 got and new, 2 got and seen.

@@ -43,6 +43,16 @@ int ProgressStore::readInt(const char* key, int defaultValue) {
     return defaultValue;
 }
 
+int ProgressStore::readInt(const char* key, int defaultValue, int low, int high) {
+    const int value = readInt(key, defaultValue);
+    if (value >= low && value <= high) return value;
+    const int clamped = value < low ? low : high;
+    engine::logPrint(engine::LogPriority::Warn, "GameManager",
+                     "stored \"%s\" is %d, outside %d to %d; clamped to %d", key, value, low, high, clamped);
+    writeInt(key, clamped);
+    return clamped;
+}
+
 bool ProgressStore::readBool(const char* key, bool defaultValue) {
     std::string text = store()->getStringForKey(key);
     if (text.empty()) return defaultValue;
@@ -55,6 +65,14 @@ bool ProgressStore::readBool(const char* key, bool defaultValue) {
 void ProgressStore::writeInt(const char* key, int value) {
     store()->setIntegerForKey(key, value);
     store()->flush();
+}
+
+void ProgressStore::beginTransaction() {
+    store()->begin();
+}
+
+void ProgressStore::commitTransaction() {
+    store()->commit();
 }
 
 void ProgressStore::writeBool(const char* key, bool value) {
@@ -102,4 +120,14 @@ void ProgressStore::writeList(const char* key, const std::vector<int>& list) {
     }
     store()->setStringForKey(key, text);
     store()->flush();
+}
+
+bool ProgressStore::clampEach(std::vector<int>& list, int low, int high) {
+    bool outside = false;
+    for (int& v : list) {
+        if (v >= low && v <= high) continue;
+        v = v < low ? low : high;
+        outside = true;
+    }
+    return outside;
 }

@@ -13,8 +13,14 @@ public:
     ProgressStore() = delete;
 
     static int readInt(const char* key, int defaultValue);
+    // The same for a number the game holds only within low to high: one outside is clamped, said
+    // in one log line and stored clamped, so the next read is quiet.
+    static int readInt(const char* key, int defaultValue, int low, int high);
     static bool readBool(const char* key, bool defaultValue);
     static void writeInt(const char* key, int value);
+    // Writes between these two reach the store together at the commit, or not at all.
+    static void beginTransaction();
+    static void commitTransaction();
     static void writeBool(const char* key, bool value);
 
     // The stored list of whole numbers joined by ','; empty when the key is absent or empty.
@@ -24,6 +30,8 @@ public:
     // also repairs the list's length and says so in one line.
     static std::vector<int> readList(const char* key, const std::vector<int>& fallback, bool& bad);
     static void writeList(const char* key, const std::vector<int>& list);
+    // Clamps every entry into low to high; true when one was outside.
+    static bool clampEach(std::vector<int>& list, int low, int high);
     // The same parse of a text; `bad` tells whether an entry was replaced.
     static std::vector<int> parseList(const std::string& text, const std::vector<int>& fallback, bool& bad);
 

@@ -114,8 +114,7 @@ bool Finish::init(Node* owner, GameNumber number) {
     _gameNumber = number;
     _sticker = randomPasterId();
     GameManager* manager = GameManager::getInstance();
-    manager->getOnePaster(_sticker);
-    manager->setGameComplete(number);
+    manager->finishGame(number, _sticker);
 
     const engine::Size win = Director::getInstance()->getWinSize();
     _layout = RZLayerJson::create("game/json/p041_finish.json");
@@ -125,10 +124,9 @@ bool Finish::init(Node* owner, GameNumber number) {
         _layout->setPosition(Vec2(win.width * 0.5f, win.height * 0.5f));
         _layout->setScale(TO_SCALE_HEIGHT);
         addChild(_layout, 0);
-    } else {
-        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
-                         "Finish: no layout; the result is kept, the show skipped");
     }
+    // Without the layout (the reader has said why) the result is kept and show() goes straight on
+    // to the map.
     setCustomizeTouchRect(engine::Rect(0.f, 0.f, 1363.f, 768.f), true);
 
     _clickLayer = RZLayer::create();
@@ -228,6 +226,11 @@ void Finish::playOnce(const char* name, const std::function<void()>& atEnd) {
 
 void Finish::show() {
     if (_dialog) _dialog->show(10);
+    if (!_layout) {
+        // Nothing to show and no bag to take: the road goes on to the map.
+        runAction(Sequence::create(DelayTime::create(1.f), CallFunc::create([this] { leave(); }), nullptr));
+        return;
+    }
     if (_bag) _bag->setClickAble(false);
     Common::sound.play("Effect:finish");
     const engine::Size win = Director::getInstance()->getWinSize();
@@ -293,7 +296,11 @@ void Finish::onSceneClick(Node*, RZTouchEvent*) {
             sign->stopAllActions();
             Common::sound.play("P001:014");
             _clickLayer->setEnabled(false, true);
-            playOnce("bagMoveCenter", [this] { _state = 4; });
+            playOnce("bagMoveCenter", [this] {
+                _state = 4;
+                // A layout without its bag has nothing left to take.
+                if (!_bag) leave();
+            });
             break;
         case 5:
             if (_layout) _layout->stopAllActions();

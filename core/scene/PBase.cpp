@@ -114,6 +114,12 @@ void PBase::onExit() {
     RZLayer::onExit();
 }
 
+void PBase::releaseShared(Node* node) {
+    if (!node) return;
+    node->stopAllActions();
+    if (RZBase* base = RZBase::convertToRZBase(node)) base->clearCallbacks();
+}
+
 std::string PBase::getGameName() const {
     return Common::getGameName(getGameNumber());
 }

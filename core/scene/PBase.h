@@ -30,8 +30,19 @@ class TQPopupMenu;
 //
 // Repair games end through gameFinish, which opens the finish screen; their steps react through the
 // hooks onShowMeFiveDone, gameInsideTransitionSet/Finish and onNextButtonClick.
+//
+// What outlives a screen. The hero and today's customers with their bubbles belong to the game
+// manager's records and pass from screen to screen; the screen that showed them is freed behind
+// them. So an action or callback that captures a screen runs on that screen's own nodes (they are
+// cleaned up with it) or is stopped when it exits; a screen hands every shared node it bound
+// something to to releaseShared in its onExit; and records the game manager frees (a game once it
+// is finished) are looked up by id when needed, never kept by raw pointer across a screen change.
 class PBase : public RZLayer {
 public:
+    // Stops the shared node's actions and empties its callbacks, so nothing of the leaving screen
+    // runs from it on a later one.
+    static void releaseShared(engine::Node* node);
+
     // Layers of a screen by z-order.
     static constexpr int kZToolHand = 900;
     static constexpr int kZFiveBlocker = 999;

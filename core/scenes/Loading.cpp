@@ -134,10 +134,8 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
         _layout->setAnchorPoint(Vec2(0.5f, 0.f));
         _layout->setPosition(Vec2(win.width * 0.5f, 0.f));
         addChild(_layout);
-    } else {
-        engine::logPrint(engine::LogPriority::Debug, "RZUtils",
-                         "Loading: no overlay layout %s; changing without it", layoutFileFor(jump));
     }
+    // Without the layout (the reader has said why) the change runs on its timers, unseen.
     return true;
 }
 

@@ -27,6 +27,7 @@ using rzbase::forFrameworkChildren;
 using rzbase::safeRatio;
 
 int RZBase::globalMovingTouchId = -1;
+uint64_t RZBase::s_takenTouches = 0;
 int RZBase::s_endTouchKeyCounter = 0;
 
 namespace {
@@ -129,6 +130,19 @@ void RZBase::setOnTouchCancelled(const TouchCallback& callback) {
 }
 void RZBase::setOnSelected(const SelectedCallback& callback) {
     _onSelected = callback;
+}
+void RZBase::clearCallbacks() {
+    _onTouchAble = nullptr;
+    _onClick = nullptr;
+    _onDoubleClick = nullptr;
+    _onWillMoveTo = nullptr;
+    _onMoving = nullptr;
+    _onMoveEnded = nullptr;
+    _onTouchEnded = nullptr;
+    _onTouchCancelled = nullptr;
+    _onSelected = nullptr;
+    updateClickAble();
+    updateMoveAble();
 }
 
 bool RZBase::doEventTouchAble(Node* node, RZTouchEvent* event) {
@@ -381,6 +395,9 @@ bool RZBase::touchBegan(Touch* touch, engine::Event*) {
         node->release();
         return accepted;
     }
+    if (_onTouchAble || _onClick || _onDoubleClick || _onWillMoveTo || _onMoving || _onMoveEnded ||
+        _onTouchEnded)
+        ++s_takenTouches;
     if (pressLookApplies()) setEffect(true);
     node->release();
     return true;

@@ -40,6 +40,9 @@ public:
     // The touch id that last claimed a framework node and has not ended; -1 when free. While it
     // is held, nodes with one node per touch on refuse other touches.
     static int globalMovingTouchId;
+    // Touches that a node with a callback took, since launch: a screen whose count stands still
+    // while a finger keeps landing on it answers nothing (a soft lock to the tests that look).
+    static uint64_t takenTouchCount() { return s_takenTouches; }
 
     // Instance kinds of nodeRZInstanceType.
     enum InstanceType {
@@ -76,6 +79,8 @@ public:
     void setOnTouchEnded(const TouchCallback& callback);
     void setOnTouchCancelled(const TouchCallback& callback);
     void setOnSelected(const SelectedCallback& callback);
+    // Empties every callback above: for a node that outlives the screen that set them.
+    void clearCallbacks();
     // The tap callback as set (empty when none), for code that presses a node without a finger.
     const TouchCallback& getOnClick() const { return _onClick; }
 
@@ -391,6 +396,7 @@ protected:
     TouchCallback _onDoubleClick;
     TouchCallback _onMoveEnded;
     TouchCallback _onMoving;
+    static uint64_t s_takenTouches;
     TouchAbleCallback _onTouchAble;
     SelectedCallback _onSelected;
     TouchCallback _onTouchEnded;

@@ -6,6 +6,11 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "framework/base/RZBase.h"
+#include "framework/utils/RZUtils.h"
+#include "support/Probe.h"
 
 namespace testsupport {
 
@@ -24,6 +29,13 @@ uint32_t monkeySeed(uint32_t fallback) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
+float monkeyBackShare(float fallback) {
+    const char* text = std::getenv("MIREL_MONKEY_BACK_SHARE");
+    if (!text || !*text) return fallback;
+    const float share = std::strtof(text, nullptr);
+    return share >= 0.f && share <= 1.f ? share : fallback;
+}
+
 bool isErrorLine(int priority, const std::string& message) {
     if (priority >= static_cast<int>(engine::LogPriority::Error)) return true;
     std::string lower(message);
@@ -33,6 +45,22 @@ bool isErrorLine(int priority, const std::string& message) {
         if (lower.find(word) != std::string::npos) return true;
     return false;
 }
+
+namespace {
+
+// Where a child would try when nothing seems to answer: the centres of the framework nodes on stage
+// that are enabled, shown, inside the area and take touches.
+void collectTakers(engine::Node* node, const engine::Rect& area, std::vector<Vec2>& out) {
+    if (!node || !node->isVisible()) return;
+    RZBase* base = RZBase::convertToRZBase(node);
+    if (base && base->isEnabled() && (base->isClickAble() || base->isMoveAble())) {
+        const Vec2 at = Driver::pointOf(node);
+        if (area.containsPoint(at)) out.push_back(at);
+    }
+    for (engine::Node* child : node->getChildren()) collectTakers(child, area, out);
+}
+
+}  // namespace
 
 ::testing::AssertionResult runMonkey(Driver& driver, const MonkeyOptions& options) {
     if (!driver.ready()) return ::testing::AssertionFailure() << "no headless GL";
@@ -72,6 +100,12 @@ bool isErrorLine(int priority, const std::string& message) {
         }
     };
 
+    // The soft-lock watch: game time since a touch was last taken or the screen changed.
+    uint64_t taken = RZBase::takenTouchCount();
+    engine::Scene* shown = engine::Director::getInstance()->getRunningScene();
+    int64_t lastProgress = RZUtils::millisecond();
+    std::string softLock;
+
     for (int i = 0; i < options.actions; ++i) {
         const float pick = unit(random);
         if (pick < options.backShare) {
@@ -86,10 +120,40 @@ bool isErrorLine(int priority, const std::string& message) {
         driver.step(options.frameStep);
         if (options.afterEach) options.afterEach(i);
         collect(i);
+        engine::Scene* now = engine::Director::getInstance()->getRunningScene();
+        if (RZBase::takenTouchCount() != taken || now != shown) {
+            taken = RZBase::takenTouchCount();
+            shown = now;
+            lastProgress = RZUtils::millisecond();
+        } else if (RZUtils::millisecond() - lastProgress > kSoftLockMs) {
+            // Random fingers miss small things: before calling it a lock, a tap on each thing that
+            // says it answers (a few dozen at most).
+            std::vector<Vec2> takers;
+            collectTakers(now, area, takers);
+            std::shuffle(takers.begin(), takers.end(), random);
+            if (takers.size() > 40) takers.resize(40);
+            for (const Vec2& at : takers) {
+                driver.tap(at);
+                driver.step(options.frameStep);
+                if (RZBase::takenTouchCount() != taken) break;
+            }
+            collect(i);
+            if (RZBase::takenTouchCount() != taken) {
+                taken = RZBase::takenTouchCount();
+                lastProgress = RZUtils::millisecond();
+                continue;
+            }
+            softLock = "soft lock: no touch taken for " + std::to_string(kSoftLockMs / 1000) +
+                       " s of game time, up to action " + std::to_string(i) + ", nor by a tap on any of " +
+                       std::to_string(takers.size()) + " things that answer; the screen:\n" +
+                       describeTree(now, 5);
+            break;
+        }
     }
     engine::LogSink::setCapture(false);
-    if (errors.empty()) return ::testing::AssertionSuccess();
+    if (errors.empty() && softLock.empty()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
+    if (!softLock.empty()) failure << softLock << " with seed " << options.seed << ". ";
     failure << errors.size() << " error line(s) with seed " << options.seed << ":";
     for (const std::string& e : errors) failure << "\n  " << e;
     return failure;

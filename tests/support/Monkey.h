@@ -12,9 +12,17 @@
 
 namespace testsupport {
 
+// The share of back-key presses: MIREL_MONKEY_BACK_SHARE when set (0 to 1), else `fallback`.
+float monkeyBackShare(float fallback);
+
+// A screen that takes none of the touches (no callback of a node runs) for this long of game time
+// fails the monkey as a soft lock.
+constexpr int64_t kSoftLockMs = 60000;
+
 // A child let loose on a screen: seeded random taps, drags and back-key presses with a fixed
 // number of frames between them. It passes when nothing crashes (the sanitizer builds catch what a
-// plain run would not) and no error line of ours was logged while it ran.
+// plain run would not), no error line of ours was logged while it ran and no screen went
+// kSoftLockMs without taking a touch.
 struct MonkeyOptions {
     uint32_t seed = 1;
     // Touches and key presses in all; `monkeyTouches` lets scripts/soak raise the count.
@@ -23,7 +31,9 @@ struct MonkeyOptions {
     int frameStep = 4;
     // Shares of the actions that are drags and back-key presses; the rest are taps.
     float dragShare = 0.3f;
-    float backShare = 0.05f;
+    // MIREL_MONKEY_BACK_SHARE from the environment (scripts/soak sets it) replaces the default; a
+    // test that sets its own share keeps it.
+    float backShare = monkeyBackShare(0.05f);
     // Where fingers land, within the visible window; the whole window when empty.
     engine::Rect area;
     // Logged lines that contain one of these are not counted as errors.

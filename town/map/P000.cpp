@@ -110,16 +110,30 @@ void P000::onEnter() {
 
 void P000::onExit() {
     // The hero and today's customers live on in the day's records; taken off before the old map
-    // is cleaned up, they keep their skeletons' updates and actions for the next visit.
+    // is cleaned up, they keep their skeletons' updates for the next visit, but nothing this map
+    // bound to them (taps, bubble pops, the hero's pause after a treat) may reach it once freed.
     GameManager* manager = GameManager::getInstance();
-    std::vector<Node*> keep{manager->getVimsy()};
+    Model* hero = manager->getVimsy();
+    std::vector<Node*> keep{hero};
     for (Building* building : manager->getBuildingList()) {
         keep.push_back(building->getModel());
         keep.push_back(building->getModel2());
         keep.push_back(building->getBubble());
+        for (ThoughtBubble* bubble :
+             {building->getBubble(), building->getModel() ? building->getModel()->getBubble() : nullptr})
+            if (bubble) bubble->leaveScreen();
+        // The building's looks are this map's nodes, freed with it.
+        building->setBuild(nullptr);
+        building->setSpecial1(nullptr);
+        building->setSpecial2(nullptr);
     }
-    for (Node* node : keep)
-        if (node && node->getParent()) node->removeFromParentAndCleanup(false);
+    // The dress-up bubble's own timers belong to the hero; only its tap is the map's.
+    if (RZSprite* cloth = hero ? hero->getClothBubble() : nullptr) cloth->setOnClick(nullptr);
+    for (Node* node : keep) {
+        if (!node) continue;
+        releaseShared(node);
+        if (node->getParent()) node->removeFromParentAndCleanup(false);
+    }
     PBase::onExit();
 }
 

@@ -292,8 +292,9 @@ void P000::onBookClick() {
     RZSkeletonAnimation* icon = _bookIcon;
     _bookIcon->runAction(Sequence::create(
         DelayTime::create(std::max(0.f, trackLength(icon, "aniOpen") - 0.1f)), CallFunc::create([this] {
-            openBook();
+            // Before the opening: a book that cannot be made closes at once and starts the map again.
             unscheduleUpdate();
+            openBook();
         }),
         DelayTime::create(1.f), CallFunc::create([icon] { icon->playAnimation("aniIdle", true, 0); }),
         nullptr));

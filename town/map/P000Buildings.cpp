@@ -172,11 +172,16 @@ void P000::onBuildingBubbleClick(Node* node, void*) {
 }
 
 void P000::launchGame(Building* building) {
+    // By number through today's list: a game finished meanwhile is gone from it (and freed).
+    GameManager* manager = GameManager::getInstance();
+    Game* game = building ? manager->getGameByGameNunber(building->getGameId()) : nullptr;
+    if (!game || game->getBuilding() != building || building->isRepaired()) {
+        _canClick = true;
+        return;
+    }
     _canClick = false;
     unscheduleUpdate();
-    Game* game = building ? building->getGame() : nullptr;
-    if (!game) return;
-    GameManager::getInstance()->setJumpType(kJumpIntoGame);
+    manager->setJumpType(kJumpIntoGame);
     if (Loading::gotoScene(game->getGameNumber(), nullptr) || Loading::s_isLoading) return;
     // A number without a screen in this build (or a change refused): the map takes taps again
     // rather than waiting for a change that never comes.

@@ -289,7 +289,8 @@ bool P000::eatTreat(Node*& member, const char* sound) {
     Common::sound.stop("Common:run");
     Common::sound.play(sound);
     _vimsy->playSkeletonAniYummy();
-    _vimsy->runAction(
+    // On the map's own node: the hero outlives the map, and the pause must not outlive it.
+    runAction(
         Sequence::create(DelayTime::create(2.f), CallFunc::create([this] { _walkEnabled = true; }), nullptr));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,10 +23,11 @@ KeyValueStore* s_instance = nullptr;
 std::string s_folder;
 std::atomic<int> s_deviceLanguage{1};
 
-bool execute(sqlite3* db, const char* sql) {
+// Runs `sql`; on failure `problem` says what SQLite answered.
+bool execute(sqlite3* db, const char* sql, std::string& problem) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        log("KeyValueStore: %s: %s", sql, error ? error : sqlite3_errmsg(db));
+        problem = std::string(sql) + ": " + (error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
         return false;
     }
@@ -88,15 +90,19 @@ void KeyValueStore::setDeviceLanguage(int language) {
 }
 
 KeyValueStore::KeyValueStore(const std::string& databasePath) : _path(databasePath) {
-    if (open()) return;
+    if (open()) {
+        // Opened, but without what an earlier session left (an empty file, a dropped table).
+        if (!_problem.empty()) log("KeyValueStore: %s %s", _path.c_str(), _problem.c_str());
+        return;
+    }
     if (_damaged) {
-        log("KeyValueStore: %s is unreadable or damaged; starting it anew", _path.c_str());
         recreate();
         return;
     }
     // Busy, out of space, no permission: the saved values are still in the file for the next
     // start, so it is left alone.
-    log("KeyValueStore: cannot use %s now; keeping values in memory for this session", _path.c_str());
+    log("KeyValueStore: cannot use %s now (%s); keeping values in memory for this session", _path.c_str(),
+        _problem.c_str());
     openAt(":memory:");
 }
 
@@ -111,9 +117,14 @@ bool KeyValueStore::open() {
 bool KeyValueStore::openAt(const char* path) {
     close();
     _damaged = false;
+    _problem.clear();
+    const bool memory = std::string(path) == ":memory:";
+    struct stat info {};
+    const bool existed = !memory && ::stat(path, &info) == 0;
+    const bool emptyFile = existed && info.st_size == 0;
     if (sqlite3_open_v2(path, &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        log("KeyValueStore: cannot open %s: %s", path, _db ? sqlite3_errmsg(_db) : "out of memory");
+        _problem = std::string("cannot open: ") + (_db ? sqlite3_errmsg(_db) : "out of memory");
         close();
         return false;
     }
@@ -122,33 +133,62 @@ bool KeyValueStore::openAt(const char* path) {
     // middle of a game.
     std::string check = pragmaText(_db, "PRAGMA quick_check");
     if (check != "ok") {
-        log("KeyValueStore: %s failed its check: %s", path,
-            check.empty() ? sqlite3_errmsg(_db) : check.c_str());
+        _problem = "failed its check: " + (check.empty() ? std::string(sqlite3_errmsg(_db)) : check);
         // A report from the check is damage; no report at all is damage only when SQLite says so.
         _damaged = !check.empty() || isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }
-    bool memory = std::string(path) == ":memory:";
     if (!memory && pragmaText(_db, "PRAGMA journal_mode=WAL") != "wal") {
-        log("KeyValueStore: %s cannot use a write-ahead journal: %s", path, sqlite3_errmsg(_db));
+        _problem = std::string("cannot use a write-ahead journal: ") + sqlite3_errmsg(_db);
         _damaged = isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }
-    if (!execute(_db, "PRAGMA synchronous=FULL") ||
-        !execute(_db,
-                 "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)") ||
+    if (!execute(_db, "PRAGMA synchronous=FULL", _problem) || !checkTable(path, existed && !emptyFile) ||
         sqlite3_prepare_v2(_db, "SELECT value FROM data WHERE key = ?1", -1, &_select, nullptr) !=
             SQLITE_OK ||
         sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &_upsert,
                            nullptr) != SQLITE_OK) {
-        log("KeyValueStore: cannot prepare %s: %s", path, sqlite3_errmsg(_db));
-        _damaged = isDamage(sqlite3_errcode(_db));
+        if (_problem.empty()) _problem = std::string("cannot prepare: ") + sqlite3_errmsg(_db);
+        _damaged = _damaged || isDamage(sqlite3_errcode(_db));
         close();
         return false;
     }
+    if (emptyFile) _problem = "was an empty file; starting with no saved values";
     _inMemory = memory;
+    return true;
+}
+
+bool KeyValueStore::checkTable(const char* path, bool hadValues) {
+    // The table as an earlier session made it: exactly a key (the primary key) and a value.
+    std::string columns;
+    bool key = false;
+    bool value = false;
+    int count = 0;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_db, "PRAGMA table_info(data)", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 1);
+            const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+            columns += (columns.empty() ? "" : ", ") + name;
+            key = key || (name == "key" && sqlite3_column_int(stmt, 5) == 1);
+            value = value || name == "value";
+            ++count;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (count > 0 && !(key && value && count == 2)) {
+        // Not a table this game can read or write: as much damage as a torn page.
+        _problem = "has a data table of another shape (" + columns + ")";
+        _damaged = true;
+        return false;
+    }
+    if (count > 0) return true;
+    if (!execute(_db, "CREATE TABLE data(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", _problem))
+        return false;
+    if (hadValues && std::string(path) != ":memory:")
+        _problem = "had no data table; starting with no saved values";
     return true;
 }
 
@@ -159,18 +199,25 @@ void KeyValueStore::close() {
     _upsert = nullptr;
     if (_db) sqlite3_close(_db);
     _db = nullptr;
+    _depth = 0;
+    _failed = false;
 }
 
 void KeyValueStore::recreate() {
+    const std::string problem = _problem;
     close();
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::string file = _path + suffix;
-        if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-            log("KeyValueStore: cannot remove %s: %s", file.c_str(), std::strerror(errno));
-        }
+    // The damaged file is kept aside, not deleted: what it still holds may be read by hand.
+    const std::string aside = _path + ".damaged";
+    bool kept = ::rename(_path.c_str(), aside.c_str()) == 0;
+    if (kept) ::rename((_path + "-wal").c_str(), (aside + "-wal").c_str());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((_path + suffix).c_str());
+    const std::string fate = kept ? "kept aside as " + aside : std::string("removed");
+    if (open()) {
+        log("KeyValueStore: %s %s; %s, starting it anew", _path.c_str(), problem.c_str(), fate.c_str());
+        return;
     }
-    if (open()) return;
-    log("KeyValueStore: cannot make %s; keeping values in memory for this session", _path.c_str());
+    log("KeyValueStore: %s %s and cannot be made anew (%s); keeping values in memory for this session",
+        _path.c_str(), problem.c_str(), _problem.c_str());
     openAt(":memory:");
 }
 
@@ -203,11 +250,23 @@ bool KeyValueStore::writeText(const char* key, const std::string& value) {
         int rc = sqlite3_step(_upsert);
         sqlite3_reset(_upsert);
         sqlite3_clear_bindings(_upsert);
+        // Inside a transaction a set is only taken; the commit makes it durable, or drops it with
+        // every other one.
+        if (_depth > 0) {
+            if (rc == SQLITE_DONE) return true;
+            if (!_failed)
+                log("KeyValueStore: cannot write \"%s\" in a transaction: %s", key, sqlite3_errstr(rc));
+            _failed = true;
+            return false;
+        }
         // Kept for the session either way; only a value on disk counts as saved.
         if (rc == SQLITE_DONE) return !_inMemory;
-        log("KeyValueStore: cannot write \"%s\": %s", key, sqlite3_errstr(rc));
-        if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) return false;
+        if (rc != SQLITE_CORRUPT && rc != SQLITE_NOTADB) {
+            log("KeyValueStore: cannot write \"%s\": %s", key, sqlite3_errstr(rc));
+            return false;
+        }
         // Damaged under our feet: start anew and keep this value at least.
+        _problem = std::string("was damaged while writing \"") + key + "\" (" + sqlite3_errstr(rc) + ")";
         recreate();
     }
     return false;
@@ -253,6 +312,45 @@ bool KeyValueStore::setStringForKey(const char* key, const std::string& value) {
 
 bool KeyValueStore::flush() {
     return _db != nullptr && !_inMemory;
+}
+
+bool KeyValueStore::begin() {
+    if (!_db) return false;
+    if (_depth > 0) {
+        ++_depth;
+        return true;
+    }
+    std::string problem;
+    // Immediate: the write lock is taken now, so the commit cannot find the file busy.
+    if (!execute(_db, "BEGIN IMMEDIATE", problem)) {
+        log("KeyValueStore: cannot begin a transaction on %s: %s", _path.c_str(), problem.c_str());
+        return false;
+    }
+    _depth = 1;
+    _failed = false;
+    return true;
+}
+
+bool KeyValueStore::commit() {
+    if (_depth == 0) {
+        log("KeyValueStore: commit without a transaction");
+        return false;
+    }
+    if (--_depth > 0) return !_failed;
+    std::string problem;
+    if (_failed) {
+        execute(_db, "ROLLBACK", problem);
+        _failed = false;
+        log("KeyValueStore: a transaction on %s was dropped whole (a set in it failed)", _path.c_str());
+        return false;
+    }
+    if (!execute(_db, "COMMIT", problem)) {
+        log("KeyValueStore: cannot commit on %s: %s", _path.c_str(), problem.c_str());
+        std::string ignored;
+        execute(_db, "ROLLBACK", ignored);
+        return false;
+    }
+    return !_inMemory;
 }
 
 }  // namespace engine

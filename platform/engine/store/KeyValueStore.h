@@ -13,9 +13,14 @@ namespace engine {
 // gives the caller's default. Every set is committed and synced before it returns (WAL journal,
 // full sync), so a killed process loses nothing that was set and never leaves a torn database.
 //
-// A database that is damaged (not a database, or failing its check at open) is logged and made
-// anew; one that is only unusable for now (busy, no space, no permission) is logged and left as it
-// is. When no file can be used the store lives in memory for the session. Engine thread only.
+// A database that is damaged (not a database, failing its check at open, or holding a data table
+// of another shape) is moved aside as "<file>.damaged" and made anew; one that is only unusable for
+// now (busy, no space, no permission) is left as it is. Either way the open says so in one log
+// line, and so does an existing file without the data table. When no file can be used the store
+// lives in memory for the session.
+//
+// A transaction (begin, then commit) groups sets: another reader of the file sees none of them
+// until the commit, and a process killed before it leaves none of them. Engine thread only.
 class KeyValueStore {
 public:
     // The shared store, opened on first use in the database folder.
@@ -50,6 +55,13 @@ public:
     // Every set is durable when it returns, so this only reports whether values reach the disk.
     bool flush();
 
+    // Sets between begin and commit are written together, at the commit. Nested pairs join the
+    // outer one. Inside a transaction a set answers whether it was taken; commit answers whether
+    // all of them are durable (false, with a log line, when they were dropped).
+    bool begin();
+    bool commit();
+    bool inTransaction() const { return _depth > 0; }
+
     const std::string& getDatabasePath() const { return _path; }
     bool isInMemory() const { return _inMemory; }
 
@@ -58,6 +70,7 @@ private:
     bool openAt(const char* path);
     void close();
     void recreate();
+    bool checkTable(const char* path, bool existed);
     bool readText(const char* key, std::string& out);
     bool writeText(const char* key, const std::string& value);
 
@@ -67,6 +80,9 @@ private:
     sqlite3_stmt* _upsert = nullptr;
     bool _inMemory = false;
     bool _damaged = false;  // the last failed open found the file damaged, not just unusable now
+    std::string _problem;   // why the last open failed, or what it found missing
+    int _depth = 0;         // begin calls not yet committed
+    bool _failed = false;   // a set inside the transaction was not taken
 };
 
 }  // namespace engine

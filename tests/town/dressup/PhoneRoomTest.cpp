@@ -177,8 +177,9 @@ TEST_P(PhoneRoom, OffersThePendantsOfTheSmileysAlreadyPresented) {
         int current;
         int offered;
     };
-    // Smileys still waiting for the reward popup (current) do not count yet.
-    const Case cases[] = {{0, 0, 0}, {5, 5, 0}, {8, 3, 2}, {20, 1, 4}, {95, 0, 9}};
+    // Smileys still waiting for the reward popup (current) do not count yet; 89 is the most the
+    // game holds (a larger stored count reads as 89).
+    const Case cases[] = {{0, 0, 0}, {5, 5, 0}, {8, 3, 2}, {20, 1, 4}, {89, 0, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE("total " + std::to_string(c.total) + ", current " + std::to_string(c.current));
         enterRoom(c.total, c.current);

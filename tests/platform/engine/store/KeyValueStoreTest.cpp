@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/store/KeyValueStore.h"
@@ -279,4 +280,106 @@ TEST_F(KeyValueStoreTest, SharedStoreOpensInTheChosenFolder) {
     KeyValueStore::setDeviceLanguage(7);
     EXPECT_EQ(KeyValueStore::getDeviceLanguage(), 7);
     KeyValueStore::setDeviceLanguage(1);
+}
+
+// A transaction's sets reach another reader together at the commit; a nested pair joins the outer
+// one, and a store closed before its commit keeps none of them.
+TEST_F(KeyValueStoreTest, ATransactionShowsNothingUntilItsCommit) {
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.setStringForKey("paster_list", "0,0"));
+    ASSERT_TRUE(store.setIntegerForKey("smiley_count", 4));
+
+    ASSERT_TRUE(store.begin());
+    EXPECT_TRUE(store.setStringForKey("paster_list", "1,0"));
+    ASSERT_TRUE(store.begin());
+    EXPECT_TRUE(store.setIntegerForKey("smiley_count", 5));
+    EXPECT_TRUE(store.commit()) << "the inner commit";
+    EXPECT_EQ(store.getIntegerForKey("smiley_count", 0), 5) << "the writer reads its own sets";
+    {
+        KeyValueStore reader(path);
+        EXPECT_EQ(reader.getStringForKey("paster_list", ""), "0,0");
+        EXPECT_EQ(reader.getIntegerForKey("smiley_count", 0), 4) << "the inner commit showed nothing";
+    }
+    EXPECT_TRUE(store.commit());
+    {
+        KeyValueStore reader(path);
+        EXPECT_EQ(reader.getStringForKey("paster_list", ""), "1,0");
+        EXPECT_EQ(reader.getIntegerForKey("smiley_count", 0), 5);
+    }
+
+    ASSERT_TRUE(store.begin());
+    store.setIntegerForKey("smiley_count", 6);
+    LogSink::setCapture(true);
+    EXPECT_FALSE(KeyValueStore(path).commit()) << "another store has no transaction to commit";
+    LogSink::takeRecords();
+    LogSink::setCapture(false);
+}
+
+TEST_F(KeyValueStoreTest, AStoreClosedInsideATransactionKeepsNoneOfIt) {
+    {
+        KeyValueStore store(path);
+        ASSERT_TRUE(store.setIntegerForKey("smiley_count", 4));
+        ASSERT_TRUE(store.begin());
+        store.setIntegerForKey("smiley_count", 5);
+        store.setStringForKey("paster_list", "1");
+    }
+    KeyValueStore reopened(path);
+    EXPECT_EQ(reopened.getIntegerForKey("smiley_count", 0), 4);
+    EXPECT_EQ(reopened.getStringForKey("paster_list", "<absent>"), "<absent>");
+}
+
+// Files an earlier session or a hand left behind: each opens with exactly one log line and a store
+// that saves; a table of another shape is damage, moved aside whole for whoever wants to read it.
+TEST_F(KeyValueStoreTest, WrongColumnsMissingTableAndEmptyFileEachSayOneLine) {
+    auto makeWith = [](const std::string& file, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char* name;
+        const char* sql;  // null: a file of zero bytes
+        const char* said;
+        bool keptAside;
+        const char* rows = "0";
+    };
+    const Case cases[] = {
+        {"wrong columns",
+         "CREATE TABLE data(key TEXT PRIMARY KEY, val TEXT); INSERT INTO data VALUES('a','1')",
+         "another shape (key, val)", true, "1"},
+        {"an extra column", "CREATE TABLE data(key TEXT PRIMARY KEY, value TEXT, at INT NOT NULL)",
+         "another shape (key, value, at)", true},
+        {"no primary key", "CREATE TABLE data(key TEXT, value TEXT)", "another shape (key, value)", true},
+        {"missing table", "CREATE TABLE other(x); INSERT INTO other VALUES(1)", "had no data table", false},
+        {"zero-length file", nullptr, "was an empty file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + "case.sqlite";
+        std::system(("rm -f '" + folder + "'case.sqlite*").c_str());
+        if (c.sql)
+            makeWith(file, c.sql);
+        else
+            writeFile(file, "");
+        LogSink::setCapture(true);
+        LogSink::takeRecords();
+        {
+            KeyValueStore store(file);
+            EXPECT_FALSE(store.isInMemory());
+            EXPECT_EQ(store.getIntegerForKey("a", -1), -1);
+            EXPECT_TRUE(store.setIntegerForKey("after", 3));
+        }
+        const std::vector<LogRecord> lines = LogSink::takeRecords();
+        LogSink::setCapture(false);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].message.find(c.said), std::string::npos) << lines[0].message;
+        EXPECT_EQ(access((file + ".damaged").c_str(), F_OK) == 0, c.keptAside);
+        // What the damaged file held is all still there.
+        if (c.keptAside) {
+            EXPECT_EQ(pragma(file + ".damaged", "SELECT count(*) FROM data"), c.rows);
+        }
+        KeyValueStore reopened(file);
+        EXPECT_EQ(reopened.getIntegerForKey("after", 0), 3) << "the new table saves";
+    }
 }
