@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -85,6 +87,9 @@ public:
 
 private:
     // ---- Flow (P005Flow.cpp)
+    // Plays a timeline of `layout` once and runs `atEnd` at its last frame (the layout's own callback
+    // runs as the play starts, not when it ends).
+    static void playTimeline(RZLayerJson* layout, const char* name, std::function<void()> atEnd);
     void nextStep();
     void startThreading();
     void finishAction();

@@ -4,6 +4,8 @@
 #include "core/kit/Interaction.h"
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "framework/layout/RZActionTimeline.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
@@ -34,6 +36,17 @@ void P005::onEnterTransitionDidFinish() {
                                      CallFunc::create([this] { onSceneClick(nullptr, nullptr); }), nullptr));
 }
 
+void P005::playTimeline(RZLayerJson* layout, const char* name, std::function<void()> atEnd) {
+    RZActionTimeline* timeline =
+        layout ? layout->playAnimation(name, false, false, nullptr, nullptr) : nullptr;
+    if (!timeline) {
+        engine::log("P005: no timeline \"%s\" to play; its end is taken at once", name);
+        if (atEnd) atEnd();
+        return;
+    }
+    if (atEnd) timeline->setLastFrameCallFunc(std::move(atEnd));
+}
+
 void P005::nextStep() {
     switch (_step) {
         case kEntry:
@@ -59,7 +72,7 @@ void P005::nextStep() {
             break;
         case kNewCap:
             _step = kHat;
-            _sceneLayout->playAnimation("switchIn", false, false, nullptr, [this](RZActionTimeline*) {
+            playTimeline(_sceneLayout, "switchIn", [this] {
                 if (_handButton) _handButton->setEnabled(true, true);
             });
             break;
@@ -118,7 +131,7 @@ void P005::gameInsideTransitionFinish() {
 void P005::startThreading() {
     _step = kThread;
     bgBlurIn();
-    _sceneLayout->playAnimation("handIn", false, false, nullptr, [this](RZActionTimeline*) {
+    playTimeline(_sceneLayout, "handIn", [this] {
         if (_wanderMarker && _threadHand)
             _wanderMarker->setPosition(_moveArea->convertToNodeSpace(
                 _threadHand->getParent()->convertToWorldSpace(_threadHand->getPosition())));

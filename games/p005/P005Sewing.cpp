@@ -236,20 +236,20 @@ void P005::onNeedleTouchEnd(Node*, RZTouchEvent*) {
                           nullptr);
         Common::sound.play("Vimsy:tone");
         playParticle(_sewingLayout->getSubNode("clothLayer"), "correct06", Vec2::ZERO);
-        _sewingLayout->runAction(Sequence::create(
-            DelayTime::create(0.5f), CallFunc::create([this] {
-                Common::sound.play("P005:010");
-                _sewingLayout->playAnimation("sewUp", false, false, nullptr, [this](RZActionTimeline*) {
-                    _lineResult = -1;
-                    unscheduleUpdate();
-                    _sewingLayout->runAction(Sequence::create(DelayTime::create(1.f),
+        _sewingLayout->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
+                                                      Common::sound.play("P005:010");
+                                                      playTimeline(_sewingLayout, "sewUp", [this] {
+                                                          _lineResult = -1;
+                                                          unscheduleUpdate();
+                                                          _sewingLayout->runAction(Sequence::create(
+                                                              DelayTime::create(1.f),
                                                               CallFunc::create([this] {
                                                                   if (_sewingDialog) _sewingDialog->close(-1);
                                                               }),
                                                               nullptr));
-                });
-            }),
-            nullptr));
+                                                      });
+                                                  }),
+                                                  nullptr));
     } else {
         // A full line in the wrong order: one pulse of the cloth, then the line starts again.
         _lineResult = -1;

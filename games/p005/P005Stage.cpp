@@ -150,7 +150,7 @@ void P005::dropBrokenCap(Node* node, RZTouchEvent* event) {
     stopBrokenParticle(_capGood);
     Common::sound.play("P009:020", 0.f, 0.f, false, nullptr, 1.f);
     _touchLayer->setEnabled(false, true);
-    _sceneLayout->playAnimation("capFall", false, false, nullptr, [this](RZActionTimeline*) {
+    playTimeline(_sceneLayout, "capFall", [this] {
         if (!_magician) return;
         _magician->setVisible(true);
         _magician->playAnimation("aniApp", false, 0);
@@ -246,7 +246,7 @@ void P005::onHandButtonClick(Node*, RZTouchEvent*) {
             nullptr));
     }
     Common::sound.play("P005:006", 0.f, 0.f, false, nullptr, 1.f);
-    _sceneLayout->playAnimation("hatIn", false, false, nullptr, [this](RZActionTimeline*) {
+    playTimeline(_sceneLayout, "hatIn", [this] {
         GameUtils::nodeZoomIn(_sceneLayout->getSubNode("zoomLayer"), _sceneLayout->getSubNode("hat"),
                               CallFunc::create([this] {
                                   if (Node* hand = _sceneLayout->getSubNode("switchHand"))

@@ -192,19 +192,15 @@ void P006::showMendedUfo() {
         Interaction::hide(_brokenUfo, TQAniTypeHideFade, 0.f, 2.f, Vec2(-9999.f, -9999.f), false, nullptr,
                           nullptr);
     if (!_ufoFly) return;
-    Interaction::show(
-        _ufoFly, TQAniTypeShowFade, 0.f, 1.f, 1.f, nullptr, CallFunc::create([this] {
-            Common::sound.play("P006:008", 0.f, 0.f, true, nullptr, 1.f);
-            _ufoFly->playAnimation("aniIdle", true, 0);
-            Common::sound.play("Common:move");
-            _sceneLayout->playAnimation("handIn", true, false, nullptr, nullptr);
-            // The button wakes once it has come into reach.
-            _sceneLayout->runAction(Sequence::create(
-                DelayTime::create(_sceneLayout->getAnimationDuration("handIn")), CallFunc::create([this] {
-                    if (_button) _button->setEnabled(true, true);
-                }),
-                nullptr));
-        }));
+    Interaction::show(_ufoFly, TQAniTypeShowFade, 0.f, 1.f, 1.f, nullptr, CallFunc::create([this] {
+                          Common::sound.play("P006:008", 0.f, 0.f, true, nullptr, 1.f);
+                          _ufoFly->playAnimation("aniIdle", true, 0);
+                          Common::sound.play("Common:move");
+                          _sceneLayout->playAnimation("handIn", true, false, nullptr, nullptr);
+                          // The button answers from the moment it comes into view: a button that is seen but
+                          // ignores the finger, with nothing to tell it is not ready, looks broken.
+                          if (_button) _button->setEnabled(true, true);
+                      }));
 }
 
 void P006::onButtonClick(Node*, RZTouchEvent*) {

@@ -141,8 +141,10 @@ void P007::onKeyTouchEnded(Node* node, RZTouchEvent*) {
             KeyMacthAction(key, keyhole);
         } else {
             Common::sound.play("P004:001");
-            Interaction::tip(key, TQAniTypeTipShake, 0.f, 0, false, 5.f, 1.f, nullptr, nullptr);
-            returnKey(key, 0.2f);
+            // The shake puts back the turn it found (the lifted key's tilt) when it ends, so the key
+            // goes home only after it: run side by side, the key would come back tilted.
+            Interaction::tip(key, TQAniTypeTipShake, 0.f, 0, false, 5.f, 1.f, nullptr,
+                             CallFunc::create([this, key] { returnKey(key, 0.2f); }));
         }
         return;
     }
@@ -299,7 +301,10 @@ void P007::checkKeyMacthComplete() {
     if (_emptiedCount != 3 || !_keyLayer) return;
     playStepParticle(nullptr, Vec2::ZERO);
     Common::sound.play("P007:014");
+    // A 1024-wide push leaves the rack's end (and any key still on it) in view in a window wider
+    // than that, so the rack is put away once it has gone.
     _keyLayer->runAction(Sequence::create(engine::EaseBackIn::create(engine::MoveTo::create(
                                               1.f, _keyLayer->getSavedPosition() + Vec2(1024.f, 0.f))),
-                                          CallFunc::create([this] { nextStep(); }), nullptr));
+                                          engine::Hide::create(), CallFunc::create([this] { nextStep(); }),
+                                          nullptr));
 }

@@ -133,6 +133,9 @@ void P008::dropStump() {
 void P008::onSawTouchEnded(Node*, RZTouchEvent*) {
     if (_step != kSawing) return;
     if (isSawAboveCut()) {
+        // The stroke that lifted the saw through the wood was the last move: no move has let the
+        // stump go yet, and the wait below would never end without it.
+        if (!_dropped) dropStump();
         _saw->stopAllActions();
         _saw->restoreSavedZOrder();
         Interaction::move(_saw, TQAniTypeMoveMedium, _saw->getSavedPosition(), 0.f, 0.f, Vec2::ZERO, 1.f,

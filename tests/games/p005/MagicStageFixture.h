@@ -36,8 +36,11 @@
 // Helpers play each stage with a player's touches only: every point is read from the node tree.
 class MagicStageFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every window shape sets it before SetUp.
+    testsupport::WindowShape shape = testsupport::windowShapes().front();
+
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape);
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -186,7 +189,7 @@ protected:
             8000));
         testsupport::stepMs(driver(), 1500);
         std::vector<engine::Vec2> path{worldOf(cap)};
-        lineTo(path, worldOf(scene("cap_good")), 15.f);
+        lineTo(path, worldOf(scene("cap_place")), 15.f);
         ASSERT_TRUE(testsupport::dragPath(driver(), path, 1));
         ASSERT_TRUE(waitForStep(P005::kHat, 6000));
     }
@@ -231,19 +234,21 @@ protected:
             },
             8000));
         testsupport::stepMs(driver(), 1500);
+        // The open hole nearest the needle's point, so that the way there crosses no other hole.
+        const engine::Vec2 start = worldOf(icon);
+        const engine::Vec2 tip = worldOf(scene("needleiconTop"));
         RZSprite* hole = nullptr;
         for (RZSprite* h : game()->getHoles())
-            if (static_cast<int>(h->getUserTag()) == 0) {
+            if (static_cast<int>(h->getUserTag()) == 0 &&
+                (!hole || tip.distance(worldOf(h)) < tip.distance(worldOf(hole))))
                 hole = h;
-                break;
-            }
         if (!hole) return nullptr;
-        const engine::Vec2 start = worldOf(icon);
-        const engine::Vec2 end = start + (worldOf(hole) - worldOf(scene("needleiconTop")));
+        const engine::Vec2 end = start + (worldOf(hole) - tip);
         std::vector<engine::Vec2> path{start};
         lineTo(path, end, 10.f);
         EXPECT_TRUE(testsupport::dragPath(driver(), path, 1));
         EXPECT_TRUE(waitForStep(P005::kSewing, 6000));
+        EXPECT_EQ(game()->getSelectedHole(), hole);
         return hole;
     }
 

@@ -9,6 +9,7 @@
 #include "MagicStageFixture.h"
 #include "core/finish/Finish.h"
 #include "engine/director/GLView.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -16,24 +17,18 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class MagicStagePlaythrough : public MagicStageFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class MagicStagePlaythrough : public MagicStageFixture,
+                              public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         MagicStageFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        MagicStageFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: a tap on \"Button\" outside the visible window (x 1457)";
     testsupport::RandomStandIn random(5);
     openStage();
     GameManager* manager = GameManager::getInstance();
@@ -95,38 +90,63 @@ TEST_P(MagicStagePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(driver().tap(next));
     ASSERT_TRUE(stepUntil(
         driver(), [magic] { return magic->isGameFinished(); }, 4000, [this] { return stepText(); }));
-    Finish* finish = finishIn(magic->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    const int sticker = finish->getSticker();
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(sticker)] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    // One sticker drawn (the list may exist already, all zeros) and one smiley.
-    const std::string changes = stage->storeChanges(before);
-    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
-    EXPECT_NE(changes.find("-> " + list + "\n"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("smiley_count: - -> 1\n"), std::string::npos) << changes;
-    EXPECT_NE(changes.find("smiley_count_curr: - -> 1\n"), std::string::npos) << changes;
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), '\n'), 3) << changes;
-    for (EEvent* event : manager->getEventList()) {
-        if (event->getGameId() == 5) {
-            EXPECT_TRUE(event->isComplete());
-        }
-    }
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == 5) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(magic->getChildByName("finishDialog")), nullptr);
 
-    // The finish screen's show; holding the bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 0) << "the stage is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 5, before));
+}
+
+// The part of the design the window shows.
+engine::Rect visibleWindow() {
+    engine::Director* director = engine::Director::getInstance();
+    return engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+::testing::AssertionResult inWindow(const engine::Node* node) {
+    const engine::Rect window = visibleWindow();
+    const engine::Rect box = testsupport::worldRect(node);
+    if (window.containsPoint(box.origin) && window.containsPoint(box.origin + engine::Vec2(box.size)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << testsupport::describe(node) << " is not wholly inside the window " << window.getMinX() << ".."
+           << window.getMaxX() << " x " << window.getMinY() << ".." << window.getMaxY();
+}
+
+// Where the new cap goes is shown on the sign, the hat button waits until it has slid in, and the
+// zoom onto the hat keeps the hat and its three holes in the window, so a finger can sew them.
+TEST_P(MagicStagePlaythrough, TheCapPlaceTheHatButtonAndTheZoomedHatAreInReach) {
+    testsupport::RandomStandIn random(7);
+    openStage();
+    ASSERT_NO_FATAL_FAILURE(openCircuit());
+    ASSERT_NO_FATAL_FAILURE(plugChip());
+    for (int n = 1; n <= 3; ++n) ASSERT_NO_FATAL_FAILURE(solveMaze(n));
+    ASSERT_NO_FATAL_FAILURE(highFive());
+
+    engine::Node* place = scene("cap_place");
+    ASSERT_NE(place, nullptr) << "no outline shows where the cap goes";
+    EXPECT_TRUE(testsupport::isShown(place));
+    EXPECT_GE(testsupport::opacityOf(place), 77);
+    EXPECT_TRUE(inWindow(place));
+    ASSERT_NO_FATAL_FAILURE(placeCap());
+
+    // The button answers only once it stands still where the player sees it.
+    engine::Node* button = scene("Button");
+    ASSERT_TRUE(waitFor([button] { return enabled(button); }, 6000));
+    EXPECT_EQ(button->getNumberOfRunningActions(), 0);
+    EXPECT_TRUE(inWindow(button));
+    ASSERT_TRUE(driver().tap(button));
+    ASSERT_TRUE(waitForStep(P005::kThread, 10000));
+
+    engine::Node* hat = scene("hat");
+    EXPECT_TRUE(visibleWindow().containsPoint(worldOf(hat))) << testsupport::describe(hat);
+    ASSERT_EQ(game()->getHoles().size(), 3u);
+    for (RZSprite* hole : game()->getHoles()) {
+        EXPECT_TRUE(testsupport::isShown(hole));
+        EXPECT_TRUE(inWindow(hole));
+        EXPECT_GE(hole->getParent()->getScale(), 2.f) << "the hat is zoomed into";
+    }
 }
 
 TEST_P(MagicStagePlaythrough, TheBackButtonInAMazeLeavesWithNothing) {
@@ -147,11 +167,6 @@ TEST_P(MagicStagePlaythrough, TheBackButtonInAMazeLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 5), 1) << "the stage is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, MagicStagePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(MagicStagePlaythrough);
 
 }  // namespace

@@ -29,8 +29,11 @@
 // The helpers play each stage with a player's touches only; every point is read from the node tree.
 class UfoFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every window shape sets it before SetUp.
+    testsupport::WindowShape shape = testsupport::windowShapes().front();
+
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape);
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -102,8 +105,13 @@ protected:
             const int size = P006::getTetrisNumber(code);
             row = P006::getColorIndex(code);
             column = placeFor(row, size);
+            // Well inside the window: the belt brings chips in from above its top edge.
+            const engine::Director* director = engine::Director::getInstance();
+            const float bottom = director->getVisibleOrigin().y;
+            const float top = bottom + director->getVisibleSize().height;
             const float y = worldOf(piece).y;
-            if (column >= 0 && piece->isVisible() && y > 140.f && y < 700.f) return piece;
+            if (column >= 0 && piece->isVisible() && y > std::max(140.f, bottom + 60.f) && y < top - 60.f)
+                return piece;
         }
         return nullptr;
     }

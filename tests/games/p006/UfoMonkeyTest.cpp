@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "UfoFixture.h"
 #include "support/Monkey.h"
@@ -10,8 +11,14 @@ namespace {
 enum UfoStage { kBelt, kDrawing, kMended };
 
 // Random fingers let loose on each stage, reached by a player's touches first.
-class UfoMonkey : public UfoFixture, public ::testing::WithParamInterface<int> {
+class UfoMonkey : public UfoFixture,
+                  public ::testing::WithParamInterface<std::tuple<int, testsupport::WindowShape>> {
 protected:
+    void SetUp() override {
+        shape = std::get<1>(GetParam());
+        UfoFixture::SetUp();
+    }
+    static int where() { return std::get<0>(GetParam()); }
     void playTo(int where) {
         if (where == kBelt) {
             ASSERT_NO_FATAL_FAILURE(waitForBelt());
@@ -26,20 +33,23 @@ protected:
 };
 
 TEST_P(UfoMonkey, NoStageBreaksUnderRandomFingers) {
-    testsupport::RandomStandIn random(60 + static_cast<uint32_t>(GetParam()));
+    testsupport::RandomStandIn random(60 + static_cast<uint32_t>(where()));
     openUfo();
-    ASSERT_NO_FATAL_FAILURE(playTo(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(playTo(where()));
     testsupport::MonkeyOptions options;
-    options.seed = testsupport::monkeySeed(600 + static_cast<uint32_t>(GetParam()));
+    options.seed = testsupport::monkeySeed(600 + static_cast<uint32_t>(where()));
     options.actions = testsupport::monkeyTouches(150);
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey, ::testing::Values(kBelt, kDrawing, kMended),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == kBelt      ? "Belt"
-                                                : info.param == kDrawing ? "Drawing"
-                                                                         : "Mended");
+INSTANTIATE_TEST_SUITE_P(Stages, UfoMonkey,
+                         ::testing::Combine(::testing::Values(kBelt, kDrawing, kMended),
+                                            ::testing::ValuesIn(testsupport::windowShapes())),
+                         [](const ::testing::TestParamInfo<std::tuple<int, testsupport::WindowShape>>& info) {
+                             return std::string(std::get<0>(info.param) == kBelt      ? "Belt"
+                                                : std::get<0>(info.param) == kDrawing ? "Drawing"
+                                                                                      : "Mended") +
+                                    "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/finish/Finish.h"
 #include "engine/director/GLView.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -21,20 +22,22 @@ std::string golden(const char* name) {
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<engine::Size> {
+// Wholly inside the part of the design the window shows.
+bool inWindow(const engine::Node* node) {
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Rect window(director->getVisibleOrigin(), director->getVisibleSize());
+    const engine::Rect box = testsupport::worldRect(node);
+    return window.containsPoint(box.origin) && window.containsPoint(box.origin + engine::Vec2(box.size));
+}
+
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class UfoPlaythrough : public UfoFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         UfoFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        UfoFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -43,7 +46,7 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     GameManager* manager = GameManager::getInstance();
     P006* ufo = game();
     // The looks of each stage's start and of the mended UFO are kept at the design size.
-    const bool design = GetParam().width == 1363.f;
+    const bool design = GetParam().width == 1363;
     auto looksAsBefore = [&](const char* name) {
         if (design) {
             EXPECT_TRUE(driver().matchesGolden(golden(name))) << name;
@@ -60,6 +63,15 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     testsupport::stepMs(driver(), 300);
     looksAsBefore("p006_board");
     EXPECT_FALSE(ufo->getSceneLayout()->isVisible());
+    // Every cell of the board in the window and clear of the back button, at every window shape.
+    const engine::Rect back = testsupport::worldRect(ufo->getBackButton());
+    for (int r = 0; r < P006::kRows; ++r)
+        for (int c = 0; c < P006::kColumns; ++c) {
+            engine::Node* cell = ufo->getBoardCell(r, c);
+            EXPECT_TRUE(inWindow(cell));
+            EXPECT_FALSE(testsupport::worldRect(cell).intersectsRect(back))
+                << "the back button covers " << testsupport::describe(cell);
+        }
     for (int r = 0; r < P006::kRows; ++r) {
         int gaps = 0;
         for (int c = 0; c < P006::kColumns; ++c) gaps += ufo->isGap(r, c) ? 1 : 0;
@@ -87,9 +99,12 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
         ASSERT_TRUE(waitFor([&] { return worldOf(rune).distance(worldOf(cup)) < 1.f; }, 5000));
     }
 
-    // Home: the runes fill the holes, the mended UFO shows and its button comes into reach.
+    // Home: the runes fill the holes, the mended UFO shows and its button comes into reach. It
+    // answers as soon as it is seen whole.
     ASSERT_TRUE(waitFor([&] { return ufo->getStep() == 1 && ufo->getSceneLayout()->isVisible(); }, 6000));
-    ASSERT_TRUE(waitFor([&] { return enabled(scene("button")); }, 17000));
+    ASSERT_TRUE(
+        waitFor([&] { return testsupport::isShown(scene("button")) && inWindow(scene("button")); }, 17000));
+    EXPECT_TRUE(enabled(scene("button"))) << "the button is in view but does not answer";
     EXPECT_TRUE(scene("ufo_fly")->isVisible());
     EXPECT_FALSE(scene("ufo_broken")->isVisible());
     for (int k = 1; k <= 3; ++k)
@@ -102,40 +117,12 @@ TEST_P(UfoPlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(driver().tap(scene("button")));
     EXPECT_FALSE(enabled(scene("button")));
     ASSERT_TRUE(waitFor([&] { return ufo->isGameFinished(); }, 5000));
-    Finish* finish = finishIn(ufo->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    const int sticker = finish->getSticker();
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(sticker)] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    // The sticker list may already be stored as all empty; either way the one sticker is added.
-    const std::string changes = stage->storeChanges(before);
-    const size_t firstLine = changes.find('\n');
-    ASSERT_NE(firstLine, std::string::npos) << changes;
-    EXPECT_EQ(changes.rfind("paster_list: ", 0), 0u) << changes;
-    EXPECT_NE(changes.substr(0, firstLine + 1).find("-> " + list + "\n"), std::string::npos) << changes;
-    EXPECT_EQ(changes.substr(firstLine + 1), "smiley_count: - -> 1\nsmiley_count_curr: - -> 1\n");
-    bool event = false;
-    for (EEvent* e : manager->getEventList())
-        if (e->getGameId() == 6) {
-            event = true;
-            EXPECT_TRUE(e->isComplete());
-        }
-    EXPECT_TRUE(event);
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == 6) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(ufo->getChildByName("finishDialog")), nullptr);
 
-    // Holding the finish screen's bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 0) << "the UFO is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 6, before));
 }
 
 TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
@@ -151,11 +138,6 @@ TEST_P(UfoPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 6), 1) << "the UFO is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UfoPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(UfoPlaythrough);
 
 }  // namespace

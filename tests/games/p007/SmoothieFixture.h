@@ -39,8 +39,11 @@ class SmoothieFixture : public ::testing::Test {
 protected:
     using Code = testsupport::Driver::TouchCode;
 
+    // The window the game is shown in; a suite run at every window shape sets it before SetUp.
+    testsupport::WindowShape shape = testsupport::windowShapes().front();
+
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape);
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }

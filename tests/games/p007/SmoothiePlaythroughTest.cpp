@@ -9,7 +9,9 @@
 
 #include "SmoothieFixture.h"
 #include "core/finish/Finish.h"
+#include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -17,20 +19,15 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class SmoothiePlaythrough : public SmoothieFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class SmoothiePlaythrough : public SmoothieFixture,
+                            public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         SmoothieFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        SmoothieFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
@@ -51,6 +48,19 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
         if (!wanted.count(key->getTag())) spare = key;
     ASSERT_NE(spare, nullptr);
     ASSERT_TRUE(waitFor([this, spare] { return enabled(spare) && settled(spare) && !blockerUp(); }));
+    // Every key in the rack, and every keyhole, shows whole in the window.
+    {
+        engine::Director* director = engine::Director::getInstance();
+        const engine::Rect window(director->getVisibleOrigin(), director->getVisibleSize());
+        std::vector<engine::Node*> seen(machine->getKeys().begin(), machine->getKeys().end());
+        seen.insert(seen.end(), machine->getKeyholes().begin(), machine->getKeyholes().end());
+        for (engine::Node* node : seen) {
+            const engine::Rect box = testsupport::worldRect(node);
+            EXPECT_TRUE(window.containsPoint(box.origin) &&
+                        window.containsPoint(box.origin + engine::Vec2(box.size)))
+                << testsupport::describe(node) << " is cut by the window's edge";
+        }
+    }
     carry(spare, sceneIn(spare, "trigger"), worldOf(machine->getKeyholes().front()));
     ASSERT_TRUE(waitFor([spare] { return enabled(spare) && spare->isVisible() && settled(spare); }));
     EXPECT_EQ(machine->getKeyholes().size(), 3u);
@@ -116,34 +126,12 @@ TEST_P(SmoothiePlaythrough, FromTheMapToTheFinishAndBack) {
     const auto before = stage->storeContents();
     ASSERT_TRUE(driver().tap(next));
     ASSERT_TRUE(waitFor([machine] { return machine->isGameFinished(); }, 3000));
-    Finish* finish = finishIn(machine->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(finish->getSticker())] = 1;
-    std::string list;
-    for (int v : stickers) list += (list.empty() ? "" : ",") + std::to_string(v);
-    const std::string changes = stage->storeChanges(before);
-    EXPECT_NE(changes.find("paster_list: "), std::string::npos) << changes;
-    EXPECT_NE(changes.find(" -> " + list + "\nsmiley_count: - -> 1\nsmiley_count_curr: - -> 1\n"),
-              std::string::npos)
-        << changes;
-    for (EEvent* event : manager->getEventList())
-        if (event->getGameId() == P007::kGameNumber) {
-            EXPECT_TRUE(event->isComplete());
-        }
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == P007::kGameNumber) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(machine->getChildByName("finishDialog")), nullptr);
 
-    // The finish screen's show; holding the bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), P007::kGameNumber), 0) << "the machine is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 7, before));
 }
 
 TEST_P(SmoothiePlaythrough, TheBackButtonMidGameLeavesWithNothing) {
@@ -161,11 +149,6 @@ TEST_P(SmoothiePlaythrough, TheBackButtonMidGameLeavesWithNothing) {
         << "the machine is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SmoothiePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(SmoothiePlaythrough);
 
 }  // namespace

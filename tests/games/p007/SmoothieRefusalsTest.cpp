@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "SmoothieFixture.h"
 #include "core/kit/Interaction.h"
+#include "engine/director/Director.h"
 
 namespace {
 
@@ -44,7 +48,8 @@ TEST_F(SmoothieFixture, IntroTapKeysDroppedAwayAndOneHintAtATime) {
     for (int drop = 0; drop < 4; ++drop) {
         RZSprite* key = machine->getKeys()[static_cast<size_t>(drop)];
         ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }));
-        carry(key, key, testsupport::Driver::pointOf(key) + engine::Vec2(0.f, 150.f), 5);
+        // Lifted a little above the rack: its point stays well below the keyholes.
+        carry(key, key, testsupport::Driver::pointOf(key) + engine::Vec2(0.f, 60.f), 5);
         ASSERT_TRUE(waitFor([key] { return key->isVisible() && settled(key); }, 2000));
         EXPECT_LT(key->getPosition().distance(key->getSavedPosition()), 1.f);
         EXPECT_EQ(machine->getKeyholes().size(), 3u);
@@ -62,6 +67,50 @@ TEST_F(SmoothieFixture, IntroTapKeysDroppedAwayAndOneHintAtATime) {
     }
     EXPECT_EQ(most, 1) << "one keyhole hinted at a time";
     EXPECT_EQ(marked, 1) << "one key bears the hint mark";
+}
+
+// A spare key dropped on a keyhole that does not want it shakes and goes home upright; once every
+// key is in, the rack leaves nothing of itself in the window; the gear parts then wait at a size
+// a finger can take.
+TEST_F(SmoothieFixture, AWrongKeyComesBackUprightAndTheRackLeavesNothingBehind) {
+    testsupport::RandomStandIn random(23);
+    openSmoothie();
+    P007* machine = game();
+    ASSERT_TRUE(waitForStep(P007::kKeys));
+    ASSERT_TRUE(waitFor([this] { return settled(scene("keyLayer")) && !blockerUp(); }, 4000));
+    RZSprite* keyhole = machine->getKeyholes().front();
+    RZSprite* spare = nullptr;
+    for (RZSprite* key : machine->getKeys()) {
+        bool wanted = false;
+        for (RZSprite* k : machine->getKeyholes()) wanted = wanted || k->getTag() == key->getTag();
+        if (!wanted) spare = key;
+    }
+    ASSERT_NE(spare, nullptr);
+    ASSERT_TRUE(waitFor([spare] { return settled(spare); }));
+    carry(spare, sceneIn(spare, "trigger"), worldOf(keyhole));
+    ASSERT_TRUE(waitFor([spare] { return spare->isVisible() && enabled(spare) && settled(spare); }, 3000));
+    EXPECT_NEAR(spare->getRotation(), spare->getSavedRotation(), 0.5f) << "the key came back tilted";
+    EXPECT_LT(spare->getPosition().distance(spare->getSavedPosition()), 1.f);
+    EXPECT_EQ(machine->getKeyholes().size(), 3u);
+
+    ASSERT_NO_FATAL_FAILURE(playKeys());
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Rect window(director->getVisibleOrigin(), director->getVisibleSize());
+    std::function<void(engine::Node*)> nothingInView = [&](engine::Node* node) {
+        if (testsupport::isShown(node) && testsupport::worldRect(node).size.width > 0.f) {
+            EXPECT_FALSE(testsupport::worldRect(node).intersectsRect(window))
+                << testsupport::describe(node) << " is still in view after the rack left";
+        }
+        for (engine::Node* child : node->getChildren()) nothingInView(child);
+    };
+    nothingInView(scene("keyLayer"));
+
+    for (RZSprite* part : machine->getParts()) {
+        ASSERT_TRUE(waitFor([this, part] { return enabled(part) && settled(part) && !blockerUp(); }, 8000));
+        const float across = std::min(part->getContentSize().width * std::fabs(part->getScaleX()),
+                                      part->getContentSize().height * std::fabs(part->getScaleY()));
+        EXPECT_GE(across, 60.f) << testsupport::describe(part) << " is too small for a finger";
+    }
 }
 
 // The machine in use: refusals of the shelves and slots, and a cup dropped on the hand while it

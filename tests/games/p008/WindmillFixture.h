@@ -30,8 +30,11 @@
 // each stage with a player's touches only: every point is read from the node tree.
 class WindmillFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every window shape sets it before SetUp.
+    testsupport::WindowShape shape = testsupport::windowShapes().front();
+
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape);
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }

@@ -12,6 +12,7 @@
 #include "engine/director/GLView.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/sprites/RZSprite.h"
+#include "support/game/FinishedRepair.h"
 
 namespace {
 
@@ -19,20 +20,15 @@ using testsupport::stepUntil;
 
 using testsupport::finishIn;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class WindmillPlaythrough : public WindmillFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at every window shape (a 4:3 tablet crops the design's
+// sides, a 19.5:9 phone its top and bottom).
+class WindmillPlaythrough : public WindmillFixture,
+                            public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
     void SetUp() override {
+        shape = GetParam();
         WindmillFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
     }
-    void TearDown() override {
-        frame.reset();
-        WindmillFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
@@ -105,39 +101,12 @@ TEST_P(WindmillPlaythrough, FromTheMapToTheFinishAndBack) {
         driver(), [windmill] { return windmill->isGameFinished(); }, 9000, [this] { return stepText(); }));
     EXPECT_TRUE(scene("note")->isVisible());
     EXPECT_EQ(windmill->getStep(), P008::kDone);
-    Finish* finish = finishIn(windmill->getChildByName("finishDialog"));
-    ASSERT_NE(finish, nullptr);
-    const int sticker = finish->getSticker();
-    std::vector<int> stickers(30, 0);
-    stickers[static_cast<size_t>(sticker)] = 1;
-    std::string list;
-    std::string none;  // the map has written the empty book of a player without stickers
-    for (int v : stickers) {
-        list += (list.empty() ? "" : ",") + std::to_string(v);
-        none += none.empty() ? "0" : ",0";
-    }
-    EXPECT_EQ(stage->storeChanges(before), "paster_list: " + none + " -> " + list +
-                                               "\n"
-                                               "smiley_count: - -> 1\n"
-                                               "smiley_count_curr: - -> 1\n");
-    for (EEvent* event : manager->getEventList()) {
-        if (event->getGameId() == 8) {
-            EXPECT_TRUE(event->isComplete());
-        }
-    }
-    bool building = false;
-    for (Building* b : manager->getBuildingList())
-        if (b->getGameId() == 8) {
-            building = true;
-            EXPECT_TRUE(b->isRepaired());
-        }
-    EXPECT_TRUE(building);
+    ASSERT_NE(finishIn(windmill->getChildByName("finishDialog")), nullptr);
 
-    // The finish screen's show; holding the bag open ends it and the map comes back.
+    // Holding the finish screen's bag open ends it; the map comes back with the repair recorded.
     ASSERT_TRUE(road->collectAndReturn());
     EXPECT_EQ(manager->getJumpType(), 5);
-    std::vector<GameNumber> offered = map()->getOfferedGames();
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), 8), 0) << "the windmill is mended";
+    EXPECT_TRUE(testsupport::finishedRepair(*stage, 8, before));
 }
 
 TEST_P(WindmillPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
@@ -154,11 +123,6 @@ TEST_P(WindmillPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 8), 1) << "the windmill is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindmillPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(WindmillPlaythrough);
 
 }  // namespace

@@ -9,6 +9,39 @@ namespace {
 
 using testsupport::stepUntil;
 
+// A stroke whose last move lifts the saw past the cut, let go at once with no move after it: the
+// stump still falls and the hub turns on to the next one.
+TEST_F(WindmillFixture, LettingGoRightAtTheCutStillDropsTheStump) {
+    using Code = testsupport::Driver::TouchCode;
+    testsupport::RandomStandIn random(22);
+    openWindmill();
+    ASSERT_TRUE(waitForStep(P008::kSawing));
+    engine::Node* saw = fix("saw");
+    engine::Node* cut = fix("sawdust_pos");
+    engine::Node* stump = fix("blade01");
+    auto aboveCut = [saw, cut] { return worldOf(saw).y > worldOf(cut).y; };
+    ASSERT_FALSE(aboveCut());
+    engine::Vec2 finger(420.f, 250.f);
+    driver().touch(Code::BEGAN, 0, finger);
+    driver().step(4);
+    for (int move = 0; move < 200 && !aboveCut(); ++move) {
+        finger.x = finger.x < 600.f ? 940.f : 420.f;
+        driver().touch(Code::MOVED, 0, finger);
+        driver().step(4);
+    }
+    ASSERT_TRUE(aboveCut()) << "the strokes never brought the saw through";
+    EXPECT_TRUE(stump->isVisible()) << "no move has found the saw through the wood yet";
+    driver().touch(Code::ENDED, 0, finger);
+    driver().step(1);
+    ASSERT_TRUE(stepUntil(
+        driver(), [stump] { return !stump->isVisible(); }, 3000, [this] { return stepText(); }))
+        << "the stump stays on after the saw was let go through the cut";
+    ASSERT_TRUE(stepUntil(
+        driver(), [this] { return game()->getStep() == P008::kSawing && game()->getSawnCount() == 2; }, 4000,
+        [this] { return stepText(); }))
+        << "the next stump never comes";
+}
+
 // What the game turns down: a drop let go off its mark, a blade let go off its slot or grabbed by
 // an empty corner of its picture, and the rotor turned the wrong way.
 TEST_F(WindmillFixture, MisplacedPiecesGoBackAndTheWrongTurnDoesNothing) {
