@@ -86,14 +86,27 @@ protected:
             limitMs);
     }
 
-    // ---- Fingers, one at a time
+    // ---- Fingers, one at a time, and only where the window shows the design
+    static engine::Rect window() {
+        engine::Director* director = engine::Director::getInstance();
+        return engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    }
+    static ::testing::AssertionResult inWindow(engine::Vec2 p) {
+        const engine::Rect r = window();
+        if (r.containsPoint(p)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "(" << p.x << ", " << p.y << ") lies outside the window (" << r.getMinX() << ".."
+               << r.getMaxX() << ", " << r.getMinY() << ".." << r.getMaxY() << ")";
+    }
     void down(engine::Vec2 p) {
+        EXPECT_TRUE(inWindow(p));
         driver().touch(TouchCode::BEGAN, 0, p);
         driver().step();
         fingerDown = true;
         lastPoint = p;
     }
     void moveTo(engine::Vec2 p, int frames = 1) {
+        EXPECT_TRUE(inWindow(p));
         driver().touch(TouchCode::MOVED, 0, p);
         driver().step(frames);
         lastPoint = p;
@@ -114,6 +127,7 @@ protected:
     void tapSkeleton(engine::Node* skeleton, const std::string& slot) {
         engine::Vec2 point;
         ASSERT_TRUE(testsupport::slotWorldCentre(skeleton, slot, point)) << testsupport::describe(skeleton);
+        ASSERT_TRUE(inWindow(point)) << testsupport::describe(skeleton);
         ASSERT_TRUE(driver().tap(point));
     }
 
