@@ -28,6 +28,7 @@
 #include "tools/PackPicture.h"
 #include "tools/PackSound.h"
 #include "tools/ParticleSource.h"
+#include "tools/PictureLook.h"
 #include "tools/PictureSet.h"
 #include "tools/ScreenSource.h"
 #include "tools/SkeletonSource.h"
@@ -110,6 +111,7 @@ private:
     fs::path _source;
     fs::path _staging;
     std::string _labelFont;                    // full path inside the staging folder
+    std::vector<std::string> _credits;         // the makers of what the pictures draw from
     std::map<std::string, std::string> _made;  // every file made, and the source it came from
     std::string _origin = PackBuilder::kManifestName;
     PictureSet _pictures;
@@ -174,7 +176,7 @@ PackPicture Build::region(int w, int h, const std::string& label) const {
     PackPicture picture(w, h);
     const PackPicture::Color color = PackPicture::colorForName(label);
     picture.fillShape(0, 0, w, h, PackPicture::Shape::Rect, color);
-    picture.drawLabel(0, 0, w, h, label, color, _labelFont);
+    picture.drawLabel(0, 0, w, h, label, _labelFont);
     return picture;
 }
 
@@ -260,9 +262,9 @@ bool Build::makePictures() {
         _origin = desc.origin;
         if (!claim(desc.file, "picture")) return false;
         PackPicture picture(desc.width, desc.height);
-        picture.fillShape(0, 0, desc.width, desc.height, desc.shape, desc.color);
-        // The label names the node the picture stands in for: the file's own name by default.
-        picture.drawLabel(0, 0, desc.width, desc.height, desc.label, desc.color, _labelFont);
+        std::string error;
+        if (!desc.look.draw(&picture, _labelFont, &error))
+            return fail(desc.origin + ": " + desc.file + ": " + error);
         if (!savePicture(picture, desc.file)) return false;
     }
     return true;
@@ -346,8 +348,8 @@ bool Build::makeSkeletons() {
                 if (regions[i].page != static_cast<int>(p)) continue;
                 const SkeletonSource::Region& r = *sources[i];
                 PackPicture part(r.width, r.height);
-                part.fillShape(0, 0, r.width, r.height, r.shape, r.color);
-                part.drawLabel(0, 0, r.width, r.height, r.label, r.color, _labelFont);
+                if (!r.look.draw(&part, _labelFont, &error))
+                    return fail(file.first + ": region " + r.name + ": " + error);
                 page.blit(part, regions[i].x, regions[i].y, PackPicture::Turn::None);
             }
             const std::string pagePath = folderOf(skeleton.file()) + pages[p].file;
@@ -408,6 +410,10 @@ bool Build::writeIndex() {
     PackJson::Writer w(buffer);
     PackJson::setUp(&w);
     w.StartObject();
+    w.Key("credits");
+    w.StartArray();
+    for (const std::string& credit : _credits) w.String(credit.c_str());
+    w.EndArray();
     w.Key("layouts");
     w.StartArray();
     for (const ScreenSource& screen : _screens) {
@@ -576,6 +582,7 @@ bool Build::makeFontPages(Json* list) {
             PackPicture page(config.scaleW, config.scaleH);
             // Glyph cells in white, so the label's colour tints them as it would real glyphs.
             const PackPicture::Color white{255, 255, 255};
+            const PackPicture::Color kGlyphInk{102, 102, 102};
             for (const engine::BMFontConfiguration::Char& c : config.chars) {
                 if (c.page != pageFile.first || c.width <= 0 || c.height <= 0) continue;
                 if (c.x < 0 || c.y < 0 || c.x + c.width > config.scaleW || c.y + c.height > config.scaleH)
@@ -584,7 +591,7 @@ bool Build::makeFontPages(Json* list) {
                 page.fillShape(c.x, c.y, c.width, c.height, PackPicture::Shape::RoundRect, white);
                 std::string glyph;
                 if (c.id < 0x80) glyph.push_back(static_cast<char>(c.id));
-                page.drawLabel(c.x, c.y, c.width, c.height, glyph, white, _labelFont);
+                page.drawLabel(c.x, c.y, c.width, c.height, glyph, _labelFont, &kGlyphInk);
             }
             const std::string pagePath = folderOf(fnt) + pageFile.second;
             _origin = fnt;
@@ -658,6 +665,16 @@ bool Build::run(Json* manifest, const std::string& manifestText, const std::stri
         if (!PackBuilder::isPackPath(labelFont) || !fs::exists(_staging / labelFont))
             return fail("label font " + labelFont + " is not in the pack");
         _labelFont = (_staging / labelFont).string();
+    }
+    // Glyph layers draw from a font of the building machine; the pack keeps only its pictures.
+    const std::string pictureFont = Json_getString(manifest, "pictureFont", "");
+    if (!pictureFont.empty() && !fs::exists(pictureFont))
+        return fail("picture font " + pictureFont + " is not installed (scripts/setup installs it)");
+    PictureLook::setGlyphFont(pictureFont);
+    for (Json* item = Json_getItem(manifest, "credits") ? Json_getItem(manifest, "credits")->child : nullptr;
+         item; item = item->next) {
+        if (!item->valueString) return fail("manifest: \"credits\" is a list of texts");
+        _credits.push_back(item->valueString);
     }
     return readScreens() && readEmitters() && collectPictures(manifestText) && makePictures() &&
            writeLayouts() && makeSkeletons() && writeEmitters() &&

@@ -33,8 +33,20 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-int textChannel(int c) {
-    return c > 140 ? c * 2 / 5 : 255 - (255 - c) * 2 / 5;
+double linearChannel(int v) {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(256);
+        for (int i = 0; i < 256; ++i) {
+            const double s = i / 255.0;
+            t[static_cast<size_t>(i)] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table[static_cast<size_t>(std::clamp(v, 0, 255))];
+}
+
+double luminance(const PackPicture::Color& c) {
+    return 0.2126 * linearChannel(c.r) + 0.7152 * linearChannel(c.g) + 0.0722 * linearChannel(c.b);
 }
 
 // Faces by pixel size; a builder run draws many labels at a handful of sizes. Kept until exit and
@@ -82,6 +94,26 @@ PackPicture::Color PackPicture::colorForName(const std::string& name) {
                  64 + static_cast<int>((h >> 16) & 0x7F)};
 }
 
+PackPicture::Color PackPicture::inkOver(int x, int y, int w, int h) const {
+    // The worst pixel under the box decides: a label over a two-tone picture must read on both.
+    // Against near-black the darkest pixel is the worst, against white the lightest.
+    const Color dark{1, 1, 1}, light{255, 255, 255};
+    double lowest = 1, highest = 0;
+    for (int cy = std::max(0, y); cy < std::min(_height, y + h); ++cy) {
+        for (int cx = std::max(0, x); cx < std::min(_width, x + w); ++cx) {
+            const uint8_t* p = &_rgba[(static_cast<size_t>(cy) * _width + cx) * 4];
+            if (p[3] < 128) continue;
+            const double l = luminance(Color{p[0], p[1], p[2]});
+            lowest = std::min(lowest, l);
+            highest = std::max(highest, l);
+        }
+    }
+    if (highest < lowest) return dark;  // nothing under it: the label is not drawn anyway
+    const double onDark = (lowest + 0.05) / (luminance(dark) + 0.05);
+    const double onLight = 1.05 / (highest + 0.05);
+    return onLight > onDark ? light : dark;
+}
+
 bool PackPicture::inside(int px, int py, int w, int h, Shape shape) const {
     // Pixel centres against the shape, in box units.
     const double fx = (px + 0.5) / w * 2.0 - 1.0;
@@ -121,12 +153,19 @@ void PackPicture::fillShape(int x, int y, int w, int h, Shape shape, const Color
     }
 }
 
-void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text, const Color& background,
-                            const std::string& fontPath) {
+double PackPicture::contrast(const Color& a, const Color& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
+                            const Color* givenInk, int largest) {
     const std::u32string codes = decodeUtf8(text);
     if (codes.empty() || w <= 0 || h <= 0 || fontPath.empty()) return;
     constexpr int kSmallest = 8;  // below this the letters are smudges
-    for (int size = std::min(h * 2 / 3, 64); size >= kSmallest; size -= std::max(1, size / 8)) {
+    int first = std::min(h * 2 / 3, 64);
+    if (largest > 0) first = std::min(first, largest);
+    for (int size = first; size >= kSmallest; size -= std::max(1, size / 8)) {
         engine::FontFreeType* face = faceFor(fontPath, size);
         if (!face) return;  // the font layer has logged why
         std::vector<engine::FontFreeType::Glyph> glyphs(codes.size());
@@ -140,9 +179,12 @@ void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text,
         if (!ok) return;
         if (advance > w * 0.9f || face->getLineHeight() > h) continue;
 
-        const Color ink{textChannel(background.r), textChannel(background.g), textChannel(background.b)};
         float pen = x + (w - advance) / 2.f;
-        const int baseline = y + (h - face->getLineHeight()) / 2 + face->getAscender();
+        const int lineTop = y + (h - face->getLineHeight()) / 2;
+        const int baseline = lineTop + face->getAscender();
+        const Color ink = givenInk ? *givenInk
+                                   : inkOver(static_cast<int>(pen), lineTop,
+                                             static_cast<int>(std::ceil(advance)), face->getLineHeight());
         for (size_t i = 0; i < codes.size(); ++i) {
             if (i > 0) pen += face->getKerning(codes[i - 1], codes[i]);
             const engine::FontFreeType::Bitmap& bm = glyphs[i].fill;

@@ -8,10 +8,10 @@ namespace engine {
 class FontFreeType;
 }
 
-// A generated stand-in picture: an RGBA canvas, transparent where nothing is drawn, with flat
-// opaque shapes and an optional label drawn over them. Coverage counts in the game's tests look at
-// single channels, so every drawn pixel keeps all three colour channels above zero: shapes refuse
-// a zero channel, and label text is blended in a colour that has none either.
+// A generated picture: an RGBA canvas, transparent where nothing is drawn, with flat opaque shapes
+// and labels (richer looks are drawn into it by PictureLook). Coverage counts in the game's tests
+// look at single channels, so every drawn pixel keeps all three colour channels above zero: shapes
+// refuse a zero channel, and label text is blended in a colour that has none either.
 class PackPicture {
 public:
     enum class Shape { Rect, Ellipse, RoundRect, Diamond };
@@ -25,6 +25,7 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     const std::vector<uint8_t>& rgba() const { return _rgba; }
+    std::vector<uint8_t>& rgba() { return _rgba; }
 
     // "rect", "ellipse", "roundrect", "diamond"; false for any other name.
     static bool shapeFromName(const std::string& name, Shape* shape);
@@ -36,11 +37,16 @@ public:
     // Fills the shape inscribed in the box (clipped to the canvas) with the opaque colour.
     void fillShape(int x, int y, int w, int h, Shape shape, const Color& color);
 
-    // Centres `text` (UTF-8) inside the box, as large as fits, over the pixels already drawn there
-    // (transparent pixels stay transparent, so the shape's outline is kept). The text colour is a
-    // darker or lighter form of `background`. Nothing is drawn when the text cannot fit legibly.
-    void drawLabel(int x, int y, int w, int h, const std::string& text, const Color& background,
-                   const std::string& fontPath);
+    // Centres `text` (UTF-8) inside the box, as large as fits (at most `largest` pixels when above
+    // zero), over the pixels already drawn there (transparent pixels stay transparent, so the
+    // shape's outline is kept). The text is in `ink` when given, else in near-black or white,
+    // whichever contrasts more with the pixels under it. Nothing is drawn when the text cannot fit
+    // legibly.
+    void drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
+                   const Color* ink = nullptr, int largest = 0);
+
+    // The contrast ratio of two colours as screen-reading guidelines measure it (1 to 21).
+    static double contrast(const Color& a, const Color& b);
 
     // How a packed region is stored on its page: sheets turn a region a quarter clockwise,
     // skeleton atlases a quarter counter-clockwise.
@@ -53,6 +59,7 @@ public:
     bool savePng(const std::string& path) const;
 
 private:
+    Color inkOver(int x, int y, int w, int h) const;
     bool inside(int px, int py, int w, int h, Shape shape) const;
 
     int _width;

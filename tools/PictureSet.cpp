@@ -14,8 +14,7 @@ std::string stemOf(const std::string& path) {
 }
 
 bool sameLook(const PictureSet::Entry& a, const PictureSet::Entry& b) {
-    return a.width == b.width && a.height == b.height && a.shape == b.shape && a.color.r == b.color.r &&
-           a.color.g == b.color.g && a.color.b == b.color.b && a.label == b.label;
+    return a.width == b.width && a.height == b.height && a.look == b.look;
 }
 
 }  // namespace
@@ -23,9 +22,9 @@ bool sameLook(const PictureSet::Entry& a, const PictureSet::Entry& b) {
 bool PictureSet::parse(const rapidjson::Value& entry, int defaultW, int defaultH, const std::string& origin,
                        Entry* desc, std::string* error) {
     if (!entry.IsObject()) return *error = "a picture is not an object", false;
-    static const char* const kKeys[] = {"file", "size", "width", "height", "shape", "color", "label"};
+    static const char* const kKeys[] = {"file", "size", "width", "height"};
     for (auto it = entry.MemberBegin(); it != entry.MemberEnd(); ++it) {
-        bool known = false;
+        bool known = PictureLook::isLookKey(it->name.GetString());
         for (const char* key : kKeys) known = known || it->name == key;
         if (!known)
             return *error = std::string("picture has an unknown key \"") + it->name.GetString() + "\"", false;
@@ -39,15 +38,10 @@ bool PictureSet::parse(const rapidjson::Value& entry, int defaultW, int defaultH
     h = PackJson::getNumber(entry, "height", h, error);
     desc->width = static_cast<int>(w);
     desc->height = static_cast<int>(h);
-    const std::string shape = PackJson::getString(entry, "shape", "rect", error);
-    desc->label = PackJson::getString(entry, "label", stemOf(desc->file), error);
-    int rgb[3] = {-1, -1, -1};
-    PackJson::getColor(entry, "color", rgb, error);
-    if (!error->empty()) return *error = "picture " + desc->file + ": " + *error, false;
-    if (!PackPicture::shapeFromName(shape, &desc->shape))
-        return *error = "picture " + desc->file + " has an unknown shape \"" + shape + "\"", false;
-    desc->color = rgb[0] < 0 ? PackPicture::colorForName(desc->label.empty() ? desc->file : desc->label)
-                             : PackPicture::Color{rgb[0], rgb[1], rgb[2]};
+    const std::string label = PackJson::getString(entry, "label", stemOf(desc->file), error);
+    if (!error->empty() || !desc->look.parse(entry, stemOf(desc->file), PackPicture::Shape::Rect,
+                                             label.empty() ? desc->file : label, error))
+        return *error = "picture " + desc->file + ": " + *error, false;
     return true;
 }
 
@@ -56,7 +50,7 @@ bool PictureSet::add(const Entry& desc, std::string* error) {
         return *error =
                    "picture " + desc.file + " needs a size of 1.." + std::to_string(kMaxSide) + " per side",
                false;
-    if (!PackPicture::isDrawableColor(desc.color))
+    if (!desc.look.layered() && !PackPicture::isDrawableColor(desc.look.color()))
         return *error = "colour of " + desc.file + " has a channel outside 1..255", false;
     auto found = _specs.find(desc.file);
     if (found == _specs.end()) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rapidjson/document.h"
-#include "tools/PackPicture.h"
+#include "tools/PictureLook.h"
 
 // Every generated picture of the pack, whoever declares it: the manifest, a picture file of a
 // feature, or a screen or skeleton source beside the node that shows it. The same file declared
@@ -15,15 +15,14 @@ public:
     struct Entry {
         std::string file;
         int width = 0, height = 0;
-        PackPicture::Shape shape = PackPicture::Shape::Rect;
-        PackPicture::Color color;
-        std::string label;
+        PictureLook look;
         std::string origin;  // the source that declared it first, for messages
     };
 
-    // A picture entry: {"file", "size": [w, h] (or "width" and "height"), "shape", "color", "label"}.
-    // The size falls back to `defaultW` x `defaultH` (when those are above zero); the colour to a
-    // stable one made from the label; the label to the file's own name.
+    // A picture entry: {"file", "size": [w, h] (or "width" and "height"), and its look: "shape",
+    // "color", "label" (flat), or "layers" (see PictureLook)}. The size falls back to `defaultW` x
+    // `defaultH` (when those are above zero); a flat look's colour to a stable one made from the
+    // label, its label to the file's own name.
     static bool parse(const rapidjson::Value& entry, int defaultW, int defaultH, const std::string& origin,
                       Entry* desc, std::string* error);
 

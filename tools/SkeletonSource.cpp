@@ -124,8 +124,12 @@ bool Expander::readAttachment(const Value& holder, const std::string& key, const
     const Value& desc = *out->desc;
     if (!desc.IsObject()) return fail(where + ": \"" + out->type + "\" is an object");
     std::string bad;
-    if (!known(desc, {"size", "pos", "rotation", "scale", "shape", "color", "label", "page"}, &bad))
-        return fail(where + ": unknown key \"" + bad + "\"");
+    for (auto it = desc.MemberBegin(); it != desc.MemberEnd(); ++it) {
+        const std::string key = it->name.GetString();
+        if (!PictureLook::isLookKey(key) && key != "size" && key != "pos" && key != "rotation" &&
+            key != "scale" && key != "page")
+            return fail(where + ": unknown key \"" + key + "\"");
+    }
     SkeletonSource::Region r;
     r.name = region;
     r.page = PackJson::getString(desc, "page", "", &_error);
@@ -133,20 +137,16 @@ bool Expander::readAttachment(const Value& holder, const std::string& key, const
     PackJson::getPair(desc, "size", &w, &h, false, &_error);
     r.width = static_cast<int>(w);
     r.height = static_cast<int>(h);
-    r.label = PackJson::getString(desc, "label", region, &_error);
-    const std::string shape = PackJson::getString(desc, "shape", "roundrect", &_error);
-    int rgb[3] = {-1, -1, -1};
-    PackJson::getColor(desc, "color", rgb, &_error);
     if (!_error.empty()) return failAt(where);
     if (r.width < 1 || r.height < 1) return fail(where + ": a region or mesh needs a \"size\"");
-    if (!PackPicture::shapeFromName(shape, &r.shape))
-        return fail(where + ": unknown shape \"" + shape + "\"");
-    r.color = rgb[0] < 0 ? PackPicture::colorForName(region) : PackPicture::Color{rgb[0], rgb[1], rgb[2]};
-    if (!PackPicture::isDrawableColor(r.color)) return fail(where + ": a colour channel is outside 1..255");
+    std::string why;
+    if (!r.look.parse(desc, region, PackPicture::Shape::RoundRect, region, &why))
+        return fail(where + ": " + why);
+    if (!r.look.layered() && !PackPicture::isDrawableColor(r.look.color()))
+        return fail(where + ": a colour channel is outside 1..255");
     auto found = _regions.find(region);
-    if (found != _regions.end() &&
-        (found->second.width != r.width || found->second.height != r.height ||
-         found->second.label != r.label || found->second.shape != r.shape || found->second.page != r.page))
+    if (found != _regions.end() && (found->second.width != r.width || found->second.height != r.height ||
+                                    found->second.look != r.look || found->second.page != r.page))
         return fail(where + ": region " + region + " is drawn two ways");
     _regions.emplace(region, r);
     return true;

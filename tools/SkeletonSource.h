@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/PackPicture.h"
+#include "tools/PictureLook.h"
 
 // One skeleton's compact source (resources/skeletons/*.json): bones, slots with their region,
 // mesh or bounding-box attachments, skins, events and named animations written as simple motions
@@ -16,9 +16,7 @@ public:
     struct Region {
         std::string name;
         int width = 0, height = 0;
-        PackPicture::Shape shape = PackPicture::Shape::RoundRect;
-        PackPicture::Color color;
-        std::string label;
+        PictureLook look;
         // A page of its own (its file beside the skeleton's), for a picture that the game swaps
         // whole at run time through the texture cache; empty: packed with the others.
         std::string page;

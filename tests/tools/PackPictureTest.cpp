@@ -72,7 +72,7 @@ TEST(PackPicture, LabelsStayInsideTheShapeAndKeepEveryChannelAboveZero) {
         PackPicture p(120, 60);
         p.fillShape(0, 0, 120, 60, PackPicture::Shape::Ellipse, color);
         const std::vector<uint8_t> before = p.rgba();
-        p.drawLabel(0, 0, 120, 60, "Hg", color, kFont);
+        p.drawLabel(0, 0, 120, 60, "Hg", kFont);
         size_t changed = 0;
         for (size_t i = 0; i < before.size(); i += 4) {
             if (before[i + 3] == 0) {
@@ -100,7 +100,7 @@ TEST(PackPicture, LabelsThatCannotFitAreLeftOut) {
         PackPicture p(c.w, c.h);
         p.fillShape(0, 0, c.w, c.h, PackPicture::Shape::Rect, {90, 90, 90});
         const std::vector<uint8_t> before = p.rgba();
-        p.drawLabel(0, 0, c.w, c.h, c.text, {90, 90, 90}, c.font);
+        p.drawLabel(0, 0, c.w, c.h, c.text, c.font);
         EXPECT_EQ(p.rgba(), before) << c.text;
     }
 }
