@@ -152,7 +152,8 @@ protected:
             // Enabled from the start; the tray's slide-in takes half a second.
             ASSERT_TRUE(waitUntil([board] { return enabled(board); }));
             testsupport::stepMs(driver(), 700);
-            ASSERT_TRUE(testsupport::dragOnto(driver(), board, floor("crack0" + std::to_string(i))));
+            // The place is a hidden copy of the crack; the outline with the board's mark shows it.
+            ASSERT_TRUE(testsupport::dragOnto(driver(), board, floor("ghost_0" + std::to_string(i))));
             ASSERT_TRUE(waitUntil([this, board] { return board->getParent() == floor("crack"); }, 2000));
         }
     }
