@@ -99,8 +99,9 @@ protected:
                                           closeUp()->getSubNode("piece")->getChildren().end());
         ASSERT_EQ(pieces.size(), 6u);
         for (engine::Node* piece : pieces) {
+            // The slot itself is an empty layer; the case shows its outline with the part's mark.
             char name[16];
-            std::snprintf(name, sizeof name, "piece%02d", piece->getTag());
+            std::snprintf(name, sizeof name, "slot_%02d", piece->getTag());
             ASSERT_TRUE(testsupport::dragOnto(driver(), piece, closeUp()->getSubNode(name)));
             testsupport::stepMs(driver(), 400);
             EXPECT_EQ(piece->getParent(), shadow) << "part " << piece->getTag() << " sits in the case";
