@@ -261,6 +261,7 @@ void RZBase::addTouchEventListener(bool single, bool multi) {
         listener->onTouchMoved = [this](Touch* t, engine::Event* e) { touchMoved(t, e); };
         listener->onTouchEnded = [this](Touch* t, engine::Event* e) { touchEnded(t, e); };
         listener->onTouchCancelled = [this](Touch* t, engine::Event* e) { touchCancelled(t, e); };
+        listener->answersFor = node;
         _singleTouchListener = listener;
         registerListener(listener);
     }

@@ -107,12 +107,9 @@ bool HeadlessHost::init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &_depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    allocateScreen();
     glGenFramebuffers(1, &_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTexture, 0);
@@ -133,6 +130,33 @@ bool HeadlessHost::init() {
     // Silent sound that keeps time by this clock and records what it was asked.
     AudioEngine::setBackend(std::make_unique<RecordingAudioBackend>());
     _ready = true;
+    return true;
+}
+
+void HeadlessHost::allocateScreen() {
+    glBindTexture(GL_TEXTURE_2D, _colorTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+bool HeadlessHost::setScreenSize(int width, int height) {
+    if (!_ready || width <= 0 || height <= 0) return false;
+    if (width != _width || height != _height) {
+        _width = width;
+        _height = height;
+        allocateScreen();
+    }
+    bindDefaultFramebuffer();
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Director* director = Director::getInstance();
+    if (GLView* view = director->getOpenGLView()) {
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        director->setViewport();
+    }
     return true;
 }
 

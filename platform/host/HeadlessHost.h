@@ -31,6 +31,11 @@ public:
     void stepFrame() override;
     bool readPixels(int x, int y, int width, int height, std::vector<uint8_t>& out) override;
 
+    // Gives the offscreen screen a new size (its picture is lost) and, when the director is
+    // attached, the view the same frame size: a window of another shape. False before init or for
+    // a size that is not one.
+    bool setScreenSize(int width, int height);
+
     // Binds the screen framebuffer and the full viewport again (after a test bound its own).
     void bindDefaultFramebuffer();
 
@@ -41,6 +46,7 @@ public:
 
 private:
     void shutdown();
+    void allocateScreen();
 
     int _width;
     int _height;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -15,6 +16,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "host/HeadlessHost.h"
 #include "support/Golden.h"
+#include "support/Probe.h"
 
 namespace testsupport {
 
@@ -33,6 +35,38 @@ size_t moveFrame(int k, int moves, int frames) {
     return static_cast<size_t>((k * frames + moves - 1) / moves);
 }
 
+constexpr int kLeastDrawnOpacity = 77;  // 0.3 of 255
+
+std::string pointText(Vec2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f)", p.x, p.y);
+    return text;
+}
+
+std::string rectText(const engine::Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f) size %.1f x %.1f", r.origin.x, r.origin.y, r.size.width,
+                  r.size.height);
+    return text;
+}
+
+bool isAtOrBelow(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n; n = n->getParent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+// Whether `node` is in the tree below `root` (or is it), found by address alone.
+bool containsNode(const Node* root, const Node* node) {
+    if (!root) return false;
+    if (root == node) return true;
+    for (const Node* child : root->getChildren())
+        if (containsNode(child, node)) return true;
+    for (const Node* child : root->getProtectedChildren())
+        if (containsNode(child, node)) return true;
+    return false;
+}
+
 Node* firstDepthFirst(Node* under, const std::string& name) {
     for (Node* child : under->getChildren()) {
         if (child->getName() == name) return child;
@@ -42,6 +76,20 @@ Node* firstDepthFirst(Node* under, const std::string& name) {
 }
 
 }  // namespace
+
+const std::vector<WindowShape>& windowShapes() {
+    static const std::vector<WindowShape> shapes = {
+        {"design_16x9", 1363, 768}, {"tablet_4x3", 1024, 768}, {"phone_19x9", 1663, 768}};
+    return shapes;
+}
+
+std::string windowShapeName(const ::testing::TestParamInfo<WindowShape>& info) {
+    return info.param.name;
+}
+
+void PrintTo(const WindowShape& shape, std::ostream* out) {
+    *out << shape.name << " " << shape.width << "x" << shape.height;
+}
 
 Driver::Driver() {
     if (s_active) {
@@ -55,6 +103,7 @@ Driver::Driver() {
     engine::AudioEngine::end();
     director->resetForTests();
     _host = useDirectorFrames();
+    _host->setScreenSize(engine::HeadlessHost::kDefaultWidth, engine::HeadlessHost::kDefaultHeight);
     director->getOpenGLView()->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
     director->setProjection(Director::Projection::_2D);
     director->setInputPump([this] { pump(); });
@@ -79,6 +128,7 @@ Driver::~Driver() {
     engine::AudioEngine::end();
     Director::getInstance()->resetForTests();
     engine::KeyValueStore::setDatabaseFolder("");
+    _host->setScreenSize(engine::HeadlessHost::kDefaultWidth, engine::HeadlessHost::kDefaultHeight);
     useDirectorFrames();
     s_active = nullptr;
 }
@@ -99,6 +149,96 @@ engine::Scene* Driver::scene() const {
 
 void Driver::step(int frames) {
     if (_host && frames > 0) _host->stepFrames(frames);
+}
+
+bool Driver::setWindow(const WindowShape& shape) {
+    if (!_host) return false;
+    if (!_host->setScreenSize(shape.width, shape.height)) {
+        ADD_FAILURE() << "the screen could not take the window " << shape.name;
+        return false;
+    }
+    return true;
+}
+
+engine::Rect Driver::visibleWindow() const {
+    engine::GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return engine::Rect();
+    const Vec2 origin = view->getVisibleOrigin();
+    const engine::Size size = view->getVisibleSize();
+    return engine::Rect(origin.x, origin.y, size.width, size.height);
+}
+
+bool Driver::inWindow(Vec2 p) const {
+    const engine::Rect w = visibleWindow();
+    // Half a pixel of slack for rounding at the edges.
+    constexpr float slack = 0.5f;
+    return p.x >= w.getMinX() - slack && p.x <= w.getMaxX() + slack && p.y >= w.getMinY() - slack &&
+           p.y <= w.getMaxY() + slack;
+}
+
+bool Driver::allInWindow(const std::vector<Vec2>& points, const char* gesture) const {
+    for (const Vec2& p : points) {
+        if (inWindow(p)) continue;
+        ADD_FAILURE() << gesture << " at " << pointText(p) << ", outside the visible window "
+                      << rectText(visibleWindow());
+        return false;
+    }
+    return true;
+}
+
+::testing::AssertionResult Driver::reaches(const Node* node, Vec2 point) const {
+    if (!node) return ::testing::AssertionFailure() << "no node";
+    if (!inWindow(point))
+        return ::testing::AssertionFailure()
+               << "the touch point " << pointText(point) << " is outside the visible window "
+               << rectText(visibleWindow()) << ": " << describe(node);
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (!n->isVisible())
+            return ::testing::AssertionFailure()
+                   << "not shown: " << (n == node ? "the node" : "its ancestor " + describe(n))
+                   << " is hidden; " << describe(node);
+    }
+    if (!isShown(node))
+        return ::testing::AssertionFailure() << "not on the running scene: " << describe(node);
+    if (node->getDisplayedOpacity() < kLeastDrawnOpacity)
+        return ::testing::AssertionFailure()
+               << "drawn at opacity " << int(node->getDisplayedOpacity())
+               << " of 255, too faint to see (at least " << kLeastDrawnOpacity << "): " << describe(node);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Driver::drawnOnScreen(const Node* node) const {
+    if (!node) return ::testing::AssertionFailure() << "no node";
+    if (!isShown(node)) return ::testing::AssertionFailure() << "not shown: " << describe(node);
+    if (node->getDisplayedOpacity() < kLeastDrawnOpacity)
+        return ::testing::AssertionFailure() << "drawn at opacity " << int(node->getDisplayedOpacity())
+                                             << " of 255, too faint to see: " << describe(node);
+    if (!inWindow(pointOf(node)))
+        return ::testing::AssertionFailure()
+               << "its middle " << pointText(pointOf(node)) << " is outside the visible window "
+               << rectText(visibleWindow()) << ": " << describe(node);
+    return ::testing::AssertionSuccess();
+}
+
+bool Driver::aim(const Node* node, Vec2 point, const char* gesture) {
+    if (!usable(node, gesture)) return false;
+    ::testing::AssertionResult ok = reaches(node, point);
+    if (!ok) {
+        ADD_FAILURE() << gesture << ": " << ok.message();
+        return false;
+    }
+    _aim = node;
+    _aimText = describe(node);
+    _coverFailure.clear();
+    return true;
+}
+
+bool Driver::landed(const char* gesture) {
+    _aim = nullptr;
+    if (_coverFailure.empty()) return true;
+    ADD_FAILURE() << gesture << ": " << _coverFailure;
+    _coverFailure.clear();
+    return false;
 }
 
 Node* Driver::find(const std::string& path) const {
@@ -141,8 +281,13 @@ bool Driver::usable(const Node* node, const char* gesture) const {
     return true;
 }
 
-Driver::Input Driver::touches(TouchCode code, std::vector<int> ids, std::vector<Vec2> points) const {
+Driver::Input Driver::touches(TouchCode code, std::vector<int> ids, std::vector<Vec2> points) {
     Input input;
+    if (code == TouchCode::BEGAN && _aim) {
+        input.aimedAt = _aim;
+        input.aimedText = _aimText;
+        _aim = nullptr;
+    }
     input.code = code;
     input.ids = std::move(ids);
     input.points = std::move(points);
@@ -150,11 +295,15 @@ Driver::Input Driver::touches(TouchCode code, std::vector<int> ids, std::vector<
 }
 
 bool Driver::tap(const Node* node) {
-    return usable(node, "tap") && tap(pointOf(node));
+    return node ? tap(node, pointOf(node)) : usable(node, "tap");
+}
+
+bool Driver::tap(const Node* node, Vec2 point) {
+    return aim(node, point, "tap") && tap(point) && landed("tap");
 }
 
 bool Driver::tap(Vec2 point) {
-    if (!_host) return false;
+    if (!_host || !allInWindow({point}, "tap")) return false;
     queue(0, touches(TouchCode::BEGAN, {0}, {point}));
     queue(1, touches(TouchCode::ENDED, {0}, {point}));
     flush();
@@ -162,11 +311,12 @@ bool Driver::tap(Vec2 point) {
 }
 
 bool Driver::doubleTap(const Node* node, int gapFrames) {
-    return usable(node, "double tap") && doubleTap(pointOf(node), gapFrames);
+    return aim(node, node ? pointOf(node) : Vec2(), "double tap") && doubleTap(pointOf(node), gapFrames) &&
+           landed("double tap");
 }
 
 bool Driver::doubleTap(Vec2 point, int gapFrames) {
-    if (!_host) return false;
+    if (!_host || !allInWindow({point}, "double tap")) return false;
     const size_t gap = static_cast<size_t>(std::max(gapFrames, 1));
     queue(0, touches(TouchCode::BEGAN, {0}, {point}));
     queue(1, touches(TouchCode::ENDED, {0}, {point}));
@@ -177,7 +327,8 @@ bool Driver::doubleTap(Vec2 point, int gapFrames) {
 }
 
 bool Driver::drag(Vec2 from, Vec2 to, int moves, int frames) {
-    if (!_host) return false;
+    // The window is convex: a straight drag between two points inside stays inside.
+    if (!_host || !allInWindow({from, to}, "drag")) return false;
     moves = std::max(moves, 1);
     frames = frames > 0 ? frames : moves;
     queue(0, touches(TouchCode::BEGAN, {0}, {from}));
@@ -192,15 +343,22 @@ bool Driver::drag(Vec2 from, Vec2 to, int moves, int frames) {
 }
 
 bool Driver::drag(const Node* node, Vec2 offset, int moves, int frames) {
-    if (!usable(node, "drag")) return false;
     const Vec2 from = pointOf(node);
-    return drag(from, from + offset, moves, frames);
+    if (!aim(node, from, "drag")) return false;
+    return drag(from, from + offset, moves, frames) && landed("drag");
 }
 
 bool Driver::twoFingers(const std::function<Vec2(float, int)>& at, int moves, int frames) {
     if (!_host) return false;
     moves = std::max(moves, 1);
     frames = frames > 0 ? frames : moves;
+    std::vector<Vec2> points;
+    for (int k = 0; k <= moves; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(moves);
+        points.push_back(at(t, 0));
+        points.push_back(at(t, 1));
+    }
+    if (!allInWindow(points, "two-finger gesture")) return false;
     // Two fingers never land in the same instant; the second comes a frame later.
     queue(0, touches(TouchCode::BEGAN, {0}, {at(0.f, 0)}));
     queue(1, touches(TouchCode::BEGAN, {1}, {at(0.f, 1)}));
@@ -223,11 +381,13 @@ bool Driver::pinch(Vec2 centre, float startDistance, float endDistance, int move
 }
 
 bool Driver::pinch(const Node* node, float startDistance, float endDistance, int moves, int frames) {
-    return usable(node, "pinch") && pinch(pointOf(node), startDistance, endDistance, moves, frames);
+    return aim(node, node ? pointOf(node) : Vec2(), "pinch") &&
+           pinch(pointOf(node), startDistance, endDistance, moves, frames) && landed("pinch");
 }
 
 bool Driver::rotate(const Node* node, float radius, float degrees, int moves, int frames) {
-    return usable(node, "rotate") && rotate(pointOf(node), radius, degrees, moves, frames);
+    return aim(node, node ? pointOf(node) : Vec2(), "rotate") &&
+           rotate(pointOf(node), radius, degrees, moves, frames) && landed("rotate");
 }
 
 bool Driver::rotate(Vec2 centre, float radius, float degrees, int moves, int frames) {
@@ -255,6 +415,11 @@ bool Driver::pressKey(KeyCode code) {
 }
 
 void Driver::touch(TouchCode code, int id, Vec2 point) {
+    if (!allInWindow({point}, "touch")) return;
+    queue(0, touches(code, {id}, {point}));
+}
+
+void Driver::touchOutsideWindow(TouchCode code, int id, Vec2 point) {
     queue(0, touches(code, {id}, {point}));
 }
 
@@ -309,6 +474,33 @@ void Driver::deliver(const Input& input) {
     }
     dispatcher->handleTouches(input.code, static_cast<int>(input.ids.size()), input.ids.data(),
                               input.points.data());
+    if (input.code == TouchCode::BEGAN && input.aimedAt && !input.ids.empty()) checkLanding(input);
+}
+
+void Driver::checkLanding(const Input& input) {
+    // The listeners hit-test the touch themselves, topmost first: the node was reached when its
+    // own listener, one below it or the container picking for it was offered the touch before a
+    // listener elsewhere claimed and swallowed it.
+    const int id = input.ids.front();
+    const Node* root = scene();
+    const Node* swallower = nullptr;
+    bool sawSwallower = false;
+    for (const engine::EventDispatcher::Offer& offer :
+         Director::getInstance()->getEventDispatcher()->getLastBeganOffers()) {
+        if (offer.touchId != id) continue;
+        // Only nodes still on stage are looked at (by address first: a node may have gone).
+        const bool onStage = offer.node && containsNode(root, offer.node);
+        if (onStage && (isAtOrBelow(offer.node, input.aimedAt) || containsNode(offer.node, input.aimedAt)))
+            return;
+        if (offer.claimed) {
+            swallower = onStage ? offer.node : nullptr;
+            sawSwallower = true;
+        }
+    }
+    if (!sawSwallower) return;  // nobody took it: the node was reached and said no
+    _coverFailure = "covered: the touch at " + pointText(input.points.front()) + " went to " +
+                    (swallower ? describe(swallower) : std::string("a listener off the stage")) +
+                    ", not to " + input.aimedText;
 }
 
 engine::RecordingAudioBackend* Driver::audio() const {
@@ -323,9 +515,16 @@ Pixels Driver::screenshot() const {
     return _host ? readScreen() : Pixels{};
 }
 
+Vec2 Driver::toFrame(Vec2 point) const {
+    engine::GLView* view = Director::getInstance()->getOpenGLView();
+    const Vec2 origin = view->getVisibleOrigin();
+    return Vec2((point.x - origin.x) * view->getScaleX(), (point.y - origin.y) * view->getScaleY());
+}
+
 engine::Color4B Driver::pixelAt(Vec2 point) const {
     if (!_host) return {};
-    return screenPixelAt(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));
+    const Vec2 at = toFrame(point);
+    return screenPixelAt(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
 }
 
 bool Driver::saveScreenshot(const std::string& path) const {
@@ -335,10 +534,12 @@ bool Driver::saveScreenshot(const std::string& path) const {
 Pixels Driver::capture(const engine::Rect& region) const {
     if (!_host) return {};
     const int height = static_cast<int>(_host->getFrameSize().height);
-    const int x = static_cast<int>(std::floor(region.origin.x));
-    const int top = height - static_cast<int>(std::ceil(region.origin.y + region.size.height));
-    return readScreen().crop(x, top, static_cast<int>(std::lround(region.size.width)),
-                             static_cast<int>(std::lround(region.size.height)));
+    const Vec2 low = toFrame(region.origin);
+    const Vec2 high = toFrame(Vec2(region.getMaxX(), region.getMaxY()));
+    const int x = static_cast<int>(std::floor(low.x));
+    const int top = height - static_cast<int>(std::ceil(high.y));
+    return readScreen().crop(x, top, static_cast<int>(std::lround(high.x - low.x)),
+                             static_cast<int>(std::lround(high.y - low.y)));
 }
 
 ::testing::AssertionResult Driver::matchesGolden(const std::string& goldenPath, int tolerance) const {

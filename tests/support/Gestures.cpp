@@ -1,5 +1,6 @@
 #include "support/Gestures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Clock.h"
@@ -17,12 +18,49 @@ constexpr float kPi = 3.14159265358979f;
 }
 
 bool dragOnto(Driver& driver, const engine::Node* node, const engine::Node* onto, int moves) {
+    return dragOnto(driver, node, onto, nullptr, moves);
+}
+
+bool dragOnto(Driver& driver, const engine::Node* node, const engine::Node* onto, const engine::Node* marker,
+              int moves) {
     if (!driver.ready()) return false;
     if (!node || !onto) {
         ADD_FAILURE() << "drag onto with a missing node";
         return false;
     }
-    return driver.drag(Driver::pointOf(node), Driver::pointOf(onto), moves);
+    const Vec2 from = Driver::pointOf(node);
+    const Vec2 to = Driver::pointOf(onto);
+    if (!driver.inWindow(to)) {
+        ADD_FAILURE() << "drag onto: the drop point is outside the visible window: " << describe(onto);
+        return false;
+    }
+    moves = std::max(moves, 1);
+    driver.flush();
+    if (!driver.aim(node, from, "drag onto, the piece")) return false;
+    driver.touch(Driver::TouchCode::BEGAN, 0, from);
+    driver.step(1);
+    if (!driver.landed("drag onto, the piece")) {
+        driver.touch(Driver::TouchCode::CANCELLED, 0, from);
+        driver.step(1);
+        return false;
+    }
+    for (int k = 1; k <= moves; ++k) {
+        driver.touch(Driver::TouchCode::MOVED, 0, from + (to - from) * (static_cast<float>(k) / moves));
+        driver.step(1);
+    }
+    // What the child aims at must be on screen when the finger lets go.
+    const engine::Node* seen = marker ? marker : onto;
+    ::testing::AssertionResult shown = driver.drawnOnScreen(seen);
+    if (!shown) {
+        ADD_FAILURE() << "drag onto: " << (marker ? "the marker of the place" : "the place")
+                      << " is not drawn at the drop: " << shown.message();
+        driver.touch(Driver::TouchCode::CANCELLED, 0, to);
+        driver.step(1);
+        return false;
+    }
+    driver.touch(Driver::TouchCode::ENDED, 0, to);
+    driver.step(1);
+    return true;
 }
 
 bool dragPath(Driver& driver, const std::vector<Vec2>& path, int framesPerPoint) {
@@ -32,6 +70,12 @@ bool dragPath(Driver& driver, const std::vector<Vec2>& path, int framesPerPoint)
         return false;
     }
     const int gap = framesPerPoint > 0 ? framesPerPoint : 1;
+    for (const Vec2& p : path) {
+        if (driver.inWindow(p)) continue;
+        ADD_FAILURE() << "drag along a path through (" << p.x << ", " << p.y
+                      << "), outside the visible window";
+        return false;
+    }
     driver.flush();
     driver.touch(Driver::TouchCode::BEGAN, 0, path.front());
     driver.step(gap);
@@ -46,6 +90,10 @@ bool dragPath(Driver& driver, const std::vector<Vec2>& path, int framesPerPoint)
 
 bool hold(Driver& driver, Vec2 point, int ms) {
     if (!driver.ready()) return false;
+    if (!driver.inWindow(point)) {
+        ADD_FAILURE() << "hold at (" << point.x << ", " << point.y << "), outside the visible window";
+        return false;
+    }
     driver.flush();
     driver.touch(Driver::TouchCode::BEGAN, 0, point);
     driver.step(1);
@@ -56,12 +104,17 @@ bool hold(Driver& driver, Vec2 point, int ms) {
 }
 
 bool hold(Driver& driver, const engine::Node* node, int ms) {
+    return hold(driver, node, node ? Driver::pointOf(node) : Vec2(), ms);
+}
+
+bool hold(Driver& driver, const engine::Node* node, Vec2 point, int ms) {
     if (!driver.ready()) return false;
     if (!node) {
         ADD_FAILURE() << "hold on a missing node";
         return false;
     }
-    return hold(driver, Driver::pointOf(node), ms);
+    if (!driver.aim(node, point, "hold")) return false;
+    return hold(driver, point, ms) && driver.landed("hold");
 }
 
 bool highFive(Driver& driver, const engine::Node* skeleton, const std::string& slot) {
@@ -71,7 +124,7 @@ bool highFive(Driver& driver, const engine::Node* skeleton, const std::string& s
         ADD_FAILURE() << "no slot \"" << slot << "\" to high-five on " << describe(skeleton);
         return false;
     }
-    return driver.tap(point);
+    return driver.tap(skeleton, point);
 }
 
 std::vector<Vec2> circlePath(Vec2 centre, float radius, float turns, int pointsPerTurn) {

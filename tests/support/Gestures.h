@@ -20,14 +20,21 @@ namespace testsupport {
 // with y up. Each steps the frames the gesture takes and returns false (failing the test) when the
 // node it needs is missing, and false without GL.
 
-// Drags `node` from its touch point onto `onto`'s touch point.
+// Drags `node` from its touch point onto `onto`'s touch point. The piece must pass the finger rules
+// and the place must be drawn on screen when the finger lets go (Driver::drawnOnScreen). A game that
+// keeps the place itself hidden shows a marker for it (an outline, a ghost, a glow): name it as
+// `marker`, which must be drawn instead.
 bool dragOnto(Driver& driver, const engine::Node* node, const engine::Node* onto, int moves = 20);
+bool dragOnto(Driver& driver, const engine::Node* node, const engine::Node* onto, const engine::Node* marker,
+              int moves = 20);
 // Down at the first point, one move per point after it (`framesPerPoint` frames apart), up at the
 // last. A path of one point is a tap held for `framesPerPoint` frames.
 bool dragPath(Driver& driver, const std::vector<engine::Vec2>& path, int framesPerPoint = 1);
-// A finger held still on the point (or node) for `ms` milliseconds of the virtual clock.
+// A finger held still on the point (or node, or a point of a node under the finger rules) for `ms`
+// milliseconds of the virtual clock.
 bool hold(Driver& driver, engine::Vec2 point, int ms);
 bool hold(Driver& driver, const engine::Node* node, int ms);
+bool hold(Driver& driver, const engine::Node* node, engine::Vec2 point, int ms);
 // A tap on the middle of a skeleton's slot ("box" by default, the hero's high-five box).
 bool highFive(Driver& driver, const engine::Node* skeleton, const std::string& slot = "box");
 

@@ -36,8 +36,20 @@ bool isErrorLine(int priority, const std::string& message) {
 
 ::testing::AssertionResult runMonkey(Driver& driver, const MonkeyOptions& options) {
     if (!driver.ready()) return ::testing::AssertionFailure() << "no headless GL";
+    // A child's fingers land on the window, nowhere else.
+    const engine::Rect window = driver.visibleWindow();
     engine::Rect area = options.area;
-    if (area.size.width <= 0.f || area.size.height <= 0.f) area = engine::Rect(0.f, 0.f, 1363.f, 768.f);
+    if (area.size.width <= 0.f || area.size.height <= 0.f) {
+        area = window;
+    } else {
+        const float left = std::max(area.getMinX(), window.getMinX());
+        const float bottom = std::max(area.getMinY(), window.getMinY());
+        const float right = std::min(area.getMaxX(), window.getMaxX());
+        const float top = std::min(area.getMaxY(), window.getMaxY());
+        if (right <= left || top <= bottom)
+            return ::testing::AssertionFailure() << "the monkey's area is outside the visible window";
+        area = engine::Rect(left, bottom, right - left, top - bottom);
+    }
     std::mt19937 random(options.seed);
     std::uniform_real_distribution<float> unit(0.f, 1.f);
     auto somewhere = [&] {

@@ -24,7 +24,7 @@ struct MonkeyOptions {
     // Shares of the actions that are drags and back-key presses; the rest are taps.
     float dragShare = 0.3f;
     float backShare = 0.05f;
-    // Where fingers land; the whole design area when empty.
+    // Where fingers land, within the visible window; the whole window when empty.
     engine::Rect area;
     // Logged lines that contain one of these are not counted as errors.
     std::vector<std::string> allowed;

@@ -137,6 +137,12 @@ bool Book::init(Node* parent) {
         _book->setOnTouchEnded([this](Node* node, RZTouchEvent* event) { onBookTouchEnded(node, event); });
         _book->setTimeScale(kTimeScale);
         _book->playAnimation("aniIdle", true, 0);
+        // The page arrows lie over the book's edges: drawn above it, so a finger on an arrow
+        // turns the page instead of starting a swipe on the book under it.
+        for (RZSprite* arrow : {_left, _right})
+            if (arrow && arrow->getParent() == _book->getParent() &&
+                arrow->getLocalZOrder() <= _book->getLocalZOrder())
+                arrow->setLocalZOrder(_book->getLocalZOrder() + 1);
     }
     for (int n = 7; n <= 9; ++n) {
         RZSprite* description = _layout->getSubSprite(format("shuoming_%d", n));

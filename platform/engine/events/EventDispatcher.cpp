@@ -274,6 +274,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event, Walk& walk) {
     std::vector<EventListener*>& list = *walk.list;
 
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, list);
+    if (code == Code::BEGAN) _beganOffers.clear();
     for (Touch* touch : event->getTouches()) {
         if (!touch) continue;
         for (EventListener* l : list) {
@@ -281,7 +282,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event, Walk& walk) {
             auto* listener = static_cast<SingleTouchListener*>(l);
             if (code == Code::BEGAN) {
                 if (!listener->onTouchBegan) continue;
+                Node* answering = listener->answersFor ? listener->answersFor : listener->getAssociatedNode();
                 bool claimed = listener->onTouchBegan(touch, event);
+                _beganOffers.push_back({touch->getID(), answering, claimed && listener->_registered});
                 // A listener that removed itself while answering does not keep the touch.
                 if (!claimed || !listener->_registered) continue;
                 listener->claim(touch);

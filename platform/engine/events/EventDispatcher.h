@@ -95,6 +95,19 @@ public:
     // Host entry for a key going down or up.
     void handleKey(EventKeyboard::KeyCode code, bool pressed);
 
+    // What the last touch that began was offered to: each one-by-one listener asked, in the
+    // dispatch order (topmost first), as the node it answers for (its scene-graph node, or
+    // SingleTouchListener::answersFor; null when a fixed-priority listener names none), and whether
+    // it claimed the touch. The walk ends at a swallowing claim. The engine leaves hit testing to
+    // the listeners, so this is where a touch there went. Nodes are as they were then: they may
+    // have gone since.
+    struct Offer {
+        int touchId;
+        Node* node;
+        bool claimed;
+    };
+    const std::vector<Offer>& getLastBeganOffers() const { return _beganOffers; }
+
     // Listeners currently registered (removed ones excluded), in order of addition.
     size_t getListenerCount() const { return _listeners.size(); }
 
@@ -135,6 +148,8 @@ private:
     // Reused by handleTouches so a drag does not allocate per move.
     std::vector<Touch*> _batch;
     EventTouch _hostEvent;
+    // Kept between events, so a touch does not allocate once it has grown.
+    std::vector<Offer> _beganOffers;
     bool _inHostBatch = false;
 };
 

@@ -29,6 +29,10 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
+    // The node it answers for, when that is not its scene-graph node (a fixed-priority owner);
+    // what EventDispatcher::getLastBeganOffers names it by.
+    Node* answersFor = nullptr;
+
     ~SingleTouchListener() override;
 
 private:

@@ -136,7 +136,7 @@ TEST_F(FinishScreen, TheRopeOnlyPullsInStateFourAndKeepsItsSwing) {
     // Before state 4 the rope refuses the finger.
     const Vec2 top =
         rope->convertToWorldSpace(Vec2(rope->getContentSize().width * 0.5f, rope->getContentSize().height));
-    driver().drag(top + Vec2(0, -10), top + Vec2(0, -300), 20);
+    driver().drag(top + Vec2(0, -10), top + Vec2(0, -180), 20);
     EXPECT_FLOAT_EQ(rope->getScaleY(), 1.f);
     EXPECT_FLOAT_EQ(rope->getRotation(), 0.f);
 
@@ -177,9 +177,17 @@ TEST_F(FinishScreen, PullingTheRopeAllTheWayOpensTheBagAndLeavesForTheMap) {
     const Vec2 hang =
         rope->convertToWorldSpace(Vec2(rope->getContentSize().width * 0.5f, rope->getContentSize().height));
     std::vector<Vec2> pull;
-    // From the rope's middle straight down, well past twice its length.
-    for (int i = 0; i <= 60; ++i) pull.push_back(hang + Vec2(0.f, -45.f - 6.f * static_cast<float>(i)));
-    ASSERT_TRUE(testsupport::dragPath(driver(), pull, 2));
+    // From the rope's middle straight down, past twice its length, as far as the window goes.
+    for (int i = 0; i <= 60; ++i) {
+        const Vec2 p = hang + Vec2(0.f, -45.f - 6.f * static_cast<float>(i));
+        if (!driver().inWindow(p)) break;
+        pull.push_back(p);
+    }
+    // A pull the window cuts short leaves the rope where it got to; the next pull goes on.
+    for (int tries = 0; tries < 3 && rope->getScaleY() < Finish::kRopeFullScale; ++tries) {
+        ASSERT_TRUE(testsupport::dragPath(driver(), pull, 2));
+        driver().step(5);
+    }
     EXPECT_FLOAT_EQ(rope->getScaleY(), Finish::kRopeFullScale);
     EXPECT_TRUE(testsupport::isPlaying(finish->getBag(), "aniOpening02") ||
                 testsupport::isPlaying(finish->getBag(), "aniOpened"));

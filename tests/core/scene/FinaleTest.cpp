@@ -67,6 +67,15 @@ TEST_F(Finale, TheHeroTakesTheHighFiveOnlyOnceHeHasJumpedIn) {
     screen->showMeFive();
     ASSERT_TRUE(stepUntil(
         driver(), [this] { return testsupport::isPlaying(screen->getFiveLayout(), "vimsyIn"); }, 1200));
+    // Once his box rises into the window, while he still comes in.
+    ASSERT_TRUE(stepUntil(
+        driver(),
+        [this] {
+            engine::Vec2 box;
+            return testsupport::slotWorldCentre(hero, "box", box) && driver().inWindow(box);
+        },
+        1500));
+    EXPECT_FALSE(testsupport::isPlaying(hero, "aniJump"));
     EXPECT_TRUE(testsupport::highFive(driver(), hero));
     EXPECT_FALSE(testsupport::isPlaying(hero, "aniFive")) << "taps while he comes in are ignored";
     ASSERT_TRUE(until("aniJump", 1500));

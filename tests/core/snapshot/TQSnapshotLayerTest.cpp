@@ -88,7 +88,8 @@ TEST_F(TQSnapshotLayerTest, ControlsListenOnlyOnceTheFlashIsOver) {
     EXPECT_TRUE(layer->isVisible());
     EXPECT_FALSE(layer->getSnapshotSprite()->isVisible());
     wait(0.3f);
-    ASSERT_TRUE(driver.tap(layer->getRowButtons()[1]));
+    // The buttons are not shown yet: a finger where they will be.
+    ASSERT_TRUE(driver.tap(testsupport::Driver::pointOf(layer->getRowButtons()[1])));
     EXPECT_TRUE(clicks.empty());
     wait(0.3f);
     screenTaps = 0;

@@ -333,7 +333,7 @@ const HookCase kHookCases[] = {
          f.a->setZoomAble(true, false);
          f.a->setZoomMaxScale(1.5f);
      },
-     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(260.f, 200.f), 20.f, 1000.f); },
+     nullptr, [](RZBaseDriverHooks& f) { f.driver.pinch(Vec2(260.f, 200.f), 20.f, 500.f); },
      "A:touchAble A:ended", [](RZBaseDriverHooks& f) { EXPECT_FLOAT_EQ(f.a->getScale(), 1.5f); }},
     {"PinchInStopsAtTheMinimum",
      [](RZBaseDriverHooks& f) {

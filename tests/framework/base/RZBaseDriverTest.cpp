@@ -64,11 +64,14 @@ TEST_F(RZBaseDriverTest, DragMovesWithinTheRectangle) {
 TEST_F(RZBaseDriverTest, PinchScalesWithinTheZoomBounds) {
     logTaps();
     node->setZoomAble(true, false);
-    driver.pinch(Vec2(400.f, 300.f), 60.f, 1500.f);
+    driver.pinch(Vec2(400.f, 300.f), 60.f, 780.f);
     EXPECT_FLOAT_EQ(node->getScale(), 2.f);
     driver.step(20);
-    // From 2: the first finger lands on the node at x 390, the second far to its right.
-    driver.pinch(Vec2(1040.f, 300.f), 1300.f, 20.f);
+    // From 2: the first finger lands on the node at x 390, the second far to its right; twice, as
+    // the window is not wide enough for one pinch to go all the way.
+    driver.pinch(Vec2(870.f, 300.f), 960.f, 20.f);
+    driver.step(20);
+    driver.pinch(Vec2(870.f, 300.f), 960.f, 20.f);
     EXPECT_FLOAT_EQ(node->getScale(), 0.5f);
     EXPECT_TRUE(record.empty());
 }

@@ -128,11 +128,11 @@ TEST_F(RZScrollLayerDragTest, OnlyTouchesThatStartInTheWindowDrag) {
     // A new window: the old one no longer counts.
     list->setScrollRect(engine::Rect(0.f, 100.f, 80.f, 200.f));
     EXPECT_EQ(list->getTouchRect(), list->getScrollRect());
-    driver.drag(outside, outside + Vec2(-100.f, 0.f), 30);
-    EXPECT_NEAR(list->getPositionX(), 0.f, 1e-3);
+    driver.drag(outside, outside + Vec2(-55.f, 0.f), 30);
+    EXPECT_NEAR(list->getPositionX(), kFirst - 55.f, 1e-3);
     const Vec2 before = inside(list) + Vec2(200.f, 0.f);
     driver.drag(before, before + Vec2(-100.f, 0.f), 30);
-    EXPECT_NEAR(list->getPositionX(), 0.f, 1e-3);
+    EXPECT_NEAR(list->getPositionX(), kFirst - 55.f, 1e-3);
 }
 
 TEST_F(RZScrollLayerDragTest, ANewTouchStopsTheSettling) {

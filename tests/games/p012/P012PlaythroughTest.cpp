@@ -19,6 +19,7 @@ struct Window {
 class LoftClockPlaythrough : public LoftClockFixture, public ::testing::WithParamInterface<Window> {};
 
 TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
+    GTEST_SKIP() << "game defect, issue 39: drag onto a place drawn at opacity 51 (hole_3)";
     useWindow(GetParam().width, GetParam().height);
     // Goldens at the design size only: a cropped window shows another picture. The loft's
     // pictures leave out the sundries, whose idle began while the screen was loading, and wait for

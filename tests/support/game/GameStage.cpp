@@ -21,8 +21,9 @@
 
 namespace testsupport {
 
-GameStage::GameStage() : _driver(std::make_unique<Driver>()) {
+GameStage::GameStage(const WindowShape& shape) : _driver(std::make_unique<Driver>()) {
     if (!_driver->ready()) return;
+    _driver->setWindow(shape);
     // A booted game steps thousands of frames between looks at the screen; software GL spends
     // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
     engine::Director::getInstance()->setSceneDrawHeld(true);

@@ -23,7 +23,8 @@ namespace testsupport {
 // ready().
 class GameStage {
 public:
-    GameStage();
+    // `shape`: the window the game is shown in (Driver::setWindow), set before anything boots.
+    explicit GameStage(const WindowShape& shape = windowShapes().front());
     ~GameStage();
     GameStage(const GameStage&) = delete;
     GameStage& operator=(const GameStage&) = delete;

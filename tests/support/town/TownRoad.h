@@ -20,6 +20,7 @@
 #include "engine/director/GLView.h"
 #include "engine/events/EventTouch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
+#include "host/HeadlessHost.h"
 #include "support/Gestures.h"
 #include "support/Probe.h"
 #include "support/game/GameStage.h"
@@ -29,17 +30,19 @@
 
 namespace testsupport {
 
-// The window's frame at `size` for the object's life (a 4:3 window crops the design's sides under
-// the no-border policy); the frame it found comes back afterwards.
+// The window's frame (and the headless screen) at `size` for the object's life (a 4:3 window crops
+// the design's sides under the no-border policy); the frame it found comes back afterwards.
 class FrameSize {
 public:
     explicit FrameSize(const engine::Size& size)
         : _view(engine::Director::getInstance()->getOpenGLView()),
           _saved(_view ? _view->getFrameSize() : engine::Size()) {
-        if (_view) _view->setFrameSize(size.width, size.height);
+        if (_view && host())
+            host()->setScreenSize(static_cast<int>(size.width), static_cast<int>(size.height));
     }
     ~FrameSize() {
-        if (_view) _view->setFrameSize(_saved.width, _saved.height);
+        if (_view && host())
+            host()->setScreenSize(static_cast<int>(_saved.width), static_cast<int>(_saved.height));
     }
     FrameSize(const FrameSize&) = delete;
     FrameSize& operator=(const FrameSize&) = delete;
@@ -169,7 +172,7 @@ public:
         engine::Vec2 at;
         if (!slotWorldCentre(skeleton, "box", at))
             return ::testing::AssertionFailure() << "no \"box\" slot on " << describe(skeleton);
-        if (!driver().tap(at))
+        if (!driver().tap(skeleton, at))
             return ::testing::AssertionFailure() << "the tap on " << describe(skeleton) << " failed";
         return ::testing::AssertionSuccess();
     }
@@ -231,7 +234,8 @@ public:
         engine::Vec2 sack;
         if (!slotWorldCentre(finish->getBag(), "sack", sack))
             return ::testing::AssertionFailure() << "the bag has no \"sack\" slot";
-        if (!hold(driver(), sack, 2200)) return ::testing::AssertionFailure() << "the bag could not be held";
+        if (!hold(driver(), finish->getBag(), sack, 2200))
+            return ::testing::AssertionFailure() << "the bag could not be held";
         step = stepUntil(
             driver(), [] { return Loading::s_isLoading; }, 8000);
         if (!step) return step << " (no change after the bag)";

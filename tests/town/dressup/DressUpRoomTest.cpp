@@ -122,15 +122,21 @@ TEST_F(DressUpRoom, AnItemDroppedAwayFromTheHeroChangesNothing) {
 
 TEST_F(DressUpRoom, ClosedPagesAndOtherLabelsTakeNoTouches) {
     enterRoom();
-    // The first column of a closed page shows at the right edge, but its items stay asleep.
-    ASSERT_TRUE(driver().tap(item(3, 0)));
+    // The first column of a closed page shows at the right edge under the page's paper, and its
+    // items stay asleep: a finger there reaches the paper.
+    ASSERT_TRUE(driver().tap(testsupport::Driver::pointOf(item(3, 0))));
     wait(500);
     EXPECT_EQ(room()->getHero()->getClothSelectPartId(3), -1);
     ASSERT_TRUE(openPage(0));
-    // While a page is open the other pages' labels do nothing.
-    ASSERT_TRUE(driver().tap(inPage(2, "label")));
-    wait(500);
-    EXPECT_EQ(room()->getOpenPage(), 0);
+    // While a page is open the other pages' labels do nothing (those the window still shows; the
+    // open page pushes the others towards the right edge).
+    for (int part = 1; part <= 3; ++part) {
+        engine::Node* label = inPage(part, "label");
+        if (!driver().inWindow(testsupport::Driver::pointOf(label))) continue;
+        ASSERT_TRUE(driver().tap(label));
+        wait(500);
+        EXPECT_EQ(room()->getOpenPage(), 0) << "the label of page " << part;
+    }
     // A tap on the background closes the page.
     ASSERT_TRUE(driver().tap(engine::Vec2(300.f, 650.f)));
     ASSERT_TRUE(settle());

@@ -122,7 +122,7 @@ TEST_F(Road, HomeToMapToARepairAndBack) {
 
     // Finishing again gives nothing more: no second sticker, no second screen.
     before = stage->storeContents();
-    driver().tap(game->getFinishButton());
+    driver().tap(testsupport::Driver::pointOf(game->getFinishButton()));
     EXPECT_EQ(game->getFinishTaps(), 1) << "the finish screen covers the game";
     game->gameFinish();
     EXPECT_EQ(Finish::create(game, g), nullptr);
