@@ -35,8 +35,11 @@ class KitchenFixture : public ::testing::Test {
 protected:
     using TouchCode = testsupport::Driver::TouchCode;
 
+    // The window the game is shown in; a suite run at every shape returns its parameter.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
+    bool atDesignShape() const { return shape().width == testsupport::windowShapes().front().width; }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -87,11 +90,8 @@ protected:
     }
 
     // ---- Fingers, one at a time, and only where the window shows the design
-    static engine::Rect window() {
-        engine::Director* director = engine::Director::getInstance();
-        return engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
-    }
-    static ::testing::AssertionResult inWindow(engine::Vec2 p) {
+    engine::Rect window() const { return stage->driver().visibleWindow(); }
+    ::testing::AssertionResult inWindow(engine::Vec2 p) const {
         const engine::Rect r = window();
         if (r.containsPoint(p)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         KitchenFixture::SetUp();
         if (IsSkipped()) return;
-        openKitchen();
+        ASSERT_NO_FATAL_FAILURE(openKitchen());
         ASSERT_NO_FATAL_FAILURE(openCloseUp("bubble01", P010::kIcebox));
         ASSERT_NO_FATAL_FAILURE(hammerIce());
         ASSERT_NO_FATAL_FAILURE(gatherFoods());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "KitchenFixture.h"
-#include "core/common/UIScale.h"
 #include "core/scenes/Loading.h"
 #include "support/town/TownRoad.h"
 
@@ -14,22 +13,12 @@ namespace {
 
 // Every thing a player must touch, or drop something on, lies wholly inside the window at a 16:9,
 // a 4:3 and a 19.5:9 window: a food or a valve half off the screen cannot be finished by a finger.
-class KitchenWindow : public KitchenFixture, public ::testing::WithParamInterface<engine::Size> {
+class KitchenWindow : public KitchenFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        KitchenFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-        Common::updateUIScale();
-    }
-    void TearDown() override {
-        frame.reset();
-        Common::updateUIScale();
-        KitchenFixture::TearDown();
-    }
+    testsupport::WindowShape shape() const override { return GetParam(); }
     // The node's drawn rectangle (a skeleton's: its slot's) lies inside the window, with a finger's
     // margin of a few points.
-    static ::testing::AssertionResult whollyInside(const engine::Node* node, const engine::Rect& rect) {
+    ::testing::AssertionResult whollyInside(const engine::Node* node, const engine::Rect& rect) const {
         const engine::Rect w = window();
         const float margin = 2.f;
         if (rect.getMinX() >= w.getMinX() - margin && rect.getMaxX() <= w.getMaxX() + margin &&
@@ -39,11 +28,10 @@ protected:
                << testsupport::describe(node) << " reaches out of the window (" << w.getMinX() << ".."
                << w.getMaxX() << ", " << w.getMinY() << ".." << w.getMaxY() << ")";
     }
-    static ::testing::AssertionResult whollyInside(const engine::Node* node) {
+    ::testing::AssertionResult whollyInside(const engine::Node* node) const {
         if (!node) return ::testing::AssertionFailure() << "no node";
         return whollyInside(node, testsupport::worldRect(node));
     }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(KitchenWindow, EveryTargetLiesInsideTheWindow) {
@@ -91,13 +79,6 @@ TEST_P(KitchenWindow, EveryTargetLiesInsideTheWindow) {
     for (const char* name : {"frost_door", "frost_up", "frost_down"}) EXPECT_TRUE(whollyInside(icebox(name)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, KitchenWindow,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f),
-                                           engine::Size(1663.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             if (info.param.width == 1363.f) return std::string("Design");
-                             return info.param.width == 1024.f ? std::string("FourByThree")
-                                                               : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(KitchenWindow);
 
 }  // namespace

@@ -111,11 +111,18 @@ public:
                 return m && !Loading::s_isLoading && m->isCanClick() && m->isScrollEnabled() &&
                        m->getPhoneIcon() && m->getPhoneIcon()->isEnabled() &&
                        m->getPhoneIcon()->getNumberOfRunningActions() == 0 &&
-                       m->getPhoneIcon()->getPositionY() > 700.f;
+                       m->getPhoneIcon()->getPositionY() > visibleTop() - 68.f;
             },
             20000);
         driver().step(2);
         return ready;
+    }
+
+    // The top of the visible window in design space: the phone's corner is 60 points below it (a
+    // 19.5:9 window shows the design only up to y 699).
+    static float visibleTop() {
+        engine::Director* director = engine::Director::getInstance();
+        return director->getVisibleOrigin().y + director->getVisibleSize().height;
     }
 
     // The customer of a game's building on the map and the skeleton of its thought bubble.
