@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "BedroomFixture.h"
-#include "core/common/UIScale.h"
 #include "core/scenes/Loading.h"
 #include "engine/sprites/RenderTexture.h"
 
@@ -29,19 +28,9 @@ engine::Rect visibleWindow() {
 }
 
 // The bedroom at a 16:9, a 4:3 and a 19.5:9 window, opened straight from the home page.
-class BedroomWindow : public BedroomFixture, public ::testing::WithParamInterface<engine::Size> {
+class BedroomWindow : public BedroomFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        BedroomFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-        Common::updateUIScale();
-    }
-    void TearDown() override {
-        frame.reset();
-        Common::updateUIScale();
-        BedroomFixture::TearDown();
-    }
+    testsupport::WindowShape shape() const override { return GetParam(); }
     void openDirectly() {
         testsupport::TownRoad::makeDue(11);
         ASSERT_TRUE(road->launchToHome());
@@ -49,7 +38,6 @@ protected:
         ASSERT_TRUE(stage->waitForScreen(11));
         ASSERT_NE(game(), nullptr);
     }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 // The eraser and the eight colours stand inside the window, clear of the back button, at every
@@ -85,14 +73,7 @@ TEST_P(BedroomWindow, EveryBrushIsInTheWindowAndClearOfTheBackButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BedroomWindow,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f),
-                                           engine::Size(1663.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             if (info.param.width == 1363.f) return std::string("Design");
-                             return info.param.width == 1024.f ? std::string("FourByThree")
-                                                               : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(BedroomWindow);
 
 // Each bubble opens its half with a tap on its own middle, not only through the thing under it.
 class BedroomBubbles : public BedroomFixture, public ::testing::WithParamInterface<const char*> {};
