@@ -32,6 +32,7 @@ bool LaunchOptions::parse(int argc, char** argv) {
                 std::fprintf(stderr, "--size wants WIDTHxHEIGHT, got %s\n", value);
                 return false;
             }
+            sizeGiven = true;
             ++i;
         } else if (!std::strcmp(arg, "--frames")) {
             if (!needValue()) return false;

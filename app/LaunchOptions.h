@@ -10,7 +10,8 @@ struct LaunchOptions {
     std::string writableFolder;  // empty: a folder beside the working directory
     int width = 1363;
     int height = 768;
-    int frames = 0;  // 0: run until closed (desktop) / 180 frames (headless)
+    bool sizeGiven = false;  // --size was passed: the window takes it as it is
+    int frames = 0;          // 0: run until closed (desktop) / 180 frames (headless)
     std::string screenshotPath;
     // A layout file inside the resource folder to show instead of the demo scene.
     std::string layoutPath;

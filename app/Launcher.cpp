@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace app {
 
@@ -66,7 +67,19 @@ bool Launcher::boot(Host& host) {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.f / 60.f);
     director->setViewport();
+    installBridge();
     return true;
+}
+
+void Launcher::installBridge() {
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    DesktopBridgeTransport::Settings settings;
+    for (const auto& [action, folder] : {std::pair<int, std::string>{40, "tmp"}, {5, "album"}}) {
+        FileUtils::getInstance()->createDirectory(writable + folder);
+        settings.answers[action] = writable + folder;
+    }
+    _bridge = std::make_unique<DesktopBridgeTransport>(settings);
+    BridgeTransport::install(_bridge.get());
 }
 
 bool Launcher::saveScreenshot(Host& host, const std::string& path) {

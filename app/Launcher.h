@@ -4,6 +4,7 @@
 
 #include "app/LaunchOptions.h"
 #include "core/app/AppDelegate.h"
+#include "host/DesktopBridgeTransport.h"
 
 namespace engine {
 class Host;
@@ -24,7 +25,9 @@ public:
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
 
-    // Call once the host's GL context is current.
+    // Call once the host's GL context is current. Also installs the bridge transport of a run with
+    // no platform behind it: every numbered request is logged, the folders it would name live in
+    // the writable folder, and an exit request ends the game as on a device.
     bool boot(engine::Host& host);
     // With --layout, runs that layout's screen; otherwise starts the game through its delegate,
     // which runs the splash.
@@ -35,7 +38,10 @@ public:
     bool saveScreenshot(engine::Host& host, const std::string& path);
 
 private:
+    void installBridge();
+
     const LaunchOptions& _options;
+    std::unique_ptr<engine::DesktopBridgeTransport> _bridge;
     std::unique_ptr<AppDelegate> _delegate;
 };
 

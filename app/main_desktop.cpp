@@ -1,16 +1,10 @@
 // The desktop game: a window that opens straight into the first scene.
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <string>
-#include <utility>
 
 #include "app/Launcher.h"
 #include "core/app/AppDelegate.h"
 #include "engine/director/Director.h"
-#include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
-#include "host/DesktopBridgeTransport.h"
 #include "host/DesktopHost.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +15,8 @@ int main(int argc, char** argv) {
     hostOptions.width = options.width;
     hostOptions.height = options.height;
     hostOptions.visible = !options.hidden;
+    // Without --size the design size, shrunk to the display when it does not fit there.
+    hostOptions.fitDisplay = !options.sizeGiven;
     engine::DesktopHost host(hostOptions);
     if (!host.init()) {
         std::fprintf(stderr, "mirel_game: no window could be opened\n");
@@ -28,17 +24,6 @@ int main(int argc, char** argv) {
     }
     app::Launcher launcher(options);
     if (!launcher.boot(host)) return 1;
-
-    // No platform behind the window: requests are logged, and the folders it would name live in the
-    // writable folder.
-    const std::string writable = engine::FileUtils::getInstance()->getWritablePath();
-    engine::DesktopBridgeTransport::Settings bridgeSettings;
-    for (const auto& [action, folder] : {std::pair<int, std::string>{40, "tmp"}, {5, "album"}}) {
-        ::mkdir((writable + folder).c_str(), 0755);
-        bridgeSettings.answers[action] = writable + folder;
-    }
-    engine::DesktopBridgeTransport bridge(bridgeSettings);
-    engine::BridgeTransport::install(&bridge);
 
     engine::Director* director = engine::Director::getInstance();
     director->setEndHook([&host] { host.requestQuit(); });

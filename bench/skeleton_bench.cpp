@@ -2,7 +2,9 @@
 //  - update plus draw of 50 animated skeletons of 30 bones each, per frame and per bone (the goal
 //    is under 1 us per bone); "draw" fills the renderer's queue, and a second figure adds running
 //    the queue on the headless host (llvmpipe, so mostly the software rasteriser);
-//  - parsing a skeleton JSON of about 1 MB, against RapidJSON parsing the same text alone.
+//  - parsing a skeleton JSON of about 1 MB, against RapidJSON parsing the same text alone;
+//  - a planted file of 1,000,000 chained bones refused (the goal is well under 1 s), and 40,000
+//    chained bones read by a reader that allows them (the goal is under 0.2 s).
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/math/Mat4.h"
 #include "engine/renderer/Renderer.h"
@@ -188,6 +191,48 @@ void BM_RapidJsonParse1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_SkeletonJsonParse1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RapidJsonParse1MB)->Unit(benchmark::kMillisecond);
+
+// Each bone the parent of the next: every name is looked up once as a bone and once as a parent.
+std::string chainedBones(int bones) {
+    std::string s = "{\"bones\": [{\"name\": \"b0\"}";
+    s.reserve(static_cast<size_t>(bones) * 48);
+    for (int i = 1; i < bones; ++i)
+        s += ",\n{\"name\": \"bone" + std::to_string(i) + "\", \"parent\": \"" +
+             (i > 1 ? "bone" + std::to_string(i - 1) : std::string("b0")) + "\", \"length\": 4}";
+    s += "]}\n";
+    return s;
+}
+
+void readBones(benchmark::State& state, int bones, bool refused) {
+    if (!bootHost()) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    const std::string text = chainedBones(bones);
+    spAtlas* atlas = spAtlas_createFromFile(atlasPath().c_str(), nullptr);
+    spSkeletonJson* json = spSkeletonJson_create(atlas);
+    if (!refused) json->maxCount = bones;
+    engine::LogSink::setCapture(true);  // the refusal's line, once per run
+    for (auto _ : state) {
+        spSkeletonData* data =
+            spSkeletonJson_readSkeletonDataWithLength(json, text.data(), static_cast<int>(text.size()));
+        if ((data != nullptr) == refused) state.SkipWithError(refused ? "was read" : json->error.c_str());
+        spSkeletonData_dispose(data);
+    }
+    engine::LogSink::setCapture(false);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    spSkeletonJson_dispose(json);
+    spAtlas_dispose(atlas);
+}
+
+void BM_Refuse1000000Bones(benchmark::State& state) {
+    readBones(state, 1000000, true);
+}
+void BM_Read40000Bones(benchmark::State& state) {
+    readBones(state, 40000, false);
+}
+BENCHMARK(BM_Refuse1000000Bones)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read40000Bones)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

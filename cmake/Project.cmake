@@ -126,4 +126,13 @@ function(mirel_add_test_dir dir)
     gtest_discover_tests(${_name}
         WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
         DISCOVERY_TIMEOUT 60)
+    # A folder with a threaded test (a suite or test named *Threads*, the ones the ThreadSanitizer
+    # run picks with ctest -R Threads) joins mirel_threaded_tests, so that run builds only those.
+    foreach(_src ${_srcs})
+        file(READ "${_src}" _text)
+        if(_text MATCHES "TEST(_F|_P)?\\([A-Za-z0-9_, \t\r\n]*Threads")
+            set_property(GLOBAL APPEND PROPERTY MIREL_THREADED_TEST_TARGETS ${_name})
+            break()
+        endif()
+    endforeach()
 endfunction()

@@ -1,10 +1,29 @@
 #include "core/ConfigLanguageSetting.h"
 
+#include "engine/base/Log.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace {
 
 constexpr const char* kLanguageKey = "LanguageType";
+
+bool isPlainNumber(const std::string& text) {
+    const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == sign || text.size() > sign + 10) return false;
+    for (size_t i = sign; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// A stored value that is no number reads as whatever its leading digits give (launch sets the
+// language again at once); the line says so, with the size rather than the text, which may be huge.
+void reportUnreadableValue(engine::KeyValueStore* store) {
+    const std::string text = store->getStringForKey(kLanguageKey, "");
+    if (text.empty() || isPlainNumber(text)) return;
+    engine::logPrint(engine::LogPriority::Warn, "ConfigLanguageSetting",
+                     "stored \"%s\" is not a language number (%zu bytes); it is read as %d", kLanguageKey,
+                     text.size(), store->getIntegerForKey(kLanguageKey, -1));
+}
 
 }  // namespace
 
@@ -24,7 +43,9 @@ void ConfigLanguageSetting::release() {
 }
 
 int ConfigLanguageSetting::queryUsedLanguage() {
-    int value = engine::KeyValueStore::getInstance()->getIntegerForKey(kLanguageKey, -1);
+    engine::KeyValueStore* store = engine::KeyValueStore::getInstance();
+    reportUnreadableValue(store);
+    int value = store->getIntegerForKey(kLanguageKey, -1);
     if (value == -1) value = engine::KeyValueStore::getDeviceLanguage();
     curLanguage = value;
     curLanguageName = calcLanguageName(value);

@@ -1,10 +1,15 @@
 #include "core/app/Splash.h"
 
 #include "core/day/GameManager.h"
+#include "core/scene/PBase.h"
 #include "core/scenes/PLoader.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/files/FileUtils.h"
 #include "engine/node/Scene.h"
+#include "engine/sprites/Sprite.h"
+
+#include <algorithm>
 #include "framework/utils/RZUtils.h"
 
 namespace {
@@ -30,7 +35,26 @@ Splash::~Splash() {
 bool Splash::init() {
     if (!engine::Layer::init()) return false;
     _startTime = RZUtils::millisecond();
+    addPicture();
     return true;
+}
+
+void Splash::addPicture() {
+    if (!engine::FileUtils::getInstance()->isFileExist(kPicture)) {
+        engine::log("Splash: no splash picture %s; the splash stays empty", kPicture);
+        return;
+    }
+    engine::Sprite* picture = engine::Sprite::create(kPicture);
+    if (!picture) return;  // the texture cache has said why
+    // Covers the visible area whatever the window's shape, as the screens' backgrounds do.
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    const engine::Size size = picture->getContentSize();
+    if (size.width > 0.f && size.height > 0.f)
+        picture->setScale(std::max(visible.width / size.width, visible.height / size.height));
+    picture->setPosition(origin.x + visible.width / 2.f, origin.y + visible.height / 2.f);
+    addChild(picture);
 }
 
 void Splash::onEnterTransitionDidFinish() {
@@ -43,7 +67,16 @@ void Splash::onCreateNextScene(float) {
     engine::Scene* scene = engine::Scene::create();
     // The home page is made as its registry entry makes it, with no data.
     if (PLoader* home = PLoader::getLoader(kHomePage)) {
-        if (engine::Node* page = home->getCreateSceneSelector()(nullptr)) scene->addChild(page);
+        engine::Node* page = home->getCreateSceneSelector()(nullptr);
+        if (auto* screen = dynamic_cast<PBase*>(page); screen && screen->hasUnreadableLayout()) {
+            // Nothing to go on to: an empty home page would leave the player on a blank window.
+            engine::logPrint(engine::LogPriority::Error, "RZUtils",
+                             "Splash: the home page's layout %s cannot be read; the game cannot start",
+                             screen->getUnreadableLayout().c_str());
+            engine::Director::getInstance()->end();
+            return;
+        }
+        if (page) scene->addChild(page);
     } else {
         engine::logPrint(engine::LogPriority::Debug, "RZUtils", "Splash: no home page is registered");
     }

@@ -133,7 +133,10 @@ float PBase::getCostMinute() const {
 void PBase::initSceneJson(const std::string& file) {
     if (_sceneLayout) return;
     _sceneLayout = RZLayerJson::create(file);
-    if (!_sceneLayout) return;
+    if (!_sceneLayout) {
+        noteUnreadableLayout(file);  // the reader has said where it stopped
+        return;
+    }
     _sceneLayout->setIgnoreAnchorPointForPosition(false);
     _sceneLayout->setAnchorPoint(Vec2(0.5f, 0.5f));
     _sceneLayout->setPosition(Vec2(_winSize.width * 0.5f, _winSize.height * 0.5f));

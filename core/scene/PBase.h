@@ -53,6 +53,11 @@ public:
     virtual void initSnapshot();
     virtual void initAdsBanner() {}
     virtual void showGameAds() {}
+    // The banner's other entry points; this edition shows no advertising, so they stay empty.
+    void refreshAdBanner() {}
+    void changeAdsTop() {}
+    void changeAdsBottom() {}
+    void initAdsPos() {}
     virtual void onPopupMenuClick(engine::Node* node, RZTouchEvent* event);
     virtual void showSnapshot(const char* imageFile);
     virtual void onSnapshotClick(engine::Node* node, RZTouchEvent* event);
@@ -81,6 +86,10 @@ public:
 
     RZLayer* getTopLayer() const { return _topLayer; }
     RZLayerJson* getSceneLayout() const { return _sceneLayout; }
+    // The screen asked for its layout and it could not be read: it would show nothing. The scene
+    // change and the splash look at this before they show a screen.
+    bool hasUnreadableLayout() const { return !_unreadableLayout.empty(); }
+    const std::string& getUnreadableLayout() const { return _unreadableLayout; }
     TQPopupMenu* getPopupMenu() const { return _popupMenu; }
     TQSnapshotLayer* getSnapshotLayer() const { return _snapshotLayer; }
     VimsyHand* getToolHand() const { return _toolHand; }
@@ -131,6 +140,10 @@ public:
 
 protected:
     PBase();
+    // For a screen that reads its own layouts itself: one of them could not be read.
+    void noteUnreadableLayout(const std::string& file) {
+        if (_unreadableLayout.empty()) _unreadableLayout = file;
+    }
 
     void initBackButton();
     void initNextButton();
@@ -147,6 +160,7 @@ protected:
     engine::Vec2 _visibleOrigin;
     RZLayer* _topLayer = nullptr;
     RZLayerJson* _sceneLayout = nullptr;
+    std::string _unreadableLayout;
     TQPopupMenu* _popupMenu = nullptr;
     TQSnapshotLayer* _snapshotLayer = nullptr;
     bool _mapMusicToggle = true;

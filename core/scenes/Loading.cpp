@@ -4,6 +4,7 @@
 
 #include "core/day/GameManager.h"
 #include "core/day/ProgressStore.h"
+#include "core/scene/PBase.h"
 #include "core/sound/Common.h"
 #include "core/widgets/TQToolbar.h"
 #include "engine/actions/CallFunc.h"
@@ -94,14 +95,15 @@ Loading* Loading::gotoPhase(GameNumber number, void* data, Phase phase) {
     auto* overlay = dynamic_cast<Loading*>(running->getChildByTag(kTag));
     if (!overlay) return nullptr;
     if (phase == kPhaseLoad) {
-        std::vector<Node*> old;
+        overlay->dropScreenBefore();
+        std::vector<Node*>& old = overlay->_screenBefore;
         for (Node* child : running->getChildren()) {
             if (child == overlay || child->getTag() == kTag || dynamic_cast<engine::Camera*>(child)) continue;
             child->retain();
             old.push_back(child);
         }
-        for (Node* child : old) child->removeFromParent();
-        for (Node* child : old) child->release();
+        // Not cleaned up yet: it may have to come back.
+        for (Node* child : old) child->removeFromParentAndCleanup(false);
     }
     overlay->_phase = phase;
     overlay->doLoading();
@@ -141,6 +143,29 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
 
 Loading::~Loading() {
     if (_nextScene) _nextScene->release();
+    dropScreenBefore();
+}
+
+void Loading::dropScreenBefore() {
+    std::vector<Node*> old;
+    old.swap(_screenBefore);
+    for (Node* child : old) {
+        child->cleanup();
+        child->release();
+    }
+}
+
+void Loading::keepScreenBefore(const char* why) {
+    engine::logPrint(engine::LogPriority::Warn, "RZUtils", "Loading: screen %d %s; the screen before stays",
+                     _gameNumber, why);
+    std::vector<Node*> old;
+    old.swap(_screenBefore);
+    engine::Scene* running = Director::getInstance()->getRunningScene();
+    for (Node* child : old) {
+        if (running) running->addChild(child, child->getLocalZOrder(), child->getTag());
+        child->release();
+    }
+    onLoadScene3StepCompleted();
 }
 
 void Loading::onEnterTransitionDidFinish() {
@@ -376,9 +401,14 @@ void Loading::createAndShowNextScene() {
     stopActionByTag(kGiveUpActionTag);
     Node* node = createNextSceneNode();
     if (!node) {
-        engine::logPrint(engine::LogPriority::Debug, "RZUtils", "Loading: screen %d was not made",
-                         _gameNumber);
-        onLoadScene3StepCompleted();
+        keepScreenBefore("was not made");
+        return;
+    }
+    if (auto* screen = dynamic_cast<PBase*>(node); screen && screen->hasUnreadableLayout()) {
+        // Made but empty: its layout did not read. It is let go unshown (autoreleased).
+        const std::string why =
+            "cannot be shown: its layout " + screen->getUnreadableLayout() + " cannot be read";
+        keepScreenBefore(why.c_str());
         return;
     }
     node->retain();
@@ -395,6 +425,7 @@ void Loading::createAndShowNextScene() {
 
 void Loading::showNextScene(Node* node) {
     if (!node) return;
+    dropScreenBefore();
     if (engine::Scene* running = Director::getInstance()->getRunningScene()) running->addChild(node, 0);
     _nextScene = nullptr;
     gotoPhase(_gameNumber, _sceneData, kPhaseOpen);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/scenes/PLoader.h"
 #include "framework/layers/RZLayer.h"
@@ -17,7 +18,9 @@ class RZLayerJson;
 // caches, preloads and builds the next screen through its registry entry, waits out a minimum
 // time, puts the new screen under itself, opens and goes away. The jump type set on GameManager
 // just before the change picks the look: night to morning for a new day (2), the repair curtain
-// from the map into a game (8), the normal one otherwise.
+// from the map into a game (8), the normal one otherwise. The screen before is only taken off the
+// scene while the next one is made: when that one cannot be made, or its own layout cannot be
+// read, the change ends with one line and the screen before comes back instead of an empty window.
 class Loading : public RZLayer {
 public:
     enum Phase {
@@ -73,6 +76,11 @@ private:
     void showNextScene(engine::Node* node);
     void onLoadScene3StepCompleted();
     void removePreloadListeners();
+    // The next screen cannot be shown: the screen before goes back on the scene and the overlay
+    // goes.
+    void keepScreenBefore(const char* why);
+    // The next screen is in place: the screen before is cleaned up and let go.
+    void dropScreenBefore();
 
     // A named node of the overlay's layout, or null.
     engine::Node* sub(const char* name) const;
@@ -94,4 +102,7 @@ private:
     bool _sceneMade = false;
     // The next screen while it waits out the minimum time.
     engine::Node* _nextScene = nullptr;
+    // What was on the scene before the change (retained, off the scene, paused) until the next
+    // screen is shown.
+    std::vector<engine::Node*> _screenBefore;
 };

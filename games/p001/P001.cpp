@@ -77,7 +77,11 @@ bool P001::init() {
     }
 
     _closeUp = RZLayerJson::create(kCloseUpLayout);
-    if (!_closeUp) return true;  // the layout logged why; nothing here can run without it
+    if (!_closeUp) {
+        // The layout logged why; nothing here can run without it.
+        noteUnreadableLayout(kCloseUpLayout);
+        return true;
+    }
     _closeUp->setIgnoreAnchorPointForPosition(false);
     _closeUp->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     _closeUp->setPosition(half);

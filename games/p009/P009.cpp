@@ -80,6 +80,7 @@ bool P009::init() {
     _floor = makeCentredLayout(kFloorLayout, centre);
     _bowl = makeCentredLayout(kBowlLayout, centre);
     if (!_room || !_floor || !_bowl) {
+        noteUnreadableLayout(!_room ? kRoomLayout : !_floor ? kFloorLayout : kBowlLayout);
         engine::logPrint(engine::LogPriority::Error, "P009",
                          "a layout of the living room cannot be read; the game stays empty");
         return true;

@@ -50,6 +50,7 @@ bool P012::init() {
     _loft = makeCentredLayout(kLoftLayout, centre);
     _closeUp = makeCentredLayout(kCloseUpLayout, centre);
     if (!_loft || !_closeUp) {
+        noteUnreadableLayout(_loft ? kCloseUpLayout : kLoftLayout);
         engine::logPrint(engine::LogPriority::Error, "P012",
                          "the loft or its close-up layout cannot be read; the game stays empty");
         return false;

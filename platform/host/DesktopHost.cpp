@@ -9,6 +9,10 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/events/EventDispatcher.h"
+#include "host/LetterboxGLView.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -41,14 +45,27 @@ bool DesktopHost::init() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+    int width = _options.width, height = _options.height;
+    if (_options.fitDisplay) fitToDisplay(width, height, 0, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= _options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               _options.width, _options.height, flags);
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!_window) {
         log("desktop host: no window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (_options.fitDisplay && SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0) {
+        // The title bar and frame are known only now; they have to fit as well.
+        const int w = width, h = height;
+        fitToDisplay(width, height, left + right, top + bottom);
+        if (width != w || height != h) {
+            SDL_SetWindowSize(_window, width, height);
+            SDL_SetWindowPosition(_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
     SDL_GLContext context = SDL_GL_CreateContext(_window);
     if (!context) {
@@ -63,6 +80,8 @@ bool DesktopHost::init() {
     SDL_GL_SetSwapInterval(1);
     _ready = true;
 
+    // The window's view keeps the launch frame's shape when the window is resized.
+    Director::getInstance()->setOpenGLView(LetterboxGLView::create("Mirel Game"));
     Clock::install(SystemClock::instance());
     Random::shared().seed(static_cast<uint32_t>(SystemClock::instance()->nowMicros()));
     updateFrameSize();
@@ -79,18 +98,70 @@ Clock* DesktopHost::getClock() {
     return SystemClock::instance();
 }
 
+void DesktopHost::fitToDisplay(int& width, int& height, int borderWidth, int borderHeight) const {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= borderWidth || bounds.h <= borderHeight) {
+        log("desktop host: the display's size is unknown (%s); the window is %d x %d", SDL_GetError(), width,
+            height);
+        return;
+    }
+    const double scale = std::min({1.0, static_cast<double>(bounds.w - borderWidth) / width,
+                                   static_cast<double>(bounds.h - borderHeight) / height});
+    if (scale >= 1.0) return;
+    const int w = std::max(1, static_cast<int>(std::floor(width * scale)));
+    const int h = std::max(1, static_cast<int>(std::floor(height * scale)));
+    log("desktop host: %d x %d does not fit the display's usable %d x %d; the window is %d x %d", width,
+        height, bounds.w, bounds.h, w, h);
+    width = w;
+    height = h;
+}
+
 void DesktopHost::updateFrameSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(_window, &w, &h);
     if (w <= 0 || h <= 0) return;  // minimised
     if (w == _drawableWidth && h == _drawableHeight) return;
+    const bool first = _drawableWidth == 0;
     _drawableWidth = w;
     _drawableHeight = h;
     Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView()) {
+    GLView* view = director->getOpenGLView();
+    if (!view) return;
+    auto* letterbox = dynamic_cast<LetterboxGLView*>(view);
+    if (first || !letterbox)
         view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-        director->setViewport();
+    else
+        letterbox->fitWindow(static_cast<float>(w), static_cast<float>(h));
+    director->setViewport();
+}
+
+void DesktopHost::clearBars() {
+    const auto* view = dynamic_cast<const LetterboxGLView*>(Director::getInstance()->getOpenGLView());
+    if (!view || !view->isLetterboxed()) return;
+    // What the screens draw past their frame (the no-border overflow) would show in the bars.
+    const Rect& frame = view->getFrameRect();
+    const int x0 = static_cast<int>(frame.origin.x), y0 = static_cast<int>(frame.origin.y);
+    const int x1 = static_cast<int>(std::ceil(frame.getMaxX())),
+              y1 = static_cast<int>(std::ceil(frame.getMaxY()));
+    const GLboolean scissorWas = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4];
+    GLfloat clear[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    const int bars[4][4] = {{0, 0, x0, _drawableHeight},
+                            {x1, 0, _drawableWidth - x1, _drawableHeight},
+                            {0, 0, _drawableWidth, y0},
+                            {0, y1, _drawableWidth, _drawableHeight - y1}};
+    for (const auto& bar : bars) {
+        if (bar[2] <= 0 || bar[3] <= 0) continue;
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
+    glScissor(box[0], box[1], box[2], box[3]);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (!scissorWas) glDisable(GL_SCISSOR_TEST);
 }
 
 Vec2 DesktopHost::windowToDesign(int x, int y) const {
@@ -200,6 +271,7 @@ void DesktopHost::stepFrame() {
         return;
     }
     runFrameFunction();
+    clearBars();
     if (_captureHook) _captureHook();
     SDL_GL_SwapWindow(_window);
 }

@@ -17,7 +17,8 @@ namespace engine {
 // mirrors the mouse through the window centre, so dragging in and out pinches and dragging around
 // rotates. Esc is the back key, F1 the menu key; minimising and restoring the window send the app to
 // the background and back. Any window size works: the director's no-border policy fits the design
-// area to it.
+// area to it. A window resized later keeps the shape it opened with, letterboxed (LetterboxGLView):
+// the screens were laid out for that shape.
 class DesktopHost : public Host {
 public:
     struct Options {
@@ -25,6 +26,9 @@ public:
         int height = 768;
         std::string title = "Mirel Game";
         bool visible = true;
+        // Shrinks width x height, keeping its shape, until the window fits the display's usable
+        // bounds (never grows it).
+        bool fitDisplay = false;
     };
 
     explicit DesktopHost(Options options);
@@ -43,6 +47,10 @@ public:
 
     bool shouldQuit() const { return _quit; }
     void requestQuit() { _quit = true; }
+    // Where a window point (in window coordinates, y down) lands in design space.
+    Vec2 windowToDesign(int x, int y) const;
+    SDL_Window* getWindow() const { return _window; }
+
     // Seconds since the previous frame started (0 for the first frame).
     float getFrameDelta() const { return _frameDelta; }
 
@@ -58,7 +66,8 @@ private:
     void handleEvent(const SDL_Event& event);
     void deliverMouse(EventTouch::EventCode code, int x, int y);
     void updateFrameSize();
-    Vec2 windowToDesign(int x, int y) const;
+    void fitToDisplay(int& width, int& height, int borderWidth, int borderHeight) const;
+    void clearBars();
 
     Options _options;
     SDL_Window* _window = nullptr;

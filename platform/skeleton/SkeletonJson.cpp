@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/json/Json.h"
@@ -36,6 +38,7 @@ public:
     spSkeletonData* read(Json* root) {
         _data.reset(spSkeletonData_create());
         if (root->type != Json_Object) return fail("the document is not an object");
+        if (!withinLimits(root)) return nullptr;
         if (Json* skeleton = child(root, "skeleton")) {
             if (!number(skeleton, "width", 0.f, _data->width) ||
                 !number(skeleton, "height", 0.f, _data->height))
@@ -51,6 +54,41 @@ public:
     const std::string& error() const { return _error; }
 
 private:
+    using NameIndex = std::unordered_map<std::string_view, int>;
+
+    // Counted before anything is built, so a planted file of a million bones is refused at once
+    // instead of being read.
+    bool withinLimits(Json* root) {
+        auto tooMany = [this](Json* list, const char* what) {
+            if (!list || list->size <= _json.maxCount) return false;
+            bad(std::string("more than ") + std::to_string(_json.maxCount) + " " + what + " (" +
+                std::to_string(list->size) + ")");
+            return true;
+        };
+        if (tooMany(child(root, "bones"), "bones") || tooMany(child(root, "slots"), "slots")) return false;
+        if (Json* skins = child(root, "skins"); skins && skins->type == Json_Object) {
+            for (Json* skin = skins->child; skin; skin = skin->next) {
+                long long attachments = 0;
+                for (Json* slot = skin->child; slot; slot = slot->next) attachments += slot->size;
+                if (attachments > _json.maxCount)
+                    return bad(std::string("skin ") + skin->name + ": more than " +
+                               std::to_string(_json.maxCount) + " attachments (" +
+                               std::to_string(attachments) + ")");
+            }
+        }
+        return true;
+    }
+
+    static int lookUp(const NameIndex& index, const char* name) {
+        if (!name) return -1;
+        auto it = index.find(name);
+        return it == index.end() ? -1 : it->second;
+    }
+    spBoneData* boneNamed(const char* name) const {
+        int i = lookUp(_bones, name);
+        return i < 0 ? nullptr : _data->bones[static_cast<size_t>(i)];
+    }
+
     std::nullptr_t fail(const std::string& why) {
         if (_error.empty()) _error = why;
         return nullptr;
@@ -195,12 +233,11 @@ private:
             if (!isObject(b, "bone")) return false;
             auto bone = std::make_unique<spBoneData>();
             if (!requiredText(b, "name", "bone", bone->name)) return false;
-            if (spSkeletonData_findBone(_data.get(), bone->name.c_str()))
-                return bad("duplicate bone: " + bone->name);
+            if (_bones.count(bone->name)) return bad("duplicate bone: " + bone->name);
             std::string parent;
             if (!text(b, "parent", "", parent)) return false;
             if (!parent.empty()) {
-                bone->parent = spSkeletonData_findBone(_data.get(), parent.c_str());
+                bone->parent = boneNamed(parent.c_str());
                 if (!bone->parent) return bad("parent bone not found: " + parent);
             }
             if (!number(b, "length", 0.f, bone->length) || !number(b, "x", 0.f, bone->x) ||
@@ -214,6 +251,8 @@ private:
             bone->x *= _scale;
             bone->y *= _scale;
             _data->bones.push_back(bone.release());
+            // The name lives in the bone, which the data owns from here on.
+            _bones.emplace(_data->bones.back()->name, static_cast<int>(_data->bones.size() - 1));
         }
         // The first bone is the root whatever the animator called it ("root", "hip", ...); it cannot
         // have a parent, since a parent has to come before its children.
@@ -231,14 +270,13 @@ private:
             Json* bones = child(c, "bones");
             if (!isArray(bones, "bones")) return false;
             for (Json* b = bones->child; b; b = b->next) {
-                const spBoneData* bone =
-                    b->type == Json_String ? spSkeletonData_findBone(_data.get(), b->valueString) : nullptr;
+                const spBoneData* bone = b->type == Json_String ? boneNamed(b->valueString) : nullptr;
                 if (!bone) return bad("ik bone not found in " + data->name);
                 data->bones.push_back(bone);
             }
             std::string target;
             if (!requiredText(c, "target", "ik constraint", target)) return false;
-            data->target = spSkeletonData_findBone(_data.get(), target.c_str());
+            data->target = boneNamed(target.c_str());
             if (!data->target) return bad("ik target bone not found: " + target);
             bool bendPositive = true;
             if (!boolean(c, "bendPositive", true, bendPositive) || !number(c, "mix", 1.f, data->mix))
@@ -256,11 +294,10 @@ private:
             if (!isObject(s, "slot")) return false;
             auto slot = std::make_unique<spSlotData>();
             if (!requiredText(s, "name", "slot", slot->name)) return false;
-            if (spSkeletonData_findSlot(_data.get(), slot->name.c_str()))
-                return bad("duplicate slot: " + slot->name);
+            if (_slots.count(slot->name)) return bad("duplicate slot: " + slot->name);
             std::string bone;
             if (!requiredText(s, "bone", ("slot " + slot->name).c_str(), bone)) return false;
-            slot->boneData = spSkeletonData_findBone(_data.get(), bone.c_str());
+            slot->boneData = boneNamed(bone.c_str());
             if (!slot->boneData) return bad("slot bone not found: " + bone);
             float rgba[4] = {1.f, 1.f, 1.f, 1.f};
             if (!color(s, "color", rgba) || !text(s, "attachment", "", slot->attachmentName) ||
@@ -268,6 +305,7 @@ private:
                 return false;
             slot->r = rgba[0], slot->g = rgba[1], slot->b = rgba[2], slot->a = rgba[3];
             _data->slots.push_back(slot.release());
+            _slots.emplace(_data->slots.back()->name, static_cast<int>(_data->slots.size() - 1));
         }
         return true;
     }
@@ -302,6 +340,8 @@ private:
         if (!isObject(s, "skin")) return false;
         spSkin* skin = spSkin_create(s->name);
         _data->skins.push_back(skin);
+        // A later skin of the same name stays unreachable by name, as the first is found first.
+        _skins.emplace(skin->name, static_cast<int>(_data->skins.size() - 1));
         if (skin->name == "default") _data->defaultSkin = skin;
         for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next)
             if (!readSkinSlot(slotMap, skin)) return false;
@@ -309,7 +349,7 @@ private:
     }
 
     bool readSkinSlot(Json* slotMap, spSkin* skin) {
-        int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
+        int slotIndex = lookUp(_slots, slotMap->name);
         if (slotIndex < 0) return bad(std::string("skin slot not found: ") + slotMap->name);
         if (!isObject(slotMap, "skin slot")) return false;
         for (Json* a = slotMap->child; a; a = a->next) {
@@ -478,6 +518,7 @@ private:
                 !text(e, "string", "", data->stringValue))
                 return false;
             _data->events.push_back(data.release());
+            _events.emplace(_data->events.back()->name, static_cast<int>(_data->events.size() - 1));
         }
         return true;
     }
@@ -505,7 +546,7 @@ private:
         if (Json* bones = child(map, "bones")) {
             if (!isObject(bones, "bones")) return false;
             for (Json* b = bones->child; b; b = b->next) {
-                int boneIndex = spSkeletonData_findBoneIndex(_data.get(), b->name);
+                int boneIndex = lookUp(_bones, b->name);
                 if (boneIndex < 0) return bad(std::string("bone not found: ") + b->name);
                 if (!isObject(b, "bone timelines")) return false;
                 for (Json* t = b->child; t; t = t->next)
@@ -515,7 +556,7 @@ private:
         if (Json* slots = child(map, "slots")) {
             if (!isObject(slots, "slots")) return false;
             for (Json* s = slots->child; s; s = s->next) {
-                int slotIndex = spSkeletonData_findSlotIndex(_data.get(), s->name);
+                int slotIndex = lookUp(_slots, s->name);
                 if (slotIndex < 0) return bad(std::string("slot not found: ") + s->name);
                 if (!isObject(s, "slot timelines")) return false;
                 for (Json* t = s->child; t; t = t->next)
@@ -657,7 +698,8 @@ private:
     bool readDeform(Json* deform, const std::string& key, spAnimation& animation) {
         if (!isObject(deform, key.c_str())) return false;
         for (Json* s = deform->child; s; s = s->next) {
-            spSkin* skin = spSkeletonData_findSkin(_data.get(), s->name);
+            const int skinIndex = lookUp(_skins, s->name);
+            spSkin* skin = skinIndex < 0 ? nullptr : _data->skins[static_cast<size_t>(skinIndex)];
             if (!skin) return bad(key + " skin not found: " + s->name);
             if (!isObject(s, (key + " skin").c_str())) return false;
             for (Json* slotMap = s->child; slotMap; slotMap = slotMap->next)
@@ -667,7 +709,7 @@ private:
     }
 
     bool readDeformSlot(Json* slotMap, spSkin* skin, const std::string& key, spAnimation& animation) {
-        int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotMap->name);
+        int slotIndex = lookUp(_slots, slotMap->name);
         if (slotIndex < 0) return bad(key + " slot not found: " + slotMap->name);
         if (!isObject(slotMap, (key + " slot").c_str())) return false;
         for (Json* m = slotMap->child; m; m = m->next) {
@@ -729,7 +771,9 @@ private:
             if (!isObject(k, "event key") || !keyTime(k, frame, time) ||
                 !requiredText(k, "name", "event key", name))
                 return false;
-            const spEventData* data = spSkeletonData_findEvent(_data.get(), name.c_str());
+            const int eventIndex = lookUp(_events, name.c_str());
+            const spEventData* data =
+                eventIndex < 0 ? nullptr : _data->events[static_cast<size_t>(eventIndex)];
             if (!data) return bad("event not found: " + name);
             auto* event = new spEvent();
             tl->setFrame(frame, time, event);
@@ -766,7 +810,7 @@ private:
                     if (!isObject(o, "offset") || !requiredText(o, "slot", "draw order offset", slotName) ||
                         !integer(o, "offset", 0, offset))
                         return false;
-                    int slotIndex = spSkeletonData_findSlotIndex(_data.get(), slotName.c_str());
+                    int slotIndex = lookUp(_slots, slotName.c_str());
                     if (slotIndex < 0) return bad("draw order slot not found: " + slotName);
                     if (slotIndex < original) return bad("draw order offsets out of order");
                     while (original != slotIndex) unchanged.push_back(original++);
@@ -792,6 +836,9 @@ private:
     float _scale;
     std::unique_ptr<spSkeletonData, void (*)(spSkeletonData*)> _data{nullptr, spSkeletonData_dispose};
     std::string _error;
+    // Names to indexes in the data, filled as each part is read; the keys point into the data's
+    // own names.
+    NameIndex _bones, _slots, _skins, _events;
     float _duration = 0.f;
     float _lastKeyTime = 0.f;
 };
@@ -817,8 +864,9 @@ void spSkeletonJson_dispose(spSkeletonJson* self) {
     delete self;
 }
 
-spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json,
-                                                          int length) {
+namespace {
+
+spSkeletonData* readText(spSkeletonJson* self, const char* json, int length, const char* file) {
     if (!self) return nullptr;
     self->error.clear();
     if (!json || length < 0) {
@@ -836,9 +884,19 @@ spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, 
     spSkeletonData* data = reader.read(root.get());
     if (!data) {
         self->error = reader.error();
-        engine::log("skeleton json: %s", self->error.c_str());
+        if (file)
+            engine::log("skeleton json: %s: %s", file, self->error.c_str());
+        else
+            engine::log("skeleton json: %s", self->error.c_str());
     }
     return data;
+}
+
+}  // namespace
+
+spSkeletonData* spSkeletonJson_readSkeletonDataWithLength(spSkeletonJson* self, const char* json,
+                                                          int length) {
+    return readText(self, json, length, nullptr);
 }
 
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json) {
@@ -855,7 +913,7 @@ spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const 
         engine::log("skeleton json: %s", self->error.c_str());
         return nullptr;
     }
-    spSkeletonData* data = spSkeletonJson_readSkeletonDataWithLength(self, text, length);
+    spSkeletonData* data = readText(self, text, length, path);
     delete[] text;
     return data;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LanguageFixture.h"
+#include "engine/base/Log.h"
 
 class ConfigLanguage : public LanguageFixture {};
 
@@ -45,4 +46,36 @@ TEST_F(ConfigLanguage, SetLanguageIsStoredAtOnceAndSurvivesARestart) {
     EXPECT_EQ(engine::KeyValueStore::getInstance()->getIntegerForKey("LanguageType", -1), 1);
     EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), 1);
     EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Chinese");
+}
+
+// A damaged or planted value reads as its leading digits, as the store reads every integer; it is
+// said once, by size, never echoed.
+TEST_F(ConfigLanguage, AStoredValueThatIsNoNumberIsLoggedOnceBySize) {
+    struct Case {
+        std::string stored;
+        int expected;
+        size_t lines;
+    } cases[] = {
+        {"3", 3, 0},
+        {"-1", 1, 0},  // the device's language
+        {std::string(10 * 1024 * 1024, '7'), 2147483647, 1},
+        {"1x", 1, 1},
+        {"zh", 0, 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        engine::KeyValueStore::getInstance()->setStringForKey("LanguageType", c.stored);
+        engine::LogSink::setCapture(true);
+        const int value = ConfigLanguageSetting::instance()->getCurLanguage();
+        const std::vector<engine::LogRecord> lines = engine::LogSink::takeRecords();
+        engine::LogSink::setCapture(false);
+        EXPECT_EQ(value, c.expected) << c.stored.size();
+        ASSERT_EQ(lines.size(), c.lines) << c.stored.substr(0, 20);
+        if (c.lines) {
+            EXPECT_NE(lines[0].message.find("LanguageType"), std::string::npos) << lines[0].message;
+            EXPECT_NE(lines[0].message.find(std::to_string(c.stored.size()) + " bytes"), std::string::npos);
+            EXPECT_LT(lines[0].message.size(), 200u);
+        }
+    }
 }

@@ -17,6 +17,8 @@ public:
 
     // Opens the output. Called again after shutdown when the engine starts anew.
     virtual bool init() = 0;
+    // Why the last init failed, for the engine's one line about it ("" when there is nothing to add).
+    virtual std::string initFailure() const { return std::string(); }
     // Stops everything, frees the cache and closes the output.
     virtual void shutdown() = 0;
 

@@ -33,6 +33,9 @@ class PollTarget : public Ref {};
 struct EngineState {
     std::unique_ptr<AudioBackend> backend;
     bool initialised = false;
+    // The output was tried and did not open: the game plays silent, and nothing asks again (each
+    // try of a missing device costs the driver's own lines and a stall).
+    bool outputFailed = false;
     int nextId = 0;
     std::map<int, Sound> sounds;  // by id, so "every sound" goes in the order they started
     PollTarget* pollTarget = new PollTarget();
@@ -78,6 +81,7 @@ std::string resolve(const std::string& file) {
 bool AudioEngine::lazyInit() {
     EngineState& s = state();
     if (s.initialised) return true;
+    if (s.outputFailed) return false;
     if (!s.backend) {
 #ifndef __ANDROID__
         s.backend = std::make_unique<DeviceAudioBackend>();
@@ -88,7 +92,11 @@ bool AudioEngine::lazyInit() {
 #endif
     }
     if (!s.backend->init()) {
-        log("AudioEngine: the audio output did not open");
+        s.outputFailed = true;
+        const std::string why = s.backend->initFailure();
+        log("AudioEngine: the audio output did not open%s%s; playing silent (SDL_AUDIODRIVER=dummy picks "
+            "the driver that needs no device)",
+            why.empty() ? "" : ": ", why.c_str());
         return false;
     }
     s.initialised = true;
@@ -313,6 +321,7 @@ void AudioEngine::end() {
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     end();
     state().backend = std::move(backend);
+    state().outputFailed = false;
 }
 
 AudioBackend* AudioEngine::getBackend() {

@@ -52,7 +52,7 @@ bool DeviceAudioBackend::init() {
     if (_open) return true;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            log("AudioEngine: SDL audio did not start: %s", SDL_GetError());
+            _initFailure = std::string("SDL audio did not start: ") + SDL_GetError();
             return false;
         }
         _startedSdlAudio = true;
@@ -61,7 +61,7 @@ bool DeviceAudioBackend::init() {
     if ((Mix_Init(wanted) & wanted) != wanted)
         log("AudioEngine: not every decoder loaded: %s", Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("AudioEngine: the mixer did not open: %s", Mix_GetError());
+        _initFailure = std::string("the mixer did not open: ") + Mix_GetError();
         Mix_Quit();
         if (_startedSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _startedSdlAudio = false;

@@ -27,6 +27,7 @@ public:
     ~DeviceAudioBackend() override;
 
     bool init() override;
+    std::string initFailure() const override { return _initFailure; }
     void shutdown() override;
     bool preload(const std::string& fullPath) override;
     void uncache(const std::string& fullPath) override;
@@ -65,6 +66,7 @@ private:
     int64_t passMicros(const Mix_Chunk* chunk) const;
 
     bool _open = false;
+    std::string _initFailure;
     bool _startedSdlAudio = false;
     int _frequency = 0;
     int _outputChannels = 0;

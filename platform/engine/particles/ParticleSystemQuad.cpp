@@ -204,9 +204,15 @@ bool ParticleSystemQuad::initWithDictionary(const ValueMap& dict, const std::str
                 return false;
             }
             auto* image = new Image();
-            if (image->initWithImageData(bytes.data(), bytes.size())) texture = cache->addImage(image, key);
+            const bool decoded = image->initWithImageData(bytes.data(), bytes.size());
+            if (decoded) texture = cache->addImage(image, key);
             image->release();
-            if (!texture) return false;  // the image decoder has logged why
+            if (!texture) {
+                // The decoder's own line names no file: say which list carried the picture.
+                log("ParticleSystemQuad: %s: the picture in textureImageData %s", name,
+                    decoded ? "cannot become a texture" : "cannot be decoded");
+                return false;
+            }
         }
     }
     if (!texture && !textureName.empty()) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "SceneChangeFixture.h"
 #include "core/day/ProgressStore.h"
+#include "core/scene/PBase.h"
 #include "core/sound/Common.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/node/Camera.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/layout/RZLayerJsonPreload.h"
+#include "support/Golden.h"
 
 namespace {
 
@@ -17,9 +21,29 @@ using testsupport::Driver;
 using testsupport::stepUntil;
 
 // The screens these tests change to, under numbers no screen of the game uses.
-constexpr GameNumber kPlain = 101;    // nothing to preload
-constexpr GameNumber kLoaded = 102;   // one real layout preload, plus starts the test announces itself
-constexpr GameNumber kFailing = 103;  // made as null
+constexpr GameNumber kPlain = 101;       // nothing to preload
+constexpr GameNumber kLoaded = 102;      // one real layout preload, plus starts the test announces itself
+constexpr GameNumber kFailing = 103;     // made as null
+constexpr GameNumber kUnreadable = 104;  // made, but its own layout is cut short
+
+std::string s_unreadableLayout;
+
+// A screen built as every screen is, on a layout file that stops halfway.
+class UnreadableScreen : public PBase {
+public:
+    GameNumber getGameNumber() const override { return 14; }
+    bool init() override {
+        if (!PBase::init()) return false;
+        initSceneJson(s_unreadableLayout);
+        return true;
+    }
+};
+engine::Node* makeUnreadable(void*) {
+    auto* screen = new UnreadableScreen();
+    screen->init();
+    screen->autorelease();
+    return screen;
+}
 
 int s_made = 0;
 void* s_lastData = nullptr;
@@ -55,6 +79,7 @@ void completeOne() {
 PLoader s_plain(kPlain, makeScreen, nullptr);
 PLoader s_loaded(kLoaded, makeScreen, preloadLayout);
 PLoader s_failing(kFailing, makeNull, nullptr);
+PLoader s_unreadable(kUnreadable, makeUnreadable, nullptr);
 
 class SceneChange : public SceneChangeFixture {
 protected:
@@ -224,6 +249,47 @@ TEST_F(SceneChange, AScreenThatIsNotMadeEndsTheChange) {
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(TQToolbar::isBackKeyEnabled());
     EXPECT_EQ(engine::LogSink::countContaining("was not made"), 1u);
+    EXPECT_EQ(old->getParent(), scene) << "the screen before stays";
+}
+
+// A screen whose own layout does not read would show nothing: the change ends with one line naming
+// the layout, and the screen before comes back, running and tappable.
+TEST_F(SceneChange, AScreenWhoseLayoutCannotBeReadLeavesTheScreenBefore) {
+#ifndef MIREL_PACK_DIR
+    GTEST_SKIP() << "needs the built pack";
+#else
+    const std::string whole = RZLayerJson::readJsonFileData("game/json/p043_homepage.json");
+    ASSERT_GT(whole.size(), 100u);
+    s_unreadableLayout = testsupport::freshTempDir("unreadable_layout") + "/p043_homepage.json";
+    {
+        std::ofstream out(s_unreadableLayout, std::ios::binary);
+        out << whole.substr(0, whole.size() / 2);
+    }
+    GameManager::getInstance()->setJumpType(1);
+    ASSERT_NE(Loading::gotoScene(kUnreadable, nullptr), nullptr);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(TQToolbar::isBackKeyEnabled());
+    EXPECT_EQ(engine::LogSink::countContaining("the screen before stays"), 1u);
+    EXPECT_EQ(engine::LogSink::countContaining(s_unreadableLayout + " cannot be read"), 1u);
+    ASSERT_EQ(old->getParent(), scene);
+    EXPECT_TRUE(old->isRunning());
+    bool onlyOld = true;
+    for (engine::Node* child : scene->getChildren())
+        if (child != old && !dynamic_cast<engine::Camera*>(child)) onlyOld = false;
+    EXPECT_TRUE(onlyOld) << "the unreadable screen is not shown";
+    driver->step(5);
+    const int taps = old->taps;
+    driver->tap(engine::Vec2(600.f, 400.f));
+    EXPECT_EQ(old->taps, taps + 1);
+
+    // The next change goes on as usual, and takes the screen before off for good.
+    ASSERT_NE(Loading::gotoScene(kPlain, nullptr), nullptr);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_FALSE(old->isRunning());
+    EXPECT_EQ(s_next->getParent(), scene);
+#endif
 }
 
 TEST_F(SceneChange, GameIntoCountIsResetWhenAGameIsLeftAfterThreeEntries) {

@@ -27,6 +27,15 @@ TEST_F(StartUp, TheHomePageComesThreeSecondsAfterTheSplashAndIsAnnouncedOnce) {
     EXPECT_FLOAT_EQ(TO_SCALE_WIDTH, 1.f);
     EXPECT_FLOAT_EQ(TO_SCALE_HEIGHT, 1.f);
     EXPECT_EQ(stage->screen(), nullptr) << "the splash first";
+    // The splash picture covers the window from the first frame, corner to corner.
+    driver().step(1);
+    const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    for (engine::Vec2 at :
+         {origin + engine::Vec2(2.f, 2.f), origin + engine::Vec2(visible.width / 2.f, visible.height / 2.f),
+          origin + engine::Vec2(visible.width - 2.f, visible.height - 2.f)})
+        EXPECT_TRUE(testsupport::near(driver().pixelAt(at), engine::Color4B(250, 205, 110, 255), 2))
+            << at.x << ", " << at.y << ": " << testsupport::describe(driver().pixelAt(at));
 
     int64_t shownAfter = 0;
     ASSERT_TRUE(testsupport::stepUntil(

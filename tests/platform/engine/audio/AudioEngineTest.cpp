@@ -461,21 +461,40 @@ namespace {
 // An output that never opens, as on a machine with no sound device and no dummy driver.
 class ClosedBackend : public RecordingAudioBackend {
 public:
-    bool init() override { return false; }
+    explicit ClosedBackend(int* tries) : _tries(tries) {}
+    bool init() override {
+        ++*_tries;
+        return false;
+    }
+
+private:
+    int* _tries;
 };
 
-TEST_F(AudioEngineTest, AnOutputThatDoesNotOpenPlaysNothing) {
-    AudioEngine::setBackend(std::make_unique<ClosedBackend>());
+// Tried once, said once: every later sound of the session is silent without asking the device
+// again. A new backend is tried afresh.
+TEST_F(AudioEngineTest, AnOutputThatDoesNotOpenIsTriedOnceAndPlaysNothing) {
+    int tries = 0;
+    AudioEngine::setBackend(std::make_unique<ClosedBackend>(&tries));
     LogSink::setCapture(true);
-    EXPECT_EQ(AudioEngine::play(halfSecond), AudioEngine::INVALID_AUDIO_ID);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(AudioEngine::play(halfSecond, i % 2 == 0), AudioEngine::INVALID_AUDIO_ID);
     bool result = true;
     AudioEngine::preload(halfSecond, [&](bool ok) { result = ok; });
+    frames(120);
     EXPECT_FALSE(result);
     EXPECT_FALSE(AudioEngine::isInitialised());
-    EXPECT_EQ(LogSink::countContaining("did not open"), 2u);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(LogSink::countContaining("did not open"), 1u);
+    EXPECT_EQ(LogSink::countContaining("SDL_AUDIODRIVER=dummy"), 1u);
+    EXPECT_EQ(LogSink::takeRecords().size(), 1u);
     LogSink::setCapture(false);
     AudioEngine::setAllVolume(0.0f, AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(AudioEngine::getVolumeAll(), 1.0f);
+
+    AudioEngine::setBackend(std::make_unique<ClosedBackend>(&tries));
+    EXPECT_EQ(AudioEngine::play(halfSecond), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(tries, 2);
 }
 
 }  // namespace

@@ -245,18 +245,24 @@ TEST_F(ParticleSystemQuadTest, UnusableListsGiveNullAndOneLogLine) {
     notAnImage["textureFileName"] = "nowhere.png";
     notAnImage["textureImageData"] = base64(gzip(std::vector<uint8_t>(100, 7)));
 
+    Settings notAnImageAlone = fountain();
+    notAnImageAlone["textureImageData"] = base64(gzip(std::vector<uint8_t>(100, 7)));
+
+    // The picture decoder says why it refused in a line of its own, which cannot know the list.
     struct Case {
         const char* what;
         std::string path;
+        size_t lines;
     } cases[] = {
-        {"missing file", dir + "absent.plist"},
-        {"malformed XML", dir + "broken.plist"},
-        {"array at the top", dir + "array.plist"},
-        {"no particles", write("none.plist", none)},
-        {"texture nowhere", write("missing_texture.plist", missingTexture)},
-        {"embedded data not base64", write("not_base64.plist", notBase64)},
-        {"embedded gzip cut short", write("damaged.plist", damagedGzip)},
-        {"embedded bytes not an image", write("not_image.plist", notAnImage)},
+        {"missing file", dir + "absent.plist", 1},
+        {"malformed XML", dir + "broken.plist", 1},
+        {"array at the top", dir + "array.plist", 1},
+        {"no particles", write("none.plist", none), 1},
+        {"texture nowhere", write("missing_texture.plist", missingTexture), 1},
+        {"embedded data not base64", write("not_base64.plist", notBase64), 1},
+        {"embedded gzip cut short", write("damaged.plist", damagedGzip), 1},
+        {"embedded bytes not an image", write("not_image.plist", notAnImage), 2},
+        {"embedded bytes not an image, no file named", write("not_image_alone.plist", notAnImageAlone), 2},
     };
     for (const Case& c : cases) {
         LogSink::setCapture(true);
@@ -264,8 +270,11 @@ TEST_F(ParticleSystemQuadTest, UnusableListsGiveNullAndOneLogLine) {
         std::vector<LogRecord> lines = LogSink::takeRecords();
         LogSink::setCapture(false);
         EXPECT_EQ(system, nullptr) << c.what;
-        EXPECT_EQ(lines.size(), 1u) << c.what;
+        ASSERT_EQ(lines.size(), c.lines) << c.what;
         for (const LogRecord& r : lines) EXPECT_EQ(r.tag, "engine") << c.what << ": " << r.message;
+        const std::string file = c.path.substr(c.path.rfind('/') + 1);
+        EXPECT_NE(lines.back().message.find(file), std::string::npos)
+            << c.what << ": " << lines.back().message;
     }
 }
 
