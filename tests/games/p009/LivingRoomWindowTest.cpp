@@ -4,7 +4,6 @@
 #include <string>
 
 #include "LivingRoomFixture.h"
-#include "core/common/UIScale.h"
 #include "support/town/TownRoad.h"
 
 namespace {
@@ -44,20 +43,10 @@ TEST_F(LivingRoomFixture, EveryBoardsPlaceShowsItsOutline) {
 
 // Once the bowl is full the pipe goes away wholly out of the window, at every shape, rather than
 // waiting half on screen under the next button.
-class LivingRoomPipe : public LivingRoomFixture, public ::testing::WithParamInterface<engine::Size> {
+class LivingRoomPipe : public LivingRoomFixture,
+                       public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        LivingRoomFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-        Common::updateUIScale();
-    }
-    void TearDown() override {
-        frame.reset();
-        Common::updateUIScale();
-        LivingRoomFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
 TEST_P(LivingRoomPipe, TheParkedPipeLeavesTheWindow) {
@@ -73,13 +62,6 @@ TEST_P(LivingRoomPipe, TheParkedPipeLeavesTheWindow) {
     EXPECT_FALSE(pipe.intersectsRect(visibleWindow())) << testsupport::describe(bowl("pipe"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LivingRoomPipe,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f),
-                                           engine::Size(1663.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             if (info.param.width == 1363.f) return std::string("Design");
-                             return info.param.width == 1024.f ? std::string("FourByThree")
-                                                               : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(LivingRoomPipe);
 
 }  // namespace
