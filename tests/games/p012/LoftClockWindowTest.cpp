@@ -5,7 +5,6 @@
 #include <string>
 
 #include "LoftClockFixture.h"
-#include "core/common/UIScale.h"
 #include "core/scenes/Loading.h"
 
 namespace {
@@ -35,20 +34,10 @@ TEST_F(LoftClockFixture, TheCaseShowsTheOutlineOfEverySlot) {
 
 // The eleven sundries that mend as time runs back are all in the window and none lies under the
 // back button, at a 16:9, a 4:3 and a 19.5:9 window.
-class LoftClockWindow : public LoftClockFixture, public ::testing::WithParamInterface<engine::Size> {
+class LoftClockWindow : public LoftClockFixture,
+                        public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        LoftClockFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-        Common::updateUIScale();
-    }
-    void TearDown() override {
-        frame.reset();
-        Common::updateUIScale();
-        LoftClockFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
 TEST_P(LoftClockWindow, EverySundryIsInTheWindowAndClearOfTheBackButton) {
@@ -74,13 +63,6 @@ TEST_P(LoftClockWindow, EverySundryIsInTheWindowAndClearOfTheBackButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LoftClockWindow,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f),
-                                           engine::Size(1663.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             if (info.param.width == 1363.f) return std::string("Design");
-                             return info.param.width == 1024.f ? std::string("FourByThree")
-                                                               : std::string("Phone");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(LoftClockWindow);
 
 }  // namespace
