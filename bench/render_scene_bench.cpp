@@ -2,7 +2,7 @@
 // (input, scheduler, actions, visit, the renderer's queue, the pool).
 //
 //   render_scene_bench [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]
-//   render_scene_bench --moving [--frames F] [--sprites N] [--interleaved] [--quiet]
+//   render_scene_bench --moving [--frames F] [--sprites N] [--interleaved] [--sheet] [--quiet]
 //   render_scene_bench --moving-sweep [--frames F]
 //
 // The busy screen: 2,000 sprites from 4 sheets and 100 labels on the 1363 x 768 design area.
@@ -11,8 +11,10 @@
 //
 // --moving: N sprites from 4 textures of 64 x 64, each moving and turning every frame (one seeded
 // random source), no labels; --interleaved alternates the textures in draw order, otherwise they
-// are sorted. --moving-sweep runs that workload at 1,000, 5,000 and 20,000 sprites, sorted and
-// interleaved, and prints one table.
+// are sorted; --sheet takes the same four pictures from one 128 x 128 sheet instead, as the pack's
+// sheets give them. --moving-sweep runs that workload at 1,000, 5,000 and 20,000 sprites, sorted,
+// interleaved and interleaved from the sheet, and prints one table. The warm-up frames end with
+// glFinish, so no frame queued by them lands in the first measured one.
 //
 // Printed per frame: the drawing (engine) thread's CPU time, GL calls included; the process's CPU
 // time, llvmpipe's rasterising threads included; the wall time with the frame finished by
@@ -75,26 +77,43 @@ Texture2D* makeSheet(int sheet) {
     return texture;
 }
 
-// One of the moving workload's textures: a 64 x 64 disc of the texture's own colour.
-Texture2D* makeSmallTexture(int index) {
-    constexpr int kSize = 64;
-    std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4, 0);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const int dx = x - kSize / 2, dy = y - kSize / 2;
-            if (dx * dx + dy * dy > (kSize / 2 - 1) * (kSize / 2 - 1)) continue;
-            uint8_t* p = &px[(static_cast<size_t>(y) * kSize + x) * 4];
+// One of the moving workload's pictures: a 64 x 64 disc of the picture's own colour, written at
+// (left, top) into rows `width` pixels wide.
+constexpr int kSmall = 64;
+void drawSmall(std::vector<uint8_t>& px, int width, int left, int top, int index) {
+    for (int y = 0; y < kSmall; ++y)
+        for (int x = 0; x < kSmall; ++x) {
+            const int dx = x - kSmall / 2, dy = y - kSmall / 2;
+            if (dx * dx + dy * dy > (kSmall / 2 - 1) * (kSmall / 2 - 1)) continue;
+            uint8_t* p = &px[(static_cast<size_t>(top + y) * width + left + x) * 4];
             p[0] = static_cast<uint8_t>(230 - 50 * index);
             p[1] = static_cast<uint8_t>(60 + 50 * index);
             p[2] = static_cast<uint8_t>(40 + 60 * (index % 2));
             p[3] = 255;
         }
+}
+
+Texture2D* textureOf(std::vector<uint8_t>& px, int width, int height) {
     Image image;
-    image.initWithRawData(px.data(), px.size(), kSize, kSize, 8, true);
+    image.initWithRawData(px.data(), px.size(), width, height, 8, true);
     auto* texture = new Texture2D();
     texture->initWithImage(&image);
     texture->autorelease();
     return texture;
+}
+
+// The moving workload's pictures as four textures of their own.
+Texture2D* makeSmallTexture(int index) {
+    std::vector<uint8_t> px(static_cast<size_t>(kSmall) * kSmall * 4, 0);
+    drawSmall(px, kSmall, 0, 0, index);
+    return textureOf(px, kSmall, kSmall);
+}
+
+// The same four pictures in one sheet of 2 x 2.
+Texture2D* makeSmallSheet() {
+    std::vector<uint8_t> px(static_cast<size_t>(kSmall) * kSmall * 16, 0);
+    for (int i = 0; i < kSheets; ++i) drawSmall(px, kSmall * 2, i % 2 * kSmall, i / 2 * kSmall, i);
+    return textureOf(px, kSmall * 2, kSmall * 2);
 }
 
 struct Figures {
@@ -142,13 +161,23 @@ Figures measure(testsupport::Driver& driver, int frames) {
 // The moving workload: every sprite drifts and turns each frame, bouncing off the screen's edges.
 class MovingScene {
 public:
-    MovingScene(int spriteCount, bool interleaved) : _scene(Scene::create()) {
+    MovingScene(int spriteCount, bool interleaved, bool sheet) : _scene(Scene::create()) {
         Texture2D* textures[kSheets];
-        for (int t = 0; t < kSheets; ++t) textures[t] = makeSmallTexture(t);
+        SpriteFrame* frames[kSheets] = {};
+        Texture2D* whole = sheet ? makeSmallSheet() : nullptr;
+        for (int t = 0; t < kSheets; ++t) {
+            if (whole)
+                frames[t] = SpriteFrame::createWithTexture(
+                    whole, Rect(static_cast<float>(t % 2 * kSmall), static_cast<float>(t / 2 * kSmall),
+                                kSmall, kSmall));
+            else
+                textures[t] = makeSmallTexture(t);
+        }
         Random& random = Random::shared();
         for (int i = 0; i < spriteCount; ++i) {
             const int t = interleaved ? i % kSheets : i * kSheets / std::max(spriteCount, 1);
-            Sprite* sprite = Sprite::createWithTexture(textures[t]);
+            Sprite* sprite =
+                whole ? Sprite::createWithSpriteFrame(frames[t]) : Sprite::createWithTexture(textures[t]);
             sprite->setPosition(random.uniform01() * kWidth, random.uniform01() * kHeight);
             sprite->setScale(0.3f + random.uniform01() * 0.5f);
             sprite->setRotation(random.uniform01() * 360.f);
@@ -181,15 +210,16 @@ private:
     std::vector<Mover> _movers;
 };
 
-Figures runMoving(int spriteCount, bool interleaved, int frames) {
+Figures runMoving(int spriteCount, bool interleaved, bool sheet, int frames) {
     testsupport::Driver driver;
     if (!driver.ready()) {
         std::fprintf(stderr, "render_scene_bench: no headless GL\n");
         std::exit(1);
     }
-    MovingScene moving(spriteCount, interleaved);
+    MovingScene moving(spriteCount, interleaved, sheet);
     driver.run(moving.scene());
     driver.step(10);  // caches warm, children sorted
+    glFinish();
     return measure(driver, frames);
 }
 
@@ -206,7 +236,7 @@ void printFigures(const Figures& f) {
 
 int main(int argc, char** argv) {
     int frames = 300, spriteCount = 2000, labelCount = 100;
-    bool interleaved = false, quiet = false, moving = false, sweep = false;
+    bool interleaved = false, quiet = false, moving = false, sweep = false, sheet = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::atoi(argv[++i]);
@@ -216,6 +246,8 @@ int main(int argc, char** argv) {
             labelCount = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--interleaved"))
             interleaved = true;
+        else if (!std::strcmp(argv[i], "--sheet"))
+            sheet = true;
         else if (!std::strcmp(argv[i], "--moving"))
             moving = true;
         else if (!std::strcmp(argv[i], "--moving-sweep"))
@@ -225,7 +257,7 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(stderr,
                          "usage: %s [--frames F] [--sprites N] [--labels N] [--interleaved] [--quiet]\n"
-                         "       %s --moving [--frames F] [--sprites N] [--interleaved] [--quiet]\n"
+                         "       %s --moving [--frames F] [--sprites N] [--interleaved] [--sheet] [--quiet]\n"
                          "       %s --moving-sweep [--frames F]\n",
                          argv[0], argv[0], argv[0]);
             return 2;
@@ -239,23 +271,28 @@ int main(int argc, char** argv) {
             frames);
         std::printf("  %7s  %-11s  %12s  %12s  %10s  %10s  %10s\n", "sprites", "order", "thread ms",
                     "process ms", "wall ms", "draws", "switches");
+        struct Order {
+            const char* name;
+            bool interleaved, sheet;
+        };
+        const Order orders[] = {
+            {"sorted", false, false}, {"interleaved", true, false}, {"sheet", true, true}};
         for (int n : {1000, 5000, 20000})
-            for (bool inter : {false, true}) {
-                const Figures f = runMoving(n, inter, frames);
-                std::printf("  %7d  %-11s  %12.3f  %12.3f  %10.3f  %10.1f  %10.1f\n", n,
-                            inter ? "interleaved" : "sorted", f.threadCpu, f.processCpu, f.wall, f.batches,
-                            f.switches);
+            for (const Order& order : orders) {
+                const Figures f = runMoving(n, order.interleaved, order.sheet, frames);
+                std::printf("  %7d  %-11s  %12.3f  %12.3f  %10.3f  %10.1f  %10.1f\n", n, order.name,
+                            f.threadCpu, f.processCpu, f.wall, f.batches, f.switches);
                 std::fflush(stdout);
             }
         return 0;
     }
     if (moving) {
-        const Figures f = runMoving(spriteCount, interleaved, frames);
+        const Figures f = runMoving(spriteCount, interleaved, sheet, frames);
         if (quiet) return 0;
         std::printf(
-            "render scene bench: %d moving sprites from 4 textures of 64 x 64 (%s), %d frames at 1363 x "
-            "768\n",
-            spriteCount, interleaved ? "interleaved" : "sorted", frames);
+            "render scene bench: %d moving sprites, 4 pictures of 64 x 64 from %s (%s), %d frames at "
+            "1363 x 768\n",
+            spriteCount, sheet ? "one sheet" : "4 textures", interleaved ? "interleaved" : "sorted", frames);
         printFigures(f);
         return 0;
     }
@@ -294,6 +331,7 @@ int main(int argc, char** argv) {
     }
     driver.run(scene);
     driver.step(10);  // atlases filled, children sorted, caches warm
+    glFinish();
 
     const Figures f = measure(driver, frames);
     if (quiet) return 0;

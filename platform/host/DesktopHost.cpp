@@ -9,6 +9,8 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/Renderer.h"
 #include "host/LetterboxGLView.h"
 
 #include <algorithm>
@@ -79,6 +81,8 @@ bool DesktopHost::init() {
     SDL_GL_MakeCurrent(_window, context);
     SDL_GL_SetSwapInterval(1);
     _ready = true;
+    GLProgram::preloadNamed();
+    Director::getInstance()->getRenderer()->setScreenFramebuffer(0);
 
     // The window's view keeps the launch frame's shape when the window is resized.
     Director::getInstance()->setOpenGLView(LetterboxGLView::create("Mirel Game"));

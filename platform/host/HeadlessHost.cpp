@@ -15,6 +15,8 @@
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/Renderer.h"
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
@@ -130,6 +132,8 @@ bool HeadlessHost::init() {
     // Silent sound that keeps time by this clock and records what it was asked.
     AudioEngine::setBackend(std::make_unique<RecordingAudioBackend>());
     _ready = true;
+    GLProgram::preloadNamed();
+    Director::getInstance()->getRenderer()->setScreenFramebuffer(static_cast<int>(_framebuffer));
     return true;
 }
 

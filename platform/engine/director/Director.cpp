@@ -21,6 +21,9 @@ namespace engine {
 namespace {
 constexpr float kLongestFrame = 0.2f;
 constexpr float kStandInFrame = 1.f / 60.f;
+// The dt right after a scene change (the change and the new scene's first draw) and one more (what
+// the new scene loads on its first updates).
+constexpr int kLoadFrames = 2;
 constexpr char kViewName[] = "Mirel Game";
 }  // namespace
 
@@ -211,8 +214,11 @@ void Director::mainLoop(float dt) {
             dt = 0.f;
             _nextDeltaTimeZero = false;
         } else if (dt > kLongestFrame) {
-            dt = kStandInFrame;
-        } else if (dt < 0.f) {
+            dt = _loadFramesLeft > 0 ? kStandInFrame : kLongestFrame;
+        }
+        if (_loadFramesLeft > 0)
+            --_loadFramesLeft;
+        else if (dt < 0.f) {
             dt = 0.f;
         }
         _deltaTime = dt;
@@ -226,7 +232,11 @@ void Director::mainLoop(float dt) {
             _actionManager->update(dt);
         }
 
-        if (_nextScene) applyNextScene();
+        if (_nextScene) {
+            applyNextScene();
+            // This frame's draw and the next frame's dt both carry the new scene's loading.
+            _loadFramesLeft = kLoadFrames;
+        }
 
         if (_sceneDrawHeld) {
             _renderer->render();
@@ -272,6 +282,7 @@ void Director::resetForTests() {
     _animationStopped = false;
     _paused = false;
     _nextDeltaTimeZero = false;
+    _loadFramesLeft = 0;
     _endRequested = false;
     _deltaTime = 0.f;
     _totalFrames = 0;

@@ -30,8 +30,13 @@ enum class MatrixStackType { MODELVIEW, PROJECTION, TEXTURE };
 //      queue;
 //   6. the autorelease pool is drained;
 //   7. a pending end() is carried out.
-// A dt above 0.2 s (a resume, a debugger stop) counts as 1/60 s; the first dt after startAnimation
-// or resume is 0. While the animation is stopped a frame only drains the pool.
+// Game time: a dt above 0.2 s advances the game by 0.2 s, so when every frame is slow (a software
+// renderer, a busy machine) flights, bursts and timers keep their real length as far as 0.2 s a
+// frame allows, rather than crawling at 1/60 s a frame. The two frames after a scene change are the
+// exception: their time went to loading the scene (its pictures, its first draw), not to play, so a
+// dt above 0.2 s there counts as 1/60 s and a new screen opens without skipping its start. The
+// first dt after startAnimation or resume is 0 (the time away was not play either). While the
+// animation is stopped a frame only drains the pool.
 class Director {
 public:
     enum class Projection { _2D };
@@ -145,6 +150,7 @@ private:
     bool _animationStopped = false;
     bool _paused = false;
     bool _nextDeltaTimeZero = false;
+    int _loadFramesLeft = 0;  // frames after a scene change whose long dt counts as 1/60 s
     bool _endRequested = false;
     float _deltaTime = 0.f;
     uint64_t _totalFrames = 0;

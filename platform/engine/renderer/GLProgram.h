@@ -49,6 +49,10 @@ public:
     static GLProgram* getNamed(std::string_view name);
     // Retains the program; a program already under that name is replaced.
     static void addNamed(GLProgram* program, const std::string& name);
+    // Compiles the standard programs and the multi-texture forms the renderer will use with the
+    // current context now, so no frame stalls on a compile (the hosts call it once their context is
+    // current).
+    static void preloadNamed();
 
     void bindAttribLocation(const std::string& name, unsigned index);
     // Links again (after more attribute bindings); false with the log on failure.
@@ -78,6 +82,12 @@ public:
     // textures than multiTextureSlots().
     GLProgram* getMultiTextureForm(unsigned textures);
 
+    // What a fragment of the program is, for the renderer's choices (skipping invisible quads,
+    // drawing opaque ones first): Other unless a standard program says so.
+    enum class Output { Other, ColorTimesTexture, Color };
+    Output getOutput() const { return _output; }
+    void setOutput(Output output) { _output = output; }
+
     ~GLProgram() override;
 
 protected:
@@ -90,6 +100,7 @@ private:
     static constexpr unsigned kMaxFormUnits = 16;
 
     unsigned _program = 0;
+    Output _output = Output::Other;
     unsigned _vertexShader = 0;
     unsigned _fragmentShader = 0;
     int _uP = -1, _uMV = -1, _uMVP = -1, _uSampler = -1;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/ProgramState.h"
+#include "engine/renderer/Renderer.h"
 
 namespace engine {
 namespace {
@@ -79,21 +80,32 @@ GLProgram* ProgramCache::get(std::string_view name) {
     return it == _programs.end() ? nullptr : it->second;
 }
 
+void ProgramCache::preload() {
+    if (!_defaultsLoaded) loadDefaults();
+    const unsigned slots = Renderer::contextTextureSlots();
+    for (auto& kv : _programs)
+        if (kv.second->hasMultiTextureForm())
+            for (unsigned n = 2; n <= slots; ++n) kv.second->getMultiTextureForm(n);
+}
+
 void ProgramCache::loadDefaults() {
     _defaultsLoaded = true;
     struct Standard {
         const char* name;
         const char* vertex;
         const char* fragment;
+        GLProgram::Output output;  // the grey program keeps alpha, all the renderer asks about
     };
+    using Output = GLProgram::Output;
     const Standard standards[] = {
         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-         GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, kTextureColorFragment},
+         GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, kTextureColorFragment,
+         Output::ColorTimesTexture},
         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR,
-         kTextureColorFragment},
-        {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVertex, kPositionColorFragment},
+         kTextureColorFragment, Output::ColorTimesTexture},
+        {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVertex, kPositionColorFragment, Output::Color},
         {GLProgram::SHADER_NAME_GRAYSCALE, GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP,
-         kGrayscaleFragment},
+         kGrayscaleFragment, Output::ColorTimesTexture},
     };
     for (const Standard& s : standards) {
         GLProgram* program = GLProgram::createWithSources(s.vertex, s.fragment);
@@ -102,6 +114,7 @@ void ProgramCache::loadDefaults() {
             _defaultsLoaded = false;  // try again once a context is current
             continue;
         }
+        program->setOutput(s.output);
         if (_programs.find(s.name) == _programs.end()) add(program, s.name);
     }
 }
@@ -109,6 +122,10 @@ void ProgramCache::loadDefaults() {
 // GLProgram's named programs are this table.
 GLProgram* GLProgram::getNamed(std::string_view name) {
     return ProgramCache::getInstance()->get(name);
+}
+
+void GLProgram::preloadNamed() {
+    ProgramCache::getInstance()->preload();
 }
 
 void GLProgram::addNamed(GLProgram* program, const std::string& name) {

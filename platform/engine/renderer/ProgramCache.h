@@ -20,6 +20,9 @@ public:
     void add(GLProgram* program, const std::string& name);
     // Looked up without building a string: draws ask for their standard program every frame.
     GLProgram* get(std::string_view name);
+    // Builds the standard programs and the multi-texture forms the renderer will use with this
+    // context now, so no frame stalls on a compile. The hosts call it once their context is current.
+    void preload();
 
     ~ProgramCache();
 

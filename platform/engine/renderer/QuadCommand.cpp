@@ -12,6 +12,7 @@ void QuadCommand::init(float globalOrder, unsigned textureName, ProgramState* pr
     _quads = quads;
     _quadCount = quads ? quadCount : 0;
     _modelView = modelView;
+    _opaqueTexture = false;
 }
 
 }  // namespace engine

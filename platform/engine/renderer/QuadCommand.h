@@ -29,6 +29,10 @@ public:
     const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
     size_t getQuadCount() const { return _quadCount; }
     const Mat4& getModelView() const { return _modelView; }
+    // The texture's pixels are all opaque (Texture2D::isOpaque): with an opaque colour and a plain
+    // program the renderer may draw the quads first, front to back. Init clears it.
+    void setOpaqueTexture(bool opaque) { _opaqueTexture = opaque; }
+    bool hasOpaqueTexture() const { return _opaqueTexture; }
 
 private:
     unsigned _textureName = 0;
@@ -37,6 +41,7 @@ private:
     const V3F_C4B_T2F_Quad* _quads = nullptr;
     size_t _quadCount = 0;
     Mat4 _modelView;
+    bool _opaqueTexture = false;
 };
 
 }  // namespace engine

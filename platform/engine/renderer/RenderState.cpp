@@ -79,7 +79,16 @@ RenderState::PixelBox RenderState::scissorPixels(const Rect& box, const PixelBox
     return out;
 }
 
+namespace {
+RenderState::BlendEquation g_blendEquation = RenderState::BlendEquation::Add;
+}  // namespace
+
+RenderState::BlendEquation RenderState::getBlendEquation() {
+    return g_blendEquation;
+}
+
 void RenderState::setBlendEquation(BlendEquation equation) {
+    g_blendEquation = equation;
     switch (equation) {
         case BlendEquation::Add:
             glBlendEquation(GL_FUNC_ADD);

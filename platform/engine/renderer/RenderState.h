@@ -38,6 +38,8 @@ public:
 
     enum class BlendEquation { Add, Subtract, ReverseSubtract };
     static void setBlendEquation(BlendEquation equation);
+    // The equation last set through here (Add at start).
+    static BlendEquation getBlendEquation();
     // Through the engine's binding cache, so the renderer's next draw knows what is set.
     static void setBlendFunc(const BlendFunc& blend);
 

@@ -186,6 +186,7 @@ void NineSliceSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) 
     if (_state == State::GRAY) state = ProgramState::getOrCreate(GLProgram::SHADER_NAME_GRAYSCALE);
     _command.init(_globalZOrder, _texture->getName(), state, _blendFunc, _quads.data(), _quads.size(),
                   transform);
+    _command.setOpaqueTexture(_texture->isOpaque());
     renderer->addCommand(&_command);
 }
 

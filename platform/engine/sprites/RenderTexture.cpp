@@ -72,9 +72,11 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     _texture = new Texture2D();
     if (!_texture->initWithData(zeros.data(), format, width, height, size)) return false;
     _texture->setPremultipliedAlpha(true);
+    _texture->setDrawnInto();
     if (hasQcom()) {
         _textureCopy = new Texture2D();
         if (!_textureCopy->initWithData(zeros.data(), format, width, height, size)) return false;
+        _textureCopy->setDrawnInto();
     }
 
     GLuint old = boundFramebuffer();
@@ -318,8 +320,10 @@ void RenderTexture::rz_renderTextureChanged() {
     GLuint old = boundFramebuffer();
     glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    if (_texture)
+    if (_texture) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+        _texture->setDrawnInto();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, old);
 }
 

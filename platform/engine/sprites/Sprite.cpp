@@ -1,5 +1,6 @@
 #include "engine/sprites/Sprite.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -285,6 +286,76 @@ void Sprite::updateColor() {
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 
+namespace {
+
+V3F_C4B_T2F at(const V3F_C4B_T2F_Quad& q, float a, float b) {
+    V3F_C4B_T2F v = q.tl;
+    v.vertices.x =
+        q.tl.vertices.x + a * (q.tr.vertices.x - q.tl.vertices.x) + b * (q.bl.vertices.x - q.tl.vertices.x);
+    v.vertices.y =
+        q.tl.vertices.y + a * (q.tr.vertices.y - q.tl.vertices.y) + b * (q.bl.vertices.y - q.tl.vertices.y);
+    v.vertices.z =
+        q.tl.vertices.z + a * (q.tr.vertices.z - q.tl.vertices.z) + b * (q.bl.vertices.z - q.tl.vertices.z);
+    v.texCoords.u = q.tl.texCoords.u + a * (q.tr.texCoords.u - q.tl.texCoords.u) +
+                    b * (q.bl.texCoords.u - q.tl.texCoords.u);
+    v.texCoords.v = q.tl.texCoords.v + a * (q.tr.texCoords.v - q.tl.texCoords.v) +
+                    b * (q.bl.texCoords.v - q.tl.texCoords.v);
+    return v;
+}
+
+// The part [lo, hi] of the quad's parameter (0 to 1) along which a texture coordinate running from
+// `from` to `to` stays inside [low, high]; false when none of it does.
+bool span(float from, float to, float low, float high, float* lo, float* hi) {
+    const float d = to - from;
+    float a = (low - from) / d, b = (high - from) / d;
+    if (a > b) std::swap(a, b);
+    *lo = std::max(0.f, a);
+    *hi = std::min(1.f, b);
+    return *lo < *hi;
+}
+
+}  // namespace
+
+// Fragments outside the texture's content box sample only empty texels, which change no pixel under
+// a blend that keeps what is below: the quad is cut to the box, so the rasteriser never shades them
+// (pictures with wide transparent borders, such as the map's layers). Null when nothing is left.
+const V3F_C4B_T2F_Quad* Sprite::quadToDraw(const Texture2D* texture) {
+    const Rect& box = texture->getContentBox();
+    const float w = static_cast<float>(texture->getPixelsWide()),
+                h = static_cast<float>(texture->getPixelsHigh());
+    const bool keepsBelow = (_blendFunc.src == blend::ONE || _blendFunc.src == blend::SRC_ALPHA) &&
+                            (_blendFunc.dst == blend::ONE_MINUS_SRC_ALPHA || _blendFunc.dst == blend::ONE);
+    const ProgramState* state = getProgramState();
+    const bool plain =
+        !state || (state->getProgram() && state->getProgram()->getOutput() != GLProgram::Output::Other);
+    if (!keepsBelow || !plain || w <= 0 || h <= 0) return &_quad;
+    if (box.origin.x <= 0 && box.origin.y <= 0 && box.size.width >= w && box.size.height >= h) return &_quad;
+    if (box.size.width <= 0 || box.size.height <= 0) return nullptr;
+    const float u0 = box.origin.x / w, u1 = (box.origin.x + box.size.width) / w;
+    const float v0 = box.origin.y / h, v1 = (box.origin.y + box.size.height) / h;
+    const V3F_C4B_T2F_Quad& q = _quad;
+    const float duA = q.tr.texCoords.u - q.tl.texCoords.u, duB = q.bl.texCoords.u - q.tl.texCoords.u;
+    const float dvA = q.tr.texCoords.v - q.tl.texCoords.v, dvB = q.bl.texCoords.v - q.tl.texCoords.v;
+    float aLo = 0, aHi = 1, bLo = 0, bHi = 1;
+    if (duB == 0.f && dvA == 0.f && duA != 0.f && dvB != 0.f) {
+        if (!span(q.tl.texCoords.u, q.tr.texCoords.u, u0, u1, &aLo, &aHi) ||
+            !span(q.tl.texCoords.v, q.bl.texCoords.v, v0, v1, &bLo, &bHi))
+            return nullptr;
+    } else if (duA == 0.f && dvB == 0.f && duB != 0.f && dvA != 0.f) {  // a frame turned in its sheet
+        if (!span(q.tl.texCoords.v, q.tr.texCoords.v, v0, v1, &aLo, &aHi) ||
+            !span(q.tl.texCoords.u, q.bl.texCoords.u, u0, u1, &bLo, &bHi))
+            return nullptr;
+    } else {
+        return &_quad;
+    }
+    if (aLo == 0.f && aHi == 1.f && bLo == 0.f && bHi == 1.f) return &_quad;
+    _cutQuad.tl = at(q, aLo, bLo);
+    _cutQuad.tr = at(q, aHi, bLo);
+    _cutQuad.bl = at(q, aLo, bHi);
+    _cutQuad.br = at(q, aHi, bHi);
+    return &_cutQuad;
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (!renderer) return;
     Texture2D* texture = _texture;
@@ -293,7 +364,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
         texture = whiteTexture();
         if (!texture) return;
     }
-    _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, &_quad, 1, transform);
+    const V3F_C4B_T2F_Quad* quad = quadToDraw(texture);
+    if (!quad) return;
+    _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, quad, 1, transform);
+    _quadCommand.setOpaqueTexture(texture->isOpaque());
     renderer->addCommand(&_quadCommand);
 }
 

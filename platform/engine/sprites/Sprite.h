@@ -84,7 +84,10 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    const V3F_C4B_T2F_Quad* quadToDraw(const Texture2D* texture);
+
     V3F_C4B_T2F_Quad _quad;
+    V3F_C4B_T2F_Quad _cutQuad;  // _quad cut to the texture's content box, what draw queues
     QuadCommand _quadCommand;
 };
 

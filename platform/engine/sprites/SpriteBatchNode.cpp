@@ -144,6 +144,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) 
     if (_quads.empty()) return;
     _command.init(_globalZOrder, _texture->getName(), getProgramState(), _blendFunc, _quads.data(),
                   _quads.size(), transform);
+    _command.setOpaqueTexture(_texture->isOpaque());
     renderer->addCommand(&_command);
 }
 

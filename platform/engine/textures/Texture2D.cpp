@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -9,6 +10,51 @@
 #include "engine/textures/Image.h"
 
 namespace engine {
+namespace {
+
+// Rows of RGBA8888 `width` pixels wide, `stride` bytes apart: all of alpha 255?
+bool allOpaque(const unsigned char* rgba, int width, int height, size_t stride) {
+    if (!rgba) return false;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgba + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+// The box of texels not all zero, one empty texel of margin added; the whole picture without
+// pixels, and an empty box when every texel is empty.
+Rect contentBox(const unsigned char* rgba, int width, int height) {
+    const Rect whole(0, 0, static_cast<float>(width), static_cast<float>(height));
+    if (!rgba) return whole;
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgba + static_cast<size_t>(y) * width * 4;
+        auto empty = [row](int x) {
+            const unsigned char* p = row + static_cast<size_t>(x) * 4;
+            return (p[0] | p[1] | p[2] | p[3]) == 0;
+        };
+        int first = 0;
+        while (first < width && empty(first)) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (empty(last)) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) return Rect();
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(width - 1, x1 + 1);
+    y1 = std::min(height - 1, y1 + 1);
+    return Rect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                static_cast<float>(y1 - y0 + 1));
+}
+
+}  // namespace
 
 Texture2D::~Texture2D() {
     if (_name) GLState::deleteTexture(_name);
@@ -41,6 +87,14 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
     _pixelsHigh = pixelsHigh;
     _contentSize = contentSize;
     _format = format;
+    _opaque = allOpaque(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh,
+                        static_cast<size_t>(pixelsWide) * 4);
+    // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box stays a
+    // safe bound.
+    // An opaque picture fills its box: no second pass over its pixels.
+    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh))
+                          : contentBox(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
+    if (_drawnInto) setDrawnInto();
     return true;
 }
 
@@ -129,12 +183,28 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->getData());
     _antialias = true;
+    _opaque = allOpaque(image->getData(), image->getWidth(), image->getHeight(),
+                        static_cast<size_t>(image->getWidth()) * 4);
+    _contentBox =
+        _opaque ? Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()))
+                : contentBox(image->getData(), image->getWidth(), image->getHeight());
+    if (_drawnInto) setDrawnInto();
+}
+
+void Texture2D::setDrawnInto() {
+    _drawnInto = true;
+    _opaque = false;
+    _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
 }
 
 void Texture2D::updateSubImage(int x, int y, int width, int height, const void* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::bindTexture2DN(0, _name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    if (_opaque)
+        _opaque =
+            allOpaque(static_cast<const unsigned char*>(rgba), width, height, static_cast<size_t>(width) * 4);
     GLState::bindTexture2DN(0, 0);
 }
 

@@ -28,6 +28,17 @@ public:
     const Size& getContentSize() const { return _contentSize; }
     PixelFormat getPixelFormat() const { return _format; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
+    // Every pixel fully opaque, found when the pixels were sent (false for empty storage, such as
+    // a render texture's): the renderer draws such quads first, front to back, without blending.
+    bool isOpaque() const { return _opaque; }
+    // The texels (x, y, width, height; rows from the top) outside which every texel is 0 in all four
+    // channels, with a margin of one such texel where there is room, so bilinear samples outside it
+    // read only empty texels: a quad drawn with a blend that keeps what is below may be cut to it
+    // without changing a pixel. The whole texture when unknown (no pixels, or pixels written over).
+    const Rect& getContentBox() const { return _contentBox; }
+    // The texture is drawn into (a render texture's colour attachment): from now on its pixels are
+    // unknown here, so it is never taken as opaque and its content box is the whole texture.
+    void setDrawnInto();
     void setPremultipliedAlpha(bool premultiplied) { _premultiplied = premultiplied; }
 
     void setTexParameters(unsigned minFilter, unsigned magFilter, unsigned wrapS, unsigned wrapT);
@@ -55,6 +66,9 @@ private:
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _premultiplied = false;
     bool _antialias = true;
+    bool _opaque = false;
+    bool _drawnInto = false;
+    Rect _contentBox;
 };
 
 }  // namespace engine

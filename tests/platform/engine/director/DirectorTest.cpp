@@ -121,8 +121,13 @@ TEST_F(DirectorTest, DeltaTimeRules) {
     };
     const Step steps[] = {
         {"a normal frame", nullptr, kFrame, kFrame},
-        {"a long stall counts as one frame", nullptr, 0.5f, kFrame},
+        {"a slow frame advances the game by the limit", nullptr, 0.5f, 0.2f},
         {"just under the limit", nullptr, 0.19f, 0.19f},
+        {"a scene change: its own frame keeps its dt",
+         [](Director* d) { d->replaceScene(ProbeScene::create("next")); }, 0.5f, 0.2f},
+        {"the frame after it carried the loading: counts as one frame", nullptr, 0.5f, kFrame},
+        {"and the one after that", nullptr, 0.5f, kFrame},
+        {"then slow frames advance by the limit again", nullptr, 0.5f, 0.2f},
         {"first frame after a restart",
          [](Director* d) {
              d->stopAnimation();

@@ -14,7 +14,9 @@
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/ProgramState.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "host/HeadlessHost.h"
 #include "support/Headless.h"
 
 using namespace engine;
@@ -65,6 +67,9 @@ protected:
         SKIP_WITHOUT_GL();
         testsupport::clearScreen(Color4B::BLACK);
         GLState::invalidate();
+        // Batching as on a GPU, whatever this machine's rasteriser: the software default (one
+        // texture a call) has a case of its own.
+        renderer.setTextureSlotLimit(4);
     }
     void TearDown() override {
         for (GLuint t : _textures) glDeleteTextures(1, &t);
@@ -346,6 +351,7 @@ Color4B distinctColor(int i) {
 // every quad must still show its own texture (the slot reaches the right unit), and the batches stay
 // within ceil(texture runs / slots).
 TEST_F(RendererTest, InterleavedTexturesShareBatchesUpToTheSlotsAndEachQuadShowsItsOwn) {
+    renderer.setTextureSlotLimit(GLProgram::multiTextureSlots());
     const unsigned slots = renderer.getTextureSlots();
     ASSERT_GE(slots, 2u);
     const int textureCount = static_cast<int>(slots) + 3;
@@ -371,6 +377,7 @@ TEST_F(RendererTest, InterleavedTexturesShareBatchesUpToTheSlotsAndEachQuadShows
         const Color4B seen = screenPixelAt(i % 20 * 30 + 10, i / 20 * 30 + 10);
         EXPECT_TRUE(near(seen, distinctColor(i % textureCount))) << "quad " << i << ": " << describe(seen);
     }
+    renderer.setTextureSlotLimit(0);
 }
 
 // Quads on top of one another, their textures alternating across slots and batches: the later quad
@@ -383,7 +390,10 @@ TEST_F(RendererTest, DrawOrderIsKeptAcrossTextureSlotsAndBatches) {
         const char* what;
         unsigned limit;  // slots a batch may hold
     };
-    const Case cases[] = {{"every texture in one batch", 0}, {"two slots", 2}, {"one slot", 1}};
+    const Case cases[] = {{"every texture in one batch", GLProgram::multiTextureSlots()},
+                          {"two slots", 2},
+                          {"one slot", 1},
+                          {"this driver's default", 0}};
     for (const Case& c : cases) {
         renderer.setTextureSlotLimit(c.limit);
         testsupport::clearScreen(Color4B::BLACK);
@@ -433,7 +443,7 @@ TEST_F(RendererTest, MultiTextureBatchesDrawTheSamePixelsAsOneTextureAtATime) {
         renderer.render();
         return testsupport::readScreen().crop(0, 768 - 300, 300, 300);
     };
-    const testsupport::Pixels batched = frame(0);
+    const testsupport::Pixels batched = frame(4);
     EXPECT_EQ(renderer.getDrawnBatches(), 2u);  // the standard program's quads, then the grey ones
     const testsupport::Pixels single = frame(1);
     EXPECT_EQ(renderer.getDrawnBatches(), 40u);
@@ -625,7 +635,8 @@ TEST_F(RendererTest, TextureSlotsFollowTheDriverAndTheLimit) {
         unsigned limit;
         unsigned slots;
     };
-    const Case cases[] = {{0, driver}, {1, 1}, {3, 3}, {driver, driver}, {1000, driver}};
+    const unsigned standard = Renderer::contextTextureSlots();
+    const Case cases[] = {{0, standard}, {1, 1}, {3, 3}, {driver, driver}, {1000, driver}};
     GLuint textures[4] = {texture(Color4B::RED), texture(Color4B::GREEN), texture(Color4B::BLUE),
                           texture(Color4B::WHITE)};
     for (const Case& c : cases) {
@@ -646,6 +657,72 @@ TEST_F(RendererTest, TextureSlotsFollowTheDriverAndTheLimit) {
         EXPECT_EQ(renderer.getDrawnBatches(), (12 + perBatch - 1) / perBatch) << "limit " << c.limit;
     }
     renderer.setTextureSlotLimit(0);
+}
+
+TEST(RendererSlotsTest, SoftwareRasterisersDrawOneTextureACallAndGPUsAtMostFour) {
+    struct Case {
+        const char* renderer;
+        unsigned units;
+        unsigned slots;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", 16, 1},
+        {"softpipe", 16, 1},
+        {"Mesa DRI swrast", 8, 1},
+        {"Google SwiftShader", 16, 1},
+        {"Mali-G52", 16, 4},
+        {"Adreno (TM) 618", 16, 4},
+        {"a GPU with two units", 2, 2},
+        {nullptr, 8, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Renderer::defaultTextureSlots(c.renderer, c.units), c.slots)
+            << (c.renderer ? c.renderer : "no name");
+}
+
+// Large quads pay a multi-texture program's price on every pixel: they draw with the one-texture
+// program in a call of their own, while small ones around them still share batches, and every quad
+// shows its own texture.
+TEST_F(RendererTest, LargeQuadsNeverDrawInAMultiTextureBatch) {
+    GLuint a = texture(Color4B::RED), b = texture(Color4B::GREEN);
+    struct Quad {
+        GLuint texture;
+        float size;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+        size_t batches;
+    };
+    const float small = 20, large = 100;  // 400 and 10000 pixels
+    const Case cases[] = {
+        {"small ones share", {{a, small}, {b, small}, {a, small}, {b, small}}, 1},
+        {"large ones each alone", {{a, large}, {b, large}, {a, large}}, 3},
+        {"a large one ends the shared batch", {{a, small}, {b, small}, {a, large}, {b, small}}, 3},
+        {"a large one joins a one-texture batch", {{a, small}, {a, large}, {a, small}}, 1},
+        {"that batch then takes no other texture", {{a, small}, {a, large}, {b, small}}, 2},
+    };
+    for (const Case& c : cases) {
+        testsupport::clearScreen(Color4B::BLACK);
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        for (size_t i = 0; i < c.quads.size(); ++i)
+            quads.push_back(
+                quadAt(20.f + static_cast<float>(i) * 110.f, 200, c.quads[i].size, c.quads[i].size));
+        std::vector<QuadCommand> commands(quads.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            commands[i].init(0, c.quads[i].texture, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &quads[i],
+                             1, Mat4::IDENTITY);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnBatches(), c.batches) << c.what;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const Color4B want = c.quads[i].texture == a ? Color4B::RED : Color4B::GREEN;
+            const Color4B seen = screenPixelAt(25 + static_cast<int>(i) * 110, 205);
+            EXPECT_TRUE(near(seen, want)) << c.what << ", quad " << i << ": " << describe(seen);
+        }
+    }
 }
 
 // Which programs get a multi-texture form: the standard sprite program and the grey ones, and any
@@ -753,3 +830,153 @@ TEST(GLProgramTest, BrokenSourcesGiveNullAndOneLogLine) {
 }
 
 }  // namespace
+
+// Opaque quads drawn first (nearest first, depth written) and the rest after them in order give the
+// picture drawing everything in order gives: overlapping opaque and translucent quads from several
+// textures, a colour layer, a custom command in between that draws, and a blend equation that
+// darkens where blending is on. Only on the screen's framebuffer, which has a depth buffer.
+TEST_F(RendererTest, OpaqueQuadsFirstDrawTheSamePixelsAsDrawingInOrder) {
+    GLuint red = texture(Color4B::RED), green = texture(Color4B::GREEN);
+    GLuint glass = texture(Color4B(20, 40, 120, 128));  // premultiplied, half covering
+    ProgramState* colour =
+        ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_POSITION_COLOR));
+    ProgramState* grey =
+        ProgramState::getOrCreate(ProgramCache::getInstance()->get(GLProgram::SHADER_NAME_GRAYSCALE));
+    struct Quad {
+        GLuint texture;
+        bool opaqueTexture;
+        ProgramState* state;
+        BlendFunc blend;
+        Color4B color;
+    };
+    const BlendFunc pre = BlendFunc::ALPHA_PREMULTIPLIED, straight = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    const Quad quads[] = {
+        {red, true, spriteState(), pre, Color4B::WHITE},
+        {glass, false, spriteState(), pre, Color4B::WHITE},
+        {green, true, spriteState(), straight, Color4B::WHITE},
+        {0, false, colour, pre, Color4B(200, 180, 20, 255)},  // a colour layer: opaque without a texture
+        {green, true, grey, pre, Color4B::WHITE},
+        {red, true, spriteState(), pre, Color4B(255, 255, 255, 200)},  // faded: not opaque
+        {glass, false, spriteState(), BlendFunc::ADDITIVE, Color4B::WHITE},
+        {red, true, spriteState(), BlendFunc::DISABLE, Color4B::WHITE},
+        {green, true, nullptr, pre, Color4B::WHITE},
+    };
+    const int n = static_cast<int>(sizeof(quads) / sizeof(quads[0]));
+    auto frame = [&](bool opaqueFirst, RenderState::BlendEquation equation) {
+        renderer.setOpaqueFirst(opaqueFirst);
+        renderer.setScreenFramebuffer(static_cast<int>(testsupport::host()->getDefaultFramebuffer()));
+        testsupport::clearScreen(Color4B(10, 20, 30, 255));
+        std::vector<V3F_C4B_T2F_Quad> vertices;
+        for (int i = 0; i < n; ++i)
+            vertices.push_back(quadAt(40.f + static_cast<float>(i) * 25.f,
+                                      40.f + static_cast<float>(i % 3) * 20.f, 80, 80, quads[i].color));
+        std::vector<QuadCommand> commands(static_cast<size_t>(n));
+        CustomCommand between(0, [&] {
+            RenderState::setBlendEquation(equation);
+            // An immediate draw between the quads: under the quads after it, over those before.
+            spriteState()->apply(Mat4::IDENTITY);
+            RenderState::drawQuadNow(quadAt(120, 60, 60, 30), glass, pre);
+        });
+        for (int i = 0; i < n; ++i) {
+            commands[static_cast<size_t>(i)].init(0, quads[i].texture, quads[i].state, quads[i].blend,
+                                                  &vertices[i], 1, Mat4::IDENTITY);
+            commands[static_cast<size_t>(i)].setOpaqueTexture(quads[i].opaqueTexture);
+            renderer.addCommand(&commands[static_cast<size_t>(i)]);
+            if (i == 4) renderer.addCommand(&between);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        RenderState::setBlendEquation(RenderState::BlendEquation::Add);
+        return testsupport::readScreen().crop(0, 768 - 250, 400, 250);
+    };
+    for (RenderState::BlendEquation equation :
+         {RenderState::BlendEquation::Add, RenderState::BlendEquation::ReverseSubtract}) {
+        const testsupport::Pixels inOrder = frame(false, equation);
+        const testsupport::Pixels opaqueFirst = frame(true, equation);
+        ASSERT_EQ(inOrder.rgba.size(), opaqueFirst.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < inOrder.rgba.size(); ++i)
+            if (std::abs(int(inOrder.rgba[i]) - int(opaqueFirst.rgba[i])) > 1) ++differing;
+        EXPECT_EQ(differing, 0u) << "equation " << static_cast<int>(equation);
+    }
+    renderer.setOpaqueFirst(true);
+    renderer.setScreenFramebuffer(-1);
+}
+
+// Hidden pixels are not shaded: an opaque quad over a stack of others leaves only its own pixels
+// shaded where it covers them, as the renderer's estimate counts them.
+TEST_F(RendererTest, OpaqueQuadsHideWhatIsUnderThemFromShading) {
+    GLuint red = texture(Color4B::RED), glass = texture(Color4B(20, 40, 120, 128));
+    renderer.setScreenFramebuffer(static_cast<int>(testsupport::host()->getDefaultFramebuffer()));
+    auto shaded = [&](bool opaqueFirst) {
+        renderer.setOpaqueFirst(opaqueFirst);
+        renderer.setCountShadedPixels(true, 1363, 768);
+        // Four translucent 100 x 100 quads, then one opaque quad over all of them.
+        std::vector<V3F_C4B_T2F_Quad> vertices(5, quadAt(100, 100, 100, 100));
+        QuadCommand commands[5];
+        for (int i = 0; i < 5; ++i) {
+            commands[i].init(0, i < 4 ? glass : red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED,
+                             &vertices[i], 1, Mat4::IDENTITY);
+            commands[i].setOpaqueTexture(i == 4);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.clearDrawStats();
+        renderer.render();
+        renderer.setCountShadedPixels(false);
+        return renderer.getShadedPixels();
+    };
+    EXPECT_DOUBLE_EQ(shaded(false), 5 * 100 * 100);
+    EXPECT_DOUBLE_EQ(shaded(true), 100 * 100);
+    EXPECT_TRUE(near(screenPixelAt(150, 150), Color4B::RED)) << describe(screenPixelAt(150, 150));
+    renderer.setScreenFramebuffer(-1);
+}
+
+// Quads that can change no pixel are left out before drawing: wholly outside the window, or clear
+// under a blend that then keeps what is below. A clear quad that overwrites (blending off) or whose
+// program is not known to follow its colour still draws.
+TEST_F(RendererTest, QuadsOutsideTheWindowOrClearAreLeftOut) {
+    GLuint white = texture(Color4B::WHITE);
+    GLProgram* own = GLProgram::createWithSources(GLProgram::VERTEX_SOURCE_POSITION_TEXTURE_COLOR_NO_MVP, R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
+)");
+    ASSERT_NE(own, nullptr);
+    ProgramState* ownState = ProgramState::create(own);
+    ownState->retain();
+    const Color4B clear(0, 0, 0, 0), clearWhite(255, 255, 255, 0);
+    struct Case {
+        const char* what;
+        V3F_C4B_T2F_Quad quad;
+        BlendFunc blend;
+        ProgramState* state;
+        bool drawn;
+    };
+    const BlendFunc pre = BlendFunc::ALPHA_PREMULTIPLIED;
+    const Case cases[] = {
+        {"inside", quadAt(100, 100, 10, 10), pre, nullptr, true},
+        {"across the left edge", quadAt(-5, 100, 10, 10), pre, nullptr, true},
+        {"left of the window", quadAt(-20, 100, 10, 10), pre, nullptr, false},
+        {"right of the window", quadAt(1363, 100, 10, 10), pre, nullptr, false},
+        {"below the window", quadAt(100, -30, 10, 10), pre, nullptr, false},
+        {"above the window", quadAt(100, 800, 10, 10), pre, nullptr, false},
+        {"clear, premultiplied", quadAt(100, 100, 10, 10, clear), pre, nullptr, false},
+        {"alpha 0 but a colour, premultiplied: adds", quadAt(100, 100, 10, 10, clearWhite), pre, nullptr,
+         true},
+        {"alpha 0, straight alpha", quadAt(100, 100, 10, 10, clearWhite), BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         nullptr, false},
+        {"clear, additive", quadAt(100, 100, 10, 10, clearWhite), BlendFunc::ADDITIVE, nullptr, false},
+        {"clear, blending off: overwrites", quadAt(100, 100, 10, 10, clear), BlendFunc::DISABLE, nullptr,
+         true},
+        {"clear, a program of its own", quadAt(100, 100, 10, 10, clear), pre, ownState, true},
+    };
+    for (const Case& c : cases) {
+        QuadCommand cmd;
+        cmd.init(0, white, c.state, c.blend, &c.quad, 1, Mat4::IDENTITY);
+        renderer.addCommand(&cmd);
+        renderer.clearDrawStats();
+        renderer.render();
+        EXPECT_EQ(renderer.getDrawnVertices(), c.drawn ? 4u : 0u) << c.what;
+    }
+    ownState->release();
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrame.h"
@@ -252,3 +255,79 @@ TEST_F(SpriteTest, FileFormsLoadThroughTheTextureCacheAndFailCleanly) {
 }
 
 }  // namespace
+
+// A picture with wide empty borders draws only its content box, with the same pixels as the whole
+// quad: upright, flipped, turned, stretched, from a part of the texture, and faded (a blend that keeps
+// what is below). Quads over nothing but empty texels are not drawn at all.
+TEST_F(SpriteTest, EmptyBordersAreCutWithoutChangingAPixel) {
+    // 16 x 16, empty but for a 4 x 4 block in the top-right part.
+    std::vector<uint8_t> px(16 * 16 * 4, 0);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 10; x < 14; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * 16 + x) * 4];
+            p[0] = static_cast<uint8_t>(40 * (x - 9));
+            p[1] = static_cast<uint8_t>(50 * (y - 1));
+            p[2] = 90;
+            p[3] = 255;
+        }
+    Image image;
+    image.initWithRawData(px.data(), px.size(), 16, 16, 8, true);
+    auto* texture = new Texture2D();
+    texture->initWithImage(&image);
+    texture->autorelease();
+    EXPECT_EQ(texture->getContentBox(), Rect(9, 1, 6, 6));
+
+    struct Case {
+        const char* what;
+        std::function<void(Sprite*)> set;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"upright", [](Sprite*) {}, true},
+        {"flipped",
+         [](Sprite* s) {
+             s->setFlippedX(true);
+             s->setFlippedY(true);
+         },
+         true},
+        {"turned and stretched",
+         [](Sprite* s) {
+             s->setRotation(33);
+             s->setScaleX(9);
+             s->setScaleY(5);
+         },
+         true},
+        {"faded", [](Sprite* s) { s->setOpacity(100); }, true},
+        {"the part with the block", [](Sprite* s) { s->setTextureRect(Rect(8, 0, 8, 8)); }, true},
+        {"a part with nothing in it", [](Sprite* s) { s->setTextureRect(Rect(0, 8, 8, 8)); }, false},
+    };
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    for (const Case& c : cases) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setScale(7);
+        c.set(sprite);
+        sprite->setPosition(300, 300);
+        scene->addChild(sprite);
+        testsupport::clearScreen(Color4B(20, 30, 40, 255));
+        renderer->clearDrawStats();
+        scene->visit(renderer, Mat4(), 0);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnVertices(), c.drawn ? 4u : 0u) << c.what;
+        const testsupport::Pixels cut = testsupport::readScreen().crop(150, 768 - 450, 300, 300);
+        // The whole quad, as the sprite would have drawn it.
+        testsupport::clearScreen(Color4B(20, 30, 40, 255));
+        QuadCommand whole;
+        whole.init(0, texture->getName(), nullptr, sprite->getBlendFunc(), &sprite->getQuad(), 1,
+                   sprite->getNodeToWorldTransform());
+        renderer->addCommand(&whole);
+        renderer->render();
+        const testsupport::Pixels full = testsupport::readScreen().crop(150, 768 - 450, 300, 300);
+        ASSERT_EQ(cut.rgba.size(), full.rgba.size());
+        // Texture coordinates interpolated from other corners may round a channel the other way.
+        size_t differing = 0;
+        for (size_t i = 0; i < cut.rgba.size(); ++i)
+            if (std::abs(int(cut.rgba[i]) - int(full.rgba[i])) > 1) ++differing;
+        EXPECT_EQ(differing, 0u) << c.what;
+        sprite->removeFromParent();
+    }
+}

@@ -109,6 +109,52 @@ TEST_F(TextureTest, ReplacingFromAnImageSwapsTheGLNameAndKeepsTheRecord) {
     replacement->release();
 }
 
+// Opaque means every pixel at alpha 255, checked whenever pixels are sent: the renderer draws quads
+// of such textures without blending, so one pixel less than opaque must end it.
+TEST_F(TextureTest, OpaqueOnlyWhileEveryPixelIsOpaque) {
+    const Color4B solid = Color4B::RED, nearly(255, 0, 0, 254);
+    struct Case {
+        const char* what;
+        Color4B top, bottom;
+        bool opaque;
+    };
+    const Case cases[] = {{"every pixel opaque", solid, solid, true},
+                          {"one pixel at 254", solid, nearly, false},
+                          {"one pixel clear", Color4B(0, 0, 0, 0), solid, false}};
+    for (const Case& c : cases) {
+        Image* image = twoRowImage(c.top, c.bottom);
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithImage(image));
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << c.what;
+        texture->release();
+        image->release();
+    }
+    auto* empty = new Texture2D();
+    ASSERT_TRUE(empty->initWithData(nullptr, Texture2D::PixelFormat::RGBA8888, 4, 4, Size(4, 4)));
+    EXPECT_FALSE(empty->isOpaque()) << "storage without pixels (a render texture's)";
+    empty->release();
+
+    Image* image = twoRowImage(solid, solid);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(image));
+    const uint8_t opaquePixel[4] = {0, 255, 0, 255}, clearPixel[4] = {0, 0, 0, 0};
+    texture->updateSubImage(0, 0, 1, 1, opaquePixel);
+    EXPECT_TRUE(texture->isOpaque()) << "an opaque pixel written over";
+    texture->updateSubImage(0, 1, 1, 1, clearPixel);
+    EXPECT_FALSE(texture->isOpaque()) << "a clear pixel written over";
+    Image* solidAgain = twoRowImage(solid, solid);
+    texture->rz_replaceTextureFromImage(solidAgain);
+    EXPECT_TRUE(texture->isOpaque()) << "replaced by opaque pixels";
+    texture->setDrawnInto();
+    EXPECT_FALSE(texture->isOpaque()) << "drawn into";
+    texture->rz_replaceTextureFromImage(solidAgain);
+    EXPECT_FALSE(texture->isOpaque()) << "drawn into, then replaced: still unknown";
+    EXPECT_EQ(texture->getContentBox(), Rect(0, 0, 1, 2));
+    texture->release();
+    image->release();
+    solidAgain->release();
+}
+
 TEST(SlotAttachmentTextures, FirstEntryWinsAndNothingIsRetained) {
     auto* a = new Texture2D();
     auto* b = new Texture2D();
