@@ -110,8 +110,18 @@ private:
 
     fs::path _source;
     fs::path _staging;
-    std::string _labelFont;                    // full path inside the staging folder
-    std::vector<std::string> _credits;         // the makers of what the pictures draw from
+    std::string _labelFont;             // full path inside the staging folder
+    std::vector<std::string> _credits;  // the makers of what the pictures draw from
+    // Every text drawn on a picture: the file, whether the picture is only a shape and that word,
+    // and where and in which ink it went. Reviewers and the pack's tests read it from pack.json.
+    struct DrawnText {
+        std::string file;
+        bool flat = false;
+        PackPicture::LabelMark mark;
+    };
+    std::vector<DrawnText> _texts;
+    void noteTexts(const std::string& file, bool flat, const std::vector<PackPicture::LabelMark>& marks,
+                   int dx, int dy);
     std::map<std::string, std::string> _made;  // every file made, and the source it came from
     std::string _origin = PackBuilder::kManifestName;
     PictureSet _pictures;
@@ -170,6 +180,15 @@ bool Build::copySystemFiles(Json* list) {
 bool Build::savePicture(const PackPicture& picture, const std::string& packPath) {
     if (!picture.savePng((_staging / packPath).string())) return fail("cannot write " + packPath);
     return true;
+}
+
+void Build::noteTexts(const std::string& file, bool flat, const std::vector<PackPicture::LabelMark>& marks,
+                      int dx, int dy) {
+    for (PackPicture::LabelMark mark : marks) {
+        mark.x += dx;
+        mark.y += dy;
+        _texts.push_back({file, flat, mark});
+    }
 }
 
 PackPicture Build::region(int w, int h, const std::string& label) const {
@@ -263,8 +282,10 @@ bool Build::makePictures() {
         if (!claim(desc.file, "picture")) return false;
         PackPicture picture(desc.width, desc.height);
         std::string error;
-        if (!desc.look.draw(&picture, _labelFont, &error))
+        std::vector<PackPicture::LabelMark> marks;
+        if (!desc.look.draw(&picture, _labelFont, &error, &marks))
             return fail(desc.origin + ": " + desc.file + ": " + error);
+        noteTexts(desc.file, !desc.look.layered(), marks, 0, 0);
         if (!savePicture(picture, desc.file)) return false;
     }
     return true;
@@ -348,8 +369,11 @@ bool Build::makeSkeletons() {
                 if (regions[i].page != static_cast<int>(p)) continue;
                 const SkeletonSource::Region& r = *sources[i];
                 PackPicture part(r.width, r.height);
-                if (!r.look.draw(&part, _labelFont, &error))
+                std::vector<PackPicture::LabelMark> marks;
+                if (!r.look.draw(&part, _labelFont, &error, &marks))
                     return fail(file.first + ": region " + r.name + ": " + error);
+                noteTexts(folderOf(skeleton.file()) + pages[p].file, !r.look.layered(), marks, regions[i].x,
+                          regions[i].y);
                 page.blit(part, regions[i].x, regions[i].y, PackPicture::Turn::None);
             }
             const std::string pagePath = folderOf(skeleton.file()) + pages[p].file;
@@ -413,6 +437,27 @@ bool Build::writeIndex() {
     w.Key("credits");
     w.StartArray();
     for (const std::string& credit : _credits) w.String(credit.c_str());
+    w.EndArray();
+    w.Key("texts");
+    w.StartArray();
+    for (const DrawnText& t : _texts) {
+        w.StartObject();
+        w.Key("file");
+        w.String(t.file.c_str());
+        w.Key("text");
+        w.String(t.mark.text.c_str());
+        w.Key("flat");
+        w.Bool(t.flat);
+        w.Key("box");
+        w.StartArray();
+        for (int v : {t.mark.x, t.mark.y, t.mark.w, t.mark.h}) w.Int(v);
+        w.EndArray();
+        w.Key("ink");
+        w.StartArray();
+        for (int v : {t.mark.ink.r, t.mark.ink.g, t.mark.ink.b}) w.Int(v);
+        w.EndArray();
+        w.EndObject();
+    }
     w.EndArray();
     w.Key("layouts");
     w.StartArray();

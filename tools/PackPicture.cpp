@@ -158,16 +158,16 @@ double PackPicture::contrast(const Color& a, const Color& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
-                            const Color* givenInk, int largest) {
+bool PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
+                            const Color* givenInk, int largest, LabelMark* mark) {
     const std::u32string codes = decodeUtf8(text);
-    if (codes.empty() || w <= 0 || h <= 0 || fontPath.empty()) return;
+    if (codes.empty() || w <= 0 || h <= 0 || fontPath.empty()) return false;
     constexpr int kSmallest = 8;  // below this the letters are smudges
     int first = std::min(h * 2 / 3, 64);
     if (largest > 0) first = std::min(first, largest);
     for (int size = first; size >= kSmallest; size -= std::max(1, size / 8)) {
         engine::FontFreeType* face = faceFor(fontPath, size);
-        if (!face) return;  // the font layer has logged why
+        if (!face) return false;  // the font layer has logged why
         std::vector<engine::FontFreeType::Glyph> glyphs(codes.size());
         float advance = 0.f;
         bool ok = true;
@@ -176,7 +176,7 @@ void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text,
             if (i > 0) advance += face->getKerning(codes[i - 1], codes[i]);
             advance += glyphs[i].advance;
         }
-        if (!ok) return;
+        if (!ok) return false;
         if (advance > w * 0.9f || face->getLineHeight() > h) continue;
 
         float pen = x + (w - advance) / 2.f;
@@ -185,6 +185,14 @@ void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text,
         const Color ink = givenInk ? *givenInk
                                    : inkOver(static_cast<int>(pen), lineTop,
                                              static_cast<int>(std::ceil(advance)), face->getLineHeight());
+        if (mark) {
+            *mark = LabelMark{text,
+                              static_cast<int>(pen),
+                              lineTop,
+                              static_cast<int>(std::ceil(advance)),
+                              face->getLineHeight(),
+                              ink};
+        }
         for (size_t i = 0; i < codes.size(); ++i) {
             if (i > 0) pen += face->getKerning(codes[i - 1], codes[i]);
             const engine::FontFreeType::Bitmap& bm = glyphs[i].fill;
@@ -206,8 +214,9 @@ void PackPicture::drawLabel(int x, int y, int w, int h, const std::string& text,
             }
             pen += glyphs[i].advance;
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 void PackPicture::blit(const PackPicture& other, int x, int y, Turn turn) {

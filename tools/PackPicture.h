@@ -20,6 +20,13 @@ public:
         int r = 255, g = 255, b = 255;
     };
 
+    // Where a label went and in which ink, so the pack's index can say what text each picture shows.
+    struct LabelMark {
+        std::string text;
+        int x = 0, y = 0, w = 0, h = 0;
+        Color ink;
+    };
+
     PackPicture(int width, int height);
 
     int width() const { return _width; }
@@ -42,8 +49,9 @@ public:
     // shape's outline is kept). The text is in `ink` when given, else in near-black or white,
     // whichever contrasts more with the pixels under it. Nothing is drawn when the text cannot fit
     // legibly.
-    void drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
-                   const Color* ink = nullptr, int largest = 0);
+    // The label's place and ink go to `mark` when it is drawn (and given). False when nothing is drawn.
+    bool drawLabel(int x, int y, int w, int h, const std::string& text, const std::string& fontPath,
+                   const Color* ink = nullptr, int largest = 0, LabelMark* mark = nullptr);
 
     // The contrast ratio of two colours as screen-reading guidelines measure it (1 to 21).
     static double contrast(const Color& a, const Color& b);

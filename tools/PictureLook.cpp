@@ -430,15 +430,15 @@ bool PictureLook::parseLayer(const Value& v, Layer* layer, std::string* error) c
     if (!v.IsObject()) return *error = "a layer is an object", false;
     static const char* const kKeys[] = {"shape",  "path", "glyph",   "text",  "gradient", "box",
                                         "radius", "fill", "outline", "width", "rotate",   "flip",
-                                        "alpha",  "ink",  "size",    "ends"};
+                                        "alpha",  "ink",  "size",    "ends",  "fit"};
     for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
         const std::string name = it->name.GetString();
         if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return name == k; }))
             return *error = "a layer has an unknown key \"" + name + "\"", false;
     }
     int kinds = 0;
-    for (const char* k : {"shape", "path", "glyph", "text", "gradient"}) kinds += v.HasMember(k) ? 1 : 0;
-    if (kinds != 1 && !(kinds == 2 && v.HasMember("shape") && v.HasMember("gradient")))
+    for (const char* k : {"shape", "path", "glyph", "text"}) kinds += v.HasMember(k) ? 1 : 0;
+    if (kinds > 1 || (kinds == 0 && !v.HasMember("gradient")))
         return *error = "a layer is one of \"shape\", \"path\", \"glyph\", \"text\" or \"gradient\"", false;
     std::string e;
     if (v.HasMember("path")) {
@@ -485,6 +485,9 @@ bool PictureLook::parseLayer(const Value& v, Layer* layer, std::string* error) c
     layer->rotate = PackJson::getNumber(v, "rotate", 0, &e);
     layer->alpha = PackJson::getNumber(v, "alpha", 255, &e) / 255.0;
     layer->roundEnds = PackJson::getString(v, "ends", "round", &e) != "square";
+    const std::string fit = PackJson::getString(v, "fit", "contain", &e);
+    if (fit != "contain" && fit != "stretch") return *error = "\"fit\" is \"contain\" or \"stretch\"", false;
+    layer->stretch = fit == "stretch";
     if (auto it = v.FindMember("flip"); it != v.MemberEnd()) {
         const std::string f = it->value.IsString() ? it->value.GetString() : it->value.IsTrue() ? "x" : "?";
         if (f != "x" && f != "y" && f != "xy")
@@ -508,13 +511,18 @@ std::vector<std::string> PictureLook::texts() const {
     return out;
 }
 
-bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::string* error) const {
+bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::string* error,
+                       std::vector<PackPicture::LabelMark>* marks) const {
+    PackPicture::LabelMark mark;
+    auto keep = [&](bool drawn) {
+        if (drawn && marks) marks->push_back(mark);
+    };
     const int w = canvas->width(), h = canvas->height();
     if (w <= 0 || h <= 0) return true;
     if (_layers.empty()) {
         canvas->fillShape(0, 0, w, h, _shape, _color);
         // The label names the node the picture stands in for: the file's own name by default.
-        canvas->drawLabel(0, 0, w, h, _label, labelFont);
+        keep(canvas->drawLabel(0, 0, w, h, _label, labelFont, nullptr, 0, &mark));
         return true;
     }
     const double vw = _view[0] > 0 ? _view[0] : w, vh = _view[1] > 0 ? _view[1] : h;
@@ -557,9 +565,15 @@ bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::s
             }
             const double gw = cairo_image_surface_get_width(glyph),
                          gh = cairo_image_surface_get_height(glyph);
-            const double s = std::min(b[2] / gw, b[3] / gh);
-            cairo_translate(cr, b[0] + (b[2] - gw * s) / 2, b[1] + (b[3] - gh * s) / 2);
-            cairo_scale(cr, s, s);
+            // A stretched glyph fills its box; it is for pictures that are themselves stretched
+            // into a slot of another shape. Otherwise the glyph keeps its own shape on the canvas
+            // even where the view's units are wider than they are tall.
+            const double kx = w / vw, ky = h / vh;
+            const double fit = std::min(b[2] * kx / gw, b[3] * ky / gh);
+            const double sx = layer.stretch ? b[2] / gw : fit / kx;
+            const double sy = layer.stretch ? b[3] / gh : fit / ky;
+            cairo_translate(cr, b[0] + (b[2] - gw * sx) / 2, b[1] + (b[3] - gh * sy) / 2);
+            cairo_scale(cr, sx, sy);
             cairo_pattern_t* source = cairo_pattern_create_for_surface(glyph);
             cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
             if (layer.ink.kind != Paint::Kind::None) {
@@ -639,13 +653,13 @@ bool PictureLook::draw(PackPicture* canvas, const std::string& labelFont, std::s
                          std::max(1, static_cast<int>(std::lround(fill.from[1] * 255))),
                          std::max(1, static_cast<int>(std::lround(fill.from[2] * 255)))};
             const double scale = std::min(w / vw, h / vh);
-            canvas->drawLabel(
+            keep(canvas->drawLabel(
                 static_cast<int>(std::lround(t.box[0])), static_cast<int>(std::lround(t.box[1])),
                 static_cast<int>(std::lround(t.box[2])), static_cast<int>(std::lround(t.box[3])),
                 t.layer->text, labelFont, fill.kind == Paint::Kind::Solid ? &given : nullptr,
-                static_cast<int>(std::lround(t.layer->textSize * scale)));
+                static_cast<int>(std::lround(t.layer->textSize * scale)), &mark));
         }
-        canvas->drawLabel(0, 0, w, h, _label, labelFont);
+        keep(canvas->drawLabel(0, 0, w, h, _label, labelFont, nullptr, 0, &mark));
     }
     cairo_surface_destroy(surface);
     return ok;

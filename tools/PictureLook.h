@@ -44,7 +44,9 @@ public:
 
     // Draws the look over the whole of `canvas`. False with the reason when a glyph cannot be drawn
     // (no picture font, or the font lacks it).
-    bool draw(PackPicture* canvas, const std::string& labelFont, std::string* error) const;
+    // Each text drawn is added to `marks` when given.
+    bool draw(PackPicture* canvas, const std::string& labelFont, std::string* error,
+              std::vector<PackPicture::LabelMark>* marks = nullptr) const;
 
     // A flat look of a shape, colour and label, for pictures made without a source.
     static PictureLook flat(PackPicture::Shape shape, const PackPicture::Color& color,
@@ -69,7 +71,7 @@ public:
         std::string text;
         Paint fill, outline, ink;
         double width = 2, rotate = 0, alpha = 1, textSize = 0;
-        bool flipX = false, flipY = false, roundEnds = true;
+        bool flipX = false, flipY = false, roundEnds = true, stretch = false;
     };
 
 private:

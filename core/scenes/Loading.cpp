@@ -258,7 +258,10 @@ void Loading::doLoadingFix() {
             playTimelineThen("close", [number, data] { gotoPhase(number, data, kPhaseLoad); });
             break;
         case kPhaseLoad:
-            if (auto* tool = dynamic_cast<RZSkeletonAnimation*>(sub("tool")))
+            // Asked quietly: a back press mid-change can change the jump type, and then this
+            // phase runs over the normal overlay, which has no tool.
+            if (auto* tool =
+                    dynamic_cast<RZSkeletonAnimation*>(_layout ? _layout->findSubNode("tool") : nullptr))
                 tool->playAnimation("aniIdle", false, 0);
             phaseOneStep();
             break;

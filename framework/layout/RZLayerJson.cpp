@@ -218,9 +218,20 @@ int RZLayerJson::getSubNodeIndexByKey(const std::string& name) const {
     return -1;
 }
 
-engine::Node* RZLayerJson::getSubNode(const std::string& name) const {
+engine::Node* RZLayerJson::findSubNode(const std::string& name) const {
     const int index = getSubNodeIndexByKey(name);
     return index < 0 ? nullptr : _subNodes[static_cast<size_t>(index)].node;
+}
+
+engine::Node* RZLayerJson::getSubNode(const std::string& name) const {
+    engine::Node* node = findSubNode(name);
+    if (!node) logMissingName(name);
+    return node;
+}
+
+void RZLayerJson::logMissingName(const std::string& name) const {
+    engine::logPrint(engine::LogPriority::Error, "RZLayerJson", "\"%s\" has no node \"%s\"",
+                     _jsonFileName.c_str(), name.c_str());
 }
 
 engine::Node* RZLayerJson::getSubNodeByIndex(int index) const {
@@ -245,6 +256,7 @@ engine::Node* RZLayerJson::getSubNodeIn(engine::Node* parent, const std::string&
     for (const SubNode& entry : _subNodes) {
         if (entry.name == name && entry.node != parent && isInside(entry.node, parent)) return entry.node;
     }
+    logMissingName(name + "\" under \"" + parent->getName());
     return nullptr;
 }
 

@@ -86,7 +86,11 @@ public:
 
     // ---- The named-node table
     int getSubNodeIndexByKey(const std::string& name) const;
+    // A name the layout lacks is one error line naming the file and the name: the game expects its
+    // resources to have what it looks up (the typed getters and getSubNodeIn too). findSubNode asks
+    // quietly, for names that may be missing.
     engine::Node* getSubNode(const std::string& name) const;
+    engine::Node* findSubNode(const std::string& name) const;
     int getSubNodeCount() const { return static_cast<int>(_subNodes.size()); }
     engine::Node* getSubNodeByIndex(int index) const;
     // Null for an index out of range.
@@ -105,6 +109,8 @@ public:
     // The first match inside the subtree of `parent` (a node of this layout), for names that repeat
     // across branches; null when `parent` is null or holds no such name.
     engine::Node* getSubNodeIn(engine::Node* parent, const std::string& name) const;
+
+    void logMissingName(const std::string& name) const;
 
     void addSubNode(const std::string& name, engine::Node* node);
     void setSubNode(const std::string& name, engine::Node* node);

@@ -521,7 +521,11 @@ const RZJsonAnimation* RZLayerJson1x::findAnimation(const char* name) const {
 RZActionTimeline* RZLayerJson1x::playAnimation(const char* name, bool stopOthers, bool, Node*,
                                                const TimelineCallback&) {
     const RZJsonAnimation* animation = findAnimation(name);
-    if (!animation) return nullptr;
+    if (!animation) {
+        engine::logPrint(engine::LogPriority::Error, "RZLayerJson", "\"%s\" has no timeline \"%s\"",
+                         getJsonFileName().c_str(), name ? name : "");
+        return nullptr;
+    }
     for (size_t i = 0; i < animation->nodes.size(); ++i) {
         Node* node = animation->nodes[i];
         engine::Action* action = animation->actions[i];

@@ -634,6 +634,9 @@ RZActionTimeline* RZLayerJson2x::playAnimation(const char* name, bool stopOthers
                                                const TimelineCallback& callback) {
     if (!_timeline) return nullptr;
     if (!name || !*name) return playAllAnimation(stopOthers, loop, target, callback);
+    if (!_timeline->isAnimationInfoExists(name))
+        engine::logPrint(engine::LogPriority::Error, "RZLayerJson", "\"%s\" has no timeline \"%s\"",
+                         getJsonFileName().c_str(), name);
     RZActionTimeline* clone = startClone(stopOthers, target, callback, nullptr, false);
     if (clone) clone->play(name, loop);
     return clone;
@@ -660,6 +663,9 @@ RZActionTimeline* RZLayerJson2x::playAnimationFramesOnly(const char* name, bool 
                                                          Node* target, const TimelineCallback& callback,
                                                          bool removeOutsideFrames) {
     const bool named = name && *name;
+    if (named && _timeline && !_timeline->isAnimationInfoExists(name))
+        engine::logPrint(engine::LogPriority::Error, "RZLayerJson", "\"%s\" has no timeline \"%s\"",
+                         getJsonFileName().c_str(), name);
     RZActionTimeline* clone =
         startClone(stopOthers, target, callback, named ? name : nullptr, removeOutsideFrames);
     if (!clone) return nullptr;

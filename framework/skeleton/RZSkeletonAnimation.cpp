@@ -85,7 +85,9 @@ RZSkeletonDataHold::~RZSkeletonDataHold() {
 RZSkeletonAnimation* RZSkeletonAnimation::createWithFile(const std::string& skeletonDataFile,
                                                          const std::string& atlasFile, float) {
     RZSkeletonData* data = RZSkeletonDataCache::getInstance()->addSkeletonData(skeletonDataFile, atlasFile);
-    return data ? createWithData(data) : nullptr;
+    RZSkeletonAnimation* node = data ? createWithData(data) : nullptr;
+    if (node) node->setSourceName(skeletonDataFile);
+    return node;
 }
 
 RZSkeletonAnimation* RZSkeletonAnimation::createWithFile(const std::string& baseName, float scale) {
@@ -102,6 +104,7 @@ RZSkeletonAnimation* RZSkeletonAnimation::createWithFile(const std::string& skel
     if (!data) return nullptr;
     auto* node = new RZSkeletonAnimation();
     if (node->initWithOwnedData(data)) {
+        node->setSourceName(skeletonDataFile);
         node->autorelease();
         return node;
     }

@@ -59,7 +59,10 @@ public:
 
     ~RZSkeletonAnimation() override;
 
-    void setSkeletonDataFile(const std::string& file) { _skeletonDataFile = file; }
+    void setSkeletonDataFile(const std::string& file) {
+        _skeletonDataFile = file;
+        setSourceName(file);
+    }
     const std::string& getSkeletonDataFile() const { return _skeletonDataFile; }
     void setAtlasFile(const std::string& file) { _atlasFile = file; }
     const std::string& getAtlasFile() const { return _atlasFile; }

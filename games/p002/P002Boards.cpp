@@ -484,7 +484,13 @@ void P002::onDropArrived(int a, float d) {
                         Common::sound.play("P002:007");
                         rowLeaves(a);
                     }),
-                    engine::DelayTime::create(1.5f), engine::CallFunc::create([this] { board02In(); })));
+                    engine::DelayTime::create(1.5f), engine::CallFunc::create([this] {
+                        // The row is back at its start beyond the right edge, where the edge of
+                        // its wider boards would still show during the nailing.
+                        for (Pair& gone : _row)
+                            if (gone.node) gone.node->setVisible(false);
+                        board02In();
+                    })));
                 return;
             }
             Common::sound.play("P002:007");

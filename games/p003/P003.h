@@ -75,6 +75,12 @@ public:
     bool isDrillActive() const { return _drillActive; }
     bool isHoleOpen() const { return _holeOpen; }
     size_t getBlocksLeft() const { return _blocks.size(); }
+    // The place that glows for plank group `group` (0..4) while a plank is carried.
+    RZSprite* getGhostBlock(int group) const {
+        return group >= 0 && group < static_cast<int>(_ghostBlocks.size())
+                   ? _ghostBlocks[static_cast<size_t>(group)]
+                   : nullptr;
+    }
     bool isCleanActive() const { return _cleanActive; }
     int getDirtInitialCount() const { return _initialDirt; }
     int getDirtLeftCount() const;
@@ -151,6 +157,7 @@ private:
 
     // ---- Cleaning (P003Clean.cpp)
     void cleanSetUp(RZSprite* lastBlock);
+    engine::Vec2 spongeOffset() const;
     void initRender(RZSprite* sprite);
     void initNotAlphaPixelCountArray();
     bool onCleanTouchAble(engine::Node* node, RZTouchEvent* event);

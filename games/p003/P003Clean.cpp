@@ -6,7 +6,9 @@
 #include "core/hand/VimsyHand.h"
 #include "core/helpers/GameUtils.h"
 #include "core/sound/Common.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/actions/Actions.h"
+#include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
@@ -59,6 +61,15 @@ void P003::cleanSetUp(RZSprite* lastBlock) {
         nullptr));
 }
 
+// The wipe lands where the sponge is drawn: the tool is carried by its corner under the finger,
+// and its sponge sits inside it.
+Vec2 P003::spongeOffset() const {
+    Node* tool = _popup ? _popup->getSubNode("clean") : nullptr;
+    Node* sponge = tool ? tool->getChildByName("clean") : nullptr;
+    if (!sponge) return Vec2::ZERO;
+    return Vec2(sponge->getPositionX() * tool->getScaleX(), sponge->getPositionY() * tool->getScaleY());
+}
+
 void P003::initRender(RZSprite* sprite) {
     _cleanRect = sprite->getBoundingBox();
     const Vec2 centre(_cleanRect.getMidX(), _cleanRect.getMidY());
@@ -70,7 +81,9 @@ void P003::initRender(RZSprite* sprite) {
         _dirtRender->setIgnoreAnchorPointForPosition(true);
         _dirtRender->setAnchorPoint(Vec2(0.5f, 0.5f));
         _dirtRender->setVisible(false);
-        _dirtRender->setPosition(centre);
+        // With the anchor ignored the texture's corner stands at its position: the corner goes on
+        // the dirt's corner, so the texture covers the dirt it was drawn from.
+        _dirtRender->setPosition(_cleanRect.origin);
         _dirtRender->getSprite()->getTexture()->setAntiAliasTexParameters();
         _popup->addChild(_dirtRender, z);
     }
@@ -81,7 +94,7 @@ void P003::initRender(RZSprite* sprite) {
         _canvas->setAnchorPoint(Vec2(0.5f, 0.5f));
         _canvas->setPosition(centre);
         _canvas->setVisible(false);
-        _canvas->setTouchDrawOffset(Vec2(-100.f, 100.f), true);
+        _canvas->setTouchDrawOffset(spongeOffset(), true);
         _popup->addChild(_canvas, z);
         if (RZPen* pen = RZPen::create("pen/solid_brush.png")) {
             pen->setPenSize(2.f);
@@ -163,6 +176,9 @@ void P003::cleanComplete() {
         dirt->getSprite()->setOpacityModifyRGB(true);
         dirt->getSprite()->runAction(Sequence::create(
             engine::FadeOut::create(0.5f), CallFunc::create([dirt] { dirt->setVisible(false); }), nullptr));
+        // The texture draws its sprite itself; the sprite never enters the stage, so its fade
+        // would wait forever unless let go.
+        engine::Director::getInstance()->getActionManager()->resumeTarget(dirt->getSprite());
     }
     runAction(Sequence::create(
         DelayTime::create(0.6f), CallFunc::create([this] { _toolHand->setToolOnComplete(); }),

@@ -8,8 +8,10 @@
 #include "core/kit/Interaction.h"
 #include "core/scenes/PLoader.h"
 #include "core/sound/Common.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/sprites/RenderTexture.h"
 #include "framework/canvas/RZCanvas.h"
 #include "framework/layers/RZLayer.h"
@@ -412,6 +414,10 @@ void P004::backFromRopes() {
                                    _boardRT->setVisible(true);
                                    _boardRT->getSprite()->setOpacity(0);
                                    _boardRT->getSprite()->runAction(engine::FadeIn::create(0.5f));
+                                   // The texture draws its sprite itself; the sprite never enters
+                                   // the stage, so its fade would wait forever unless let go.
+                                   engine::Director::getInstance()->getActionManager()->resumeTarget(
+                                       _boardRT->getSprite());
                                    completeTwoGame();
                                }),
                                nullptr));

@@ -170,7 +170,9 @@ void P004::moveRope(int dir) {
     const float swing = dir == kRollLeft || dir == kRollRight ? 4.4f : 0.f;
     _ropeGroup->runAction(
         Sequence::create(DelayTime::create(1.2f),
-                         engine::MoveBy::create(1.f, Vec2(_visibleOrigin.x - 7.6f * _segmentWidth, 0.f)),
+                         // The group already stands at the visible origin: moving it by that
+                         // origin again would push the last ropes out of a narrow window.
+                         engine::MoveBy::create(1.f, Vec2(-7.6f * _segmentWidth, 0.f)),
                          CallFunc::create([this, dir] { swingRopes(dir); }), DelayTime::create(swing + 3.f),
                          CallFunc::create([this] { showTime(); }), nullptr));
 }

@@ -146,18 +146,23 @@ void P004::wirePiece(TetrisSprite* piece) {
 }
 
 void P004::addTetrisToScene(const std::vector<int>& types) {
-    const float w = _visibleSize.width, h = _visibleSize.height, ox = _visibleOrigin.x;
+    // The trays stand in the visible window: its origin moves them up on a long phone, where the
+    // window cuts the design's bottom, as it moves them right on a 4:3 tablet.
+    const float w = _visibleSize.width, h = _visibleSize.height, ox = _visibleOrigin.x, oy = _visibleOrigin.y;
     const Vec2 starts[4] = {
         {-400.f, h / 2.f}, {w / 3.f, -200.f}, {2.f * w / 3.f, -200.f}, {w + 400.f, h / 2.f}};
-    const Vec2 trays[4] = {{ox + 150.f, h / 2.f + 100.f},
-                           {ox + 150.f, 200.f},
-                           {w + ox - 150.f, 200.f},
-                           {w + ox - 150.f, h / 2.f + 100.f}};
+    const Vec2 trays[4] = {{ox + 150.f, oy + h / 2.f + 100.f},
+                           {ox + 150.f, oy + 200.f},
+                           {w + ox - 150.f, oy + 200.f},
+                           {w + ox - 150.f, oy + h / 2.f + 100.f}};
     for (size_t i = 0; i < types.size() && i < 4; ++i) {
         TetrisSprite* piece = TetrisSprite::create(types[i], false);
         if (!piece) continue;
         if (!drawnSquares(types[i]).empty()) {
-            piece->setOpacity(0);
+            // The box picture only gives the piece its size and touch area; the cells draw the
+            // shape. The box is blended away rather than faded, since a faded piece would fade its
+            // cells with it.
+            piece->setBlendFunc(engine::BlendFunc{engine::blend::ZERO, engine::blend::ONE});
             addCells(piece, types[i], false);
         }
         piece->setPosition(starts[i]);
@@ -438,14 +443,14 @@ RZSkeletonAnimation* P004::getTetrisSkeleton(int index) {
 }
 
 void P004::addTetrisToScene() {
-    const float w = _visibleSize.width, h = _visibleSize.height, ox = _visibleOrigin.x;
+    const float w = _visibleSize.width, h = _visibleSize.height, ox = _visibleOrigin.x, oy = _visibleOrigin.y;
     const Vec2 left(-400.f, h / 2.f), right(w + 400.f, h / 2.f);
-    const Vec2 trays[7] = {{ox + 100.f, h / 4.f},
-                           {ox + 100.f, h / 2.f},
-                           {ox + 100.f, 3.f * h / 4.f},
-                           {w + ox - 150.f, h / 4.f},
+    const Vec2 trays[7] = {{ox + 100.f, oy + h / 4.f},
+                           {ox + 100.f, oy + h / 2.f},
+                           {ox + 100.f, oy + 3.f * h / 4.f},
+                           {w + ox - 150.f, oy + h / 4.f},
                            {},
-                           {w + ox - 150.f, 3.f * h / 4.f},
+                           {w + ox - 150.f, oy + 3.f * h / 4.f},
                            {}};
     for (int i = 0; i < 7; ++i) {
         const int type = i + 10;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "engine/base/Log.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/textures/Texture2D.h"
 #include "skeleton/Runtime.h"
@@ -48,6 +49,7 @@ SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeleton
     if (!data) return nullptr;
     auto* node = new SkeletonAnimation();
     if (node->initWithData(data, true, nullptr)) {
+        node->setSourceName(skeletonDataFile);
         node->autorelease();
         return node;
     }
@@ -66,6 +68,7 @@ SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeleton
     }
     auto* node = new SkeletonAnimation();
     if (node->initWithData(data, true, atlas)) {
+        node->setSourceName(skeletonDataFile);
         node->autorelease();
         return node;
     }
@@ -264,15 +267,38 @@ void SkeletonAnimation::setBonesToSetupPose() {
 void SkeletonAnimation::setSlotsToSetupPose() {
     spSkeleton_setSlotsToSetupPose(_skeleton);
 }
+void SkeletonAnimation::logMissing(const char* what, const std::string& name) const {
+    engine::logPrint(engine::LogPriority::Error, "Skeleton", "\"%s\" has no %s \"%s\"",
+                     _sourceName.empty() ? "(skeleton)" : _sourceName.c_str(), what, name.c_str());
+}
+
 spBone* SkeletonAnimation::findBone(const std::string& boneName) const {
-    return spSkeleton_findBone(_skeleton, boneName.c_str());
+    spBone* bone = spSkeleton_findBone(_skeleton, boneName.c_str());
+    if (!bone && _skeleton) logMissing("bone", boneName);
+    return bone;
 }
 spSlot* SkeletonAnimation::findSlot(const std::string& slotName) const {
-    return spSkeleton_findSlot(_skeleton, slotName.c_str());
+    spSlot* slot = spSkeleton_findSlot(_skeleton, slotName.c_str());
+    if (!slot && _skeleton) logMissing("slot", slotName);
+    return slot;
+}
+bool SkeletonAnimation::hasBone(const std::string& boneName) const {
+    return spSkeleton_findBone(_skeleton, boneName.c_str()) != nullptr;
+}
+bool SkeletonAnimation::hasSlot(const std::string& slotName) const {
+    return spSkeleton_findSlot(_skeleton, slotName.c_str()) != nullptr;
+}
+bool SkeletonAnimation::hasSkin(const std::string& skinName) const {
+    return _skeletonData && spSkeletonData_findSkin(_skeletonData, skinName.c_str()) != nullptr;
+}
+bool SkeletonAnimation::hasAnimation(const std::string& animationName) const {
+    return _skeletonData && spSkeletonData_findAnimation(_skeletonData, animationName.c_str()) != nullptr;
 }
 
 bool SkeletonAnimation::setSkin(const std::string& skinName) {
-    return spSkeleton_setSkinByName(_skeleton, skinName.empty() ? nullptr : skinName.c_str());
+    const bool set = spSkeleton_setSkinByName(_skeleton, skinName.empty() ? nullptr : skinName.c_str());
+    if (!set && _skeleton) logMissing("skin", skinName);
+    return set;
 }
 
 spAttachment* SkeletonAnimation::getAttachment(const std::string& slotName,
@@ -294,11 +320,13 @@ bool SkeletonAnimation::setMix(const std::string& fromAnimation, const std::stri
 }
 
 spTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
+    if (_state && !hasAnimation(name)) logMissing("animation", name);
     return spAnimationState_setAnimationByName(_state, trackIndex, name.c_str(), loop);
 }
 
 spTrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop,
                                               float delay) {
+    if (_state && !hasAnimation(name)) logMissing("animation", name);
     return spAnimationState_addAnimationByName(_state, trackIndex, name.c_str(), loop, delay);
 }
 

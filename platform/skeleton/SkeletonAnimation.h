@@ -57,8 +57,18 @@ public:
     void setToSetupPose();
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
+    // A bone, slot, skin or animation that the skeleton lacks is one error line naming the source
+    // file and the name: a game that looks a name up expects its resources to have it. The has*
+    // forms ask quietly, for lookups of names that may be missing.
     spBone* findBone(const std::string& boneName) const;
     spSlot* findSlot(const std::string& slotName) const;
+    bool hasBone(const std::string& boneName) const;
+    bool hasSlot(const std::string& slotName) const;
+    bool hasSkin(const std::string& skinName) const;
+    bool hasAnimation(const std::string& animationName) const;
+    // The file the skeleton was read from, for those error lines.
+    void setSourceName(const std::string& name) { _sourceName = name; }
+    const std::string& getSourceName() const { return _sourceName; }
     // False when there is no skin of that name; "" clears the skin.
     bool setSkin(const std::string& skinName);
     spAttachment* getAttachment(const std::string& slotName, const std::string& attachmentName) const;
@@ -115,7 +125,10 @@ private:
 
     void flushQuads(engine::Renderer* renderer, const engine::Mat4& transform);
 
+    void logMissing(const char* what, const std::string& name) const;
+
     spSkeletonData* _skeletonData = nullptr;
+    std::string _sourceName;
     bool _ownsSkeletonData = false;
     spAtlas* _atlas = nullptr;  // owned when set
     spSkeleton* _skeleton = nullptr;

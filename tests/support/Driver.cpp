@@ -542,9 +542,22 @@ Pixels Driver::capture(const engine::Rect& region) const {
                              static_cast<int>(std::lround(high.y - low.y)));
 }
 
+std::string Driver::goldenFor(const std::string& goldenPath) const {
+    // A window of another shape shows another picture: its golden sits beside the design's.
+    const engine::Size frame = _host->getFrameSize();
+    if (static_cast<int>(frame.width) == engine::HeadlessHost::kDefaultWidth &&
+        static_cast<int>(frame.height) == engine::HeadlessHost::kDefaultHeight)
+        return goldenPath;
+    const size_t dot = goldenPath.rfind('.');
+    const std::string shape = "." + std::to_string(static_cast<int>(frame.width)) + "x" +
+                              std::to_string(static_cast<int>(frame.height));
+    return dot == std::string::npos ? goldenPath + shape
+                                    : goldenPath.substr(0, dot) + shape + goldenPath.substr(dot);
+}
+
 ::testing::AssertionResult Driver::matchesGolden(const std::string& goldenPath, int tolerance) const {
     if (!_host) return ::testing::AssertionFailure() << "no headless GL";
-    return testsupport::matchesGolden(readScreen(), goldenPath, tolerance);
+    return testsupport::matchesGolden(readScreen(), goldenFor(goldenPath), tolerance);
 }
 
 ::testing::AssertionResult Driver::matchesGolden(const engine::Rect& region, const std::string& goldenPath,
@@ -552,7 +565,7 @@ Pixels Driver::capture(const engine::Rect& region) const {
     if (!_host) return ::testing::AssertionFailure() << "no headless GL";
     Pixels px = capture(region);
     if (px.width == 0) return ::testing::AssertionFailure() << "region off the screen";
-    return testsupport::matchesGolden(px, goldenPath, tolerance);
+    return testsupport::matchesGolden(px, goldenFor(goldenPath), tolerance);
 }
 
 }  // namespace testsupport

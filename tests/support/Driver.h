@@ -162,7 +162,8 @@ public:
     engine::Color4B pixelAt(engine::Vec2 point) const;
     bool saveScreenshot(const std::string& path) const;
     // The screen, or a design-space rectangle of it (y up), against a golden PNG; every channel may
-    // differ by `tolerance`. MIREL_UPDATE_GOLDENS=1 rewrites the golden.
+    // differ by `tolerance`. MIREL_UPDATE_GOLDENS=1 rewrites the golden. In a window of another
+    // shape than the design's the golden is "<name>.<width>x<height>.png" beside it.
     ::testing::AssertionResult matchesGolden(const std::string& goldenPath, int tolerance = 1) const;
     ::testing::AssertionResult matchesGolden(const engine::Rect& region, const std::string& goldenPath,
                                              int tolerance = 1) const;
@@ -207,6 +208,7 @@ private:
     bool allInWindow(const std::vector<engine::Vec2>& points, const char* gesture) const;
     // The frame's pixel under a design-space point (x from the left, y from the bottom).
     engine::Vec2 toFrame(engine::Vec2 point) const;
+    std::string goldenFor(const std::string& goldenPath) const;
     // Two fingers placed by `at`(t, finger) for t from 0 to 1.
     bool twoFingers(const std::function<engine::Vec2(float t, int finger)>& at, int moves, int frames);
 

@@ -6,6 +6,7 @@
 
 #include "tools/PackJson.h"
 #include "tools/PictureSet.h"
+#include "tools/SkeletonSource.h"
 
 namespace {
 
@@ -180,6 +181,34 @@ TEST_F(PictureLookTest, OnlyTheSameLookCountsAsTheSamePicture) {
     EXPECT_FALSE(add(R"({"file": "a.png", "size": [8, 8], "layers": [{"glyph": "🔨"}]})"));
     EXPECT_FALSE(add(R"({"file": "a.png", "size": [8, 8], "rotate": 90, "layers": [{"glyph": "🔧"}]})"));
     EXPECT_FALSE(add(R"({"file": "a.png", "size": [8, 8], "color": [9, 9, 9]})"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureLookTest, SkeletonRegionsTakeTheSameLayers) {
+    const std::string good = R"({"file": "game/skeleton/t.json", "size": [100, 100],
+        "bones": [{"name": "body"}],
+        "slots": [{"name": "face", "bone": "body",
+                   "region": {"size": [60, 60], "layers": [{"shape": "ellipse", "fill": [250, 200, 160]}, {"glyph": "🙂"}]},
+                   "attachments": {"face_shut": {"region": {"size": [60, 60], "view": [10, 10],
+                       "layers": [{"path": "M 2 5 L 8 5", "outline": [40, 30, 20], "width": 1}]}}}}]})";
+    SkeletonSource skeleton;
+    std::string error;
+    ASSERT_TRUE(skeleton.load(good, "t.json", &error)) << error;
+    ASSERT_EQ(skeleton.regions().size(), 2u);
+    for (const SkeletonSource::Region& r : skeleton.regions()) {
+        EXPECT_TRUE(r.look.layered()) << r.name;
+        PackPicture part(r.width, r.height);
+        EXPECT_TRUE(r.look.draw(&part, kFont, &error)) << error;
+        EXPECT_EQ(part.rgba()[(30 * 60 + 30) * 4 + 3], 255) << r.name;
+    }
+    std::string bad = good;
+    bad.replace(bad.find("\"width\": 1"), 10, "\"wide\": 1");
+    EXPECT_FALSE(SkeletonSource().load(bad, "t.json", &error));
+    EXPECT_NE(error.find("face_shut"), std::string::npos) << error;
+    EXPECT_NE(error.find("wide"), std::string::npos) << error;
 }
 
 }  // namespace

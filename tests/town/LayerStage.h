@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/common/UIScale.h"
 #include "core/day/GameManager.h"
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
@@ -16,10 +17,14 @@ namespace townlayers {
 // the tests open the map's popups as the map does.
 class LayerStage : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every shape overrides it.
+    virtual testsupport::WindowShape window() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(window());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         stage->usePack();
+        // Nothing launches here, so the screens' scale follows the window now.
+        Common::updateUIScale();
         scene = engine::Scene::create();
         stage->driver().run(scene);
         map = RZLayer::create();

@@ -1,5 +1,6 @@
 #include "town/book/Book.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/common/UIScale.h"
@@ -106,7 +107,9 @@ bool Book::init(Node* parent) {
     _layout->setIgnoreAnchorPointForPosition(false);
     _layout->setAnchorPoint(Vec2(0.5f, 0.5f));
     _layout->setPosition(Vec2(win.width * 0.5f, win.height * 0.5f));
-    _layout->setScale(TO_SCALE_HEIGHT);
+    // The book spreads over the design's whole width: in a window narrower than the design it is
+    // scaled down to the window's width, so its arrows and sticker boxes stay where a finger is.
+    _layout->setScale(std::min(TO_SCALE_HEIGHT, TO_SCALE_WIDTH));
     addChild(_layout, 0);
 
     _back = _layout->getSubSprite("back");

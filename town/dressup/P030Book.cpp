@@ -36,7 +36,9 @@ std::string numbered(const char* prefix, int number) {
 void P030::initRandom() {
     _random = _sceneLayout->getSubButton("random");
     if (!_random) return;
-    _random->setPositionX(_random->getPositionX() + _visibleOrigin.x);
+    // Kept in the window's lower left corner: a wide window cuts the design's bottom as a narrow one
+    // cuts its sides (the origin's y is 0 unless the window is wider than the design).
+    _random->setPosition(_random->getPosition() + _visibleOrigin);
     _random->noClickMoveEffect();
     _random->setOnClick([this](Node* node, RZTouchEvent* event) { onRandomClick(node, event); });
 }

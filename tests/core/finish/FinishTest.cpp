@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/common/UIScale.h"
 #include "core/day/Game.h"
 #include "core/day/GameManager.h"
 #include "core/dialogs/TQModalDialogEx.h"
@@ -27,12 +28,15 @@ using engine::Vec2;
 using testsupport::stepUntil;
 
 // A finish screen over a plain owner, for a game of today's list.
-class FinishScreen : public ::testing::Test {
+class FinishScreen : public ::testing::TestWithParam<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const { return GetParam(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(window());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         stage->usePack();
+        // Nothing launches here, so the screens' scale follows the window now.
+        Common::updateUIScale();
         scene = engine::Scene::create();
         stage->driver().run(scene);
         GameManager::getInstance()->initNewDay();
@@ -71,7 +75,7 @@ TEST(FinishAngles, TheTurnIsTakenAcrossTheSeamUnlessBothAreNearZero) {
             << c.current << " " << c.last;
 }
 
-TEST_F(FinishScreen, TheTextAndVoiceFollowTheGame) {
+TEST_P(FinishScreen, TheTextAndVoiceFollowTheGame) {
     struct Case {
         GameNumber game;
         const char* picture;  // shown instead of the text
@@ -100,10 +104,11 @@ TEST_F(FinishScreen, TheTextAndVoiceFollowTheGame) {
     }
 }
 
-TEST_F(FinishScreen, TapsCountOnlyInTheStatesThatTakeThem) {
+TEST_P(FinishScreen, TapsCountOnlyInTheStatesThatTakeThem) {
     Finish* finish = open(todaysGame());
     ASSERT_NE(finish, nullptr);
-    const Vec2 anywhere(200, 700);
+    const Vec2 anywhere(driver().visibleWindow().getMinX() + 200.f,
+                        driver().visibleWindow().getMaxY() - 68.f);
     driver().tap(anywhere);
     EXPECT_EQ(finish->getState(), 0);
     ASSERT_TRUE(reachState(finish, 1));
@@ -127,7 +132,7 @@ TEST_F(FinishScreen, TapsCountOnlyInTheStatesThatTakeThem) {
     EXPECT_FALSE(Loading::s_isLoading);
 }
 
-TEST_F(FinishScreen, TheRopeOnlyPullsInStateFourAndKeepsItsSwing) {
+TEST_P(FinishScreen, TheRopeOnlyPullsInStateFourAndKeepsItsSwing) {
     Finish* finish = open(todaysGame());
     ASSERT_NE(finish, nullptr);
     RZSprite* rope = finish->getRope();
@@ -169,7 +174,7 @@ TEST_F(FinishScreen, TheRopeOnlyPullsInStateFourAndKeepsItsSwing) {
     EXPECT_LT(finish->getState(), 5);
 }
 
-TEST_F(FinishScreen, PullingTheRopeAllTheWayOpensTheBagAndLeavesForTheMap) {
+TEST_P(FinishScreen, PullingTheRopeAllTheWayOpensTheBagAndLeavesForTheMap) {
     Finish* finish = open(todaysGame());
     ASSERT_NE(finish, nullptr);
     ASSERT_TRUE(reachState(finish, 4));
@@ -198,7 +203,26 @@ TEST_F(FinishScreen, PullingTheRopeAllTheWayOpensTheBagAndLeavesForTheMap) {
         driver(), [] { return GameManager::getInstance()->getJumpType() == 5; }, 2500));
 }
 
-TEST_F(FinishScreen, MonkeyOnTheFinishScreen) {
+// What the screen shows and takes stays inside the window at every shape: the photo of the mended
+// place, the thanks, and, once the bag is centred, the bag and its rope under a finger.
+TEST_P(FinishScreen, ItsPicturesAndTheBagStayInsideTheWindow) {
+    Finish* finish = open(todaysGame());
+    ASSERT_NE(finish, nullptr);
+    ASSERT_TRUE(reachState(finish, 4));
+    const engine::Rect w = driver().visibleWindow();
+    for (const char* name : {"photo", "signLayer", "textLayer"}) {
+        const engine::Rect r = testsupport::worldRect(finish->getLayout()->getSubNode(name));
+        EXPECT_TRUE(r.getMinX() >= w.getMinX() && r.getMaxX() <= w.getMaxX() && r.getMinY() >= w.getMinY() &&
+                    r.getMaxY() <= w.getMaxY())
+            << name << ": " << testsupport::describe(finish->getLayout()->getSubNode(name));
+    }
+    EXPECT_TRUE(driver().reaches(finish->getRope()));
+    Vec2 sack;
+    ASSERT_TRUE(testsupport::slotWorldCentre(finish->getBag(), "sack", sack));
+    EXPECT_TRUE(driver().reaches(finish->getBag(), sack));
+}
+
+TEST_P(FinishScreen, MonkeyOnTheFinishScreen) {
     testsupport::RandomStandIn random(testsupport::monkeySeed(11));
     Finish* finish = open(todaysGame());
     ASSERT_NE(finish, nullptr);
@@ -218,3 +242,5 @@ TEST_F(FinishScreen, MonkeyOnTheFinishScreen) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(FinishScreen);

@@ -226,6 +226,32 @@ TEST_F(LayoutReader, NamesAreFoundFirstInDocumentOrderAndByKind) {
     EXPECT_EQ(RZBase::convertToRZBase(card)->getAnimationActionTag(), 7);
 }
 
+// A game that looks a name up expects its resources to have it: a miss is one error line naming the
+// file and the name, and the quiet lookup is for names that may be missing.
+TEST_F(LayoutReader, ANameTheLayoutLacksIsOneErrorLineNamingTheFileUnlessAskedQuietly) {
+    auto* layer = RZLayerJson::create("screen_2x.json");
+    ASSERT_NE(layer, nullptr);
+    engine::Node* other = layer->getSubNode("other");
+    ASSERT_NE(other, nullptr);
+    engine::LogSink::setCapture(true);
+    engine::LogSink::takeRecords();
+    EXPECT_EQ(layer->getSubNode("rail_01"), nullptr);
+    EXPECT_EQ(layer->getSubSprite("moon"), nullptr);
+    EXPECT_EQ(layer->getSubNodeIn(other, "caption"), nullptr);
+    EXPECT_EQ(layer->findSubNode("maybe"), nullptr);
+    EXPECT_EQ(layer->findSubNode("sun"), layer->getSubNode("sun"));
+    std::vector<std::string> errors;
+    for (const engine::LogRecord& r : engine::LogSink::takeRecords())
+        if (r.priority == engine::LogPriority::Error) errors.push_back(r.message);
+    engine::LogSink::setCapture(false);
+    ASSERT_EQ(errors.size(), 3u);
+    const char* names[] = {"\"rail_01\"", "\"moon\"", "\"caption\" under \"other\""};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(errors[i].find("screen_2x.json"), std::string::npos) << errors[i];
+        EXPECT_NE(errors[i].find(names[i]), std::string::npos) << errors[i];
+    }
+}
+
 TEST_F(LayoutReader, TableEditsKeepTheTreeInStep) {
     auto* layer = RZLayerJson::create("screen_2x.json");
     ASSERT_NE(layer, nullptr);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "SkeletonTestFiles.h"
+#include "engine/base/Log.h"
+#include "engine/node/Node.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
 #include "framework/skeleton/RZSkeletonData.h"
 #include "framework/skeleton/RZSkeletonDataCache.h"
@@ -364,4 +366,30 @@ TEST_F(RZSkeletonAnimationTest, ACompleteListenerMayDropTheLastReferenceToItsNod
     effect->update(3.f);
     EXPECT_EQ(completes, 1);
     follower->release();
+}
+
+// Bones, slots, skins and animations the game names must be in its skeleton: each miss is one error
+// line naming the file and the name; the has* forms ask quietly.
+TEST_F(RZSkeletonAnimationTest, ANameTheSkeletonLacksIsOneErrorLineNamingTheFile) {
+    node->setSourceName("hero.json");
+    engine::LogSink::setCapture(true);
+    engine::LogSink::takeRecords();
+    EXPECT_EQ(node->findBone("rail_01"), nullptr);
+    EXPECT_EQ(node->findSlot("nest"), nullptr);
+    EXPECT_FALSE(node->setSkin("gold"));
+    EXPECT_EQ(node->playAnimation("aniFly", false, 0), nullptr);
+    EXPECT_FALSE(node->bindNodeToBone(engine::Node::create(), "hook"));
+    EXPECT_FALSE(node->hasBone("rail_01"));
+    EXPECT_FALSE(node->hasSlot("nest"));
+    EXPECT_FALSE(node->hasSkin("gold"));
+    EXPECT_FALSE(node->hasAnimation("aniFly"));
+    std::vector<std::string> errors;
+    for (const engine::LogRecord& r : engine::LogSink::takeRecords())
+        if (r.priority == engine::LogPriority::Error) errors.push_back(r.message);
+    engine::LogSink::setCapture(false);
+    const std::vector<std::string> expected = {
+        "\"hero.json\" has no bone \"rail_01\"", "\"hero.json\" has no slot \"nest\"",
+        "\"hero.json\" has no skin \"gold\"", "\"hero.json\" has no animation \"aniFly\"",
+        "\"hero.json\" has no bone \"hook\""};
+    EXPECT_EQ(errors, expected);
 }

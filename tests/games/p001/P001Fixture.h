@@ -11,6 +11,7 @@
 #include "core/day/GameManager.h"
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
+#include "engine/director/Director.h"
 #include "engine/math/Vec2.h"
 #include "framework/layout/RZLayerJson.h"
 #include "games/p001/P001.h"
@@ -22,11 +23,12 @@
 
 // The game booted on the built pack, played from the map: each helper plays one stage the way a
 // child would (positions read from the screen) and waits until the game has moved on.
-class P001Fixture : public ::testing::Test {
+// Every test runs at each window shape.
+class P001Fixture : public ::testing::TestWithParam<testsupport::WindowShape> {
 protected:
     void SetUp() override {
         random = std::make_unique<testsupport::RandomStandIn>(1);
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(GetParam());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -50,6 +52,17 @@ protected:
     }
     engine::Node* closeUpNode(const std::string& name) const {
         return game() && game()->getCloseUpLayout() ? game()->getCloseUpLayout()->getSubNode(name) : nullptr;
+    }
+
+    // The part of the design the window shows.
+    static engine::Rect visible() {
+        const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+        const engine::Size s = engine::Director::getInstance()->getVisibleSize();
+        return engine::Rect(o.x, o.y, s.width, s.height);
+    }
+    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
     }
 
     // Home page, map, and the bubble over the backboard's customer, for a player whose backboard is

@@ -9,7 +9,7 @@ class P001Monkey : public P001Fixture {};
 
 // Random taps and drags all over the close-up from the crack tap on: nothing crashes and the game
 // logs no error, whatever stage the touches reach.
-TEST_F(P001Monkey, RandomTouchesOverTheStagesBreakNothing) {
+TEST_P(P001Monkey, RandomTouchesOverTheStagesBreakNothing) {
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     testsupport::MonkeyOptions options;
@@ -19,5 +19,7 @@ TEST_F(P001Monkey, RandomTouchesOverTheStagesBreakNothing) {
     options.dragShare = 0.5f;
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
+
+INSTANTIATE_AT_WINDOW_SHAPES(P001Monkey);
 
 }  // namespace

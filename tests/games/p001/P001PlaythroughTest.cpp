@@ -12,6 +12,7 @@
 #include "core/hand/VimsyHand.h"
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
+#include "engine/label/Label.h"
 #include "engine/node/Node.h"
 #include "engine/sprites/RenderTexture.h"
 #include "framework/layers/RZLayer.h"
@@ -44,6 +45,12 @@ protected:
         ASSERT_TRUE(stepUntil(
             driver(), [crack] { return RZBase::convertToRZBase(crack)->isEnabled(); }, 4000));
         snap("crack");
+        // The brushes wait out of sight until the painting; the idle tools lie whole in the window.
+        EXPECT_FALSE(testsupport::worldRect(closeUpNode("brushLayer")).intersectsRect(visible()))
+            << testsupport::describe(closeUpNode("brushLayer"));
+        for (engine::Node* tool : {closeUpNode("planer"), closeUpNode("polisherLayer"),
+                                   static_cast<engine::Node*>(game()->getWrench()), game()->getHammer()})
+            EXPECT_TRUE(inside(visible(), testsupport::worldRect(tool))) << testsupport::describe(tool);
         ASSERT_TRUE(driver().tap(crack));
     }
 
@@ -54,6 +61,26 @@ protected:
             if (screw == 1) snap("unscrewing");
             turnScrew(true, P001::kBackboardDrop);
             if (HasFatalFailure()) return;
+        }
+    }
+
+    // The raised screws cover nothing written on the close-up.
+    void expectNoWordsUnderTheScrews() {
+        TQModalDialogEx* dialog = game()->getScrewsDialog();
+        ASSERT_NE(dialog, nullptr);
+        std::vector<engine::Node*> open{dialog}, labels;
+        while (!open.empty()) {
+            engine::Node* n = open.back();
+            open.pop_back();
+            if (dynamic_cast<engine::Label*>(n) && isShown(n)) labels.push_back(n);
+            for (engine::Node* child : n->getChildren()) open.push_back(child);
+        }
+        for (int i = 1; i <= 4; ++i) {
+            engine::Node* head = Driver::find(dialog, "screw0" + std::to_string(i) + "/screw01_3");
+            ASSERT_NE(head, nullptr);
+            for (engine::Node* label : labels)
+                EXPECT_FALSE(testsupport::worldRect(head).intersectsRect(testsupport::worldRect(label)))
+                    << "screw " << i << " covers " << testsupport::describe(label);
         }
     }
 
@@ -84,9 +111,10 @@ protected:
         ASSERT_NE(slots, nullptr);
         std::vector<engine::Node*> list(pieces->getChildren().begin(), pieces->getChildren().end());
         for (engine::Node* piece : list) {
-            engine::Node* slot = Driver::find(slots, "board_fine_" + std::to_string(piece->getTag()));
-            ASSERT_NE(slot, nullptr) << "piece tag " << piece->getTag();
-            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, slot));
+            // The places themselves are not drawn; each shows the ghost of its piece's mark.
+            engine::Node* mark = Driver::find(slots, "slot_number_" + std::to_string(piece->getTag()));
+            ASSERT_NE(mark, nullptr) << "piece tag " << piece->getTag();
+            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, mark));
             testsupport::stepMs(driver(), 400);
         }
     }
@@ -130,6 +158,15 @@ protected:
         ASSERT_TRUE(waitForStep(P001::kPainting, 8000));
         testsupport::stepMs(driver(), 3000);
         snap("painting");
+        // Every brush is whole in the window and clear of the back button.
+        const engine::Rect back = testsupport::worldRect(game()->getBackButton());
+        for (int b = 0; b <= 8; ++b) {
+            engine::Node* brush = closeUpNode(b == 0 ? std::string("eraser") : "brush_0" + std::to_string(b));
+            ASSERT_NE(brush, nullptr);
+            const engine::Rect r = testsupport::worldRect(brush);
+            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(brush);
+            EXPECT_FALSE(r.intersectsRect(back)) << brush->getName() << " lies under the back button";
+        }
         ASSERT_TRUE(driver().tap(closeUpNode("brush_03")));
         driver().step(30);
         EXPECT_EQ(game()->getCurrentBrush(), closeUpNode("brush_03"));
@@ -165,7 +202,10 @@ protected:
         for (int screw = 1; screw <= 4; ++screw) {
             SCOPED_TRACE("screw " + std::to_string(screw));
             ASSERT_TRUE(waitForStep(P001::kScrewingIn, 8000));
-            if (screw == 1) snap("screwing_in");
+            if (screw == 1) {
+                snap("screwing_in");
+                expectNoWordsUnderTheScrews();
+            }
             turnScrew(false, P001::kScrewsIn);
             if (HasFatalFailure()) return;
         }
@@ -229,9 +269,10 @@ protected:
     }
 };
 
-TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a place drawn at opacity 0 (board_fine_1)";
-    goldens = true;
+// At every window shape (a 4:3 window cuts the design's sides, a long phone its top and bottom)
+// every stage is played by what a finger reaches; the stages' looks are compared at the design size.
+TEST_P(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
+    goldens = std::string(GetParam().name) == testsupport::windowShapes().front().name;
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     const auto before = stage->storeContents();
@@ -252,22 +293,7 @@ TEST_F(P001Playthrough, FromTheMapThroughEveryStageToTheFinishAndBack) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 1), 0);
 }
 
-// A 4:3 window shows less of the width: the scene is cut at both sides and everything a stage
-// compares must still meet.
-TEST_F(P001Playthrough, TheWholeGameAlsoPlaysInAFourToThreeWindow) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a place drawn at opacity 0 (board_fine_1)";
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    view->setFrameSize(1024.f, 768.f);
-    openFromMap();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NEAR(engine::Director::getInstance()->getVisibleSize().width, 1024.f, 1.f);
-    playWholeGame();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(game()->isGameFinished());
-    view->setFrameSize(1363.f, 768.f);
-}
-
-TEST_F(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
+TEST_P(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     tapCrack();
@@ -280,5 +306,7 @@ TEST_F(P001Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     EXPECT_EQ(stage->storeChanges(before), "back_game_id: - -> 1\n");
     EXPECT_NE(GameManager::getInstance()->getGameByGameNunber(1), nullptr);
 }
+
+INSTANTIATE_AT_WINDOW_SHAPES(P001Playthrough);
 
 }  // namespace

@@ -46,11 +46,12 @@ bool enabled(engine::Node* node) {
 
 // The seesaw game played from the map as a child would: positions come from the screen, and the
 // game is only ever touched.
-class P002Playthrough : public ::testing::Test {
+// Every test runs at each window shape.
+class P002Playthrough : public ::testing::TestWithParam<testsupport::WindowShape> {
 protected:
     void SetUp() override {
         random = std::make_unique<testsupport::RandomStandIn>(2);
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(GetParam());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -221,13 +222,30 @@ protected:
             engine::Node* nail = g->getCurrentNail();
             const size_t left = g->getNailsLeft();
             const int count = g->getKnockCount();
-            if (!missed) look("workbench_nails");
+            if (!missed) {
+                look("workbench_nails");
+                // The board row has left: nothing of it shows at the window's edge.
+                const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+                const engine::Size sz = engine::Director::getInstance()->getVisibleSize();
+                const engine::Rect window(o.x, o.y, sz.width, sz.height);
+                for (int p = 0; p < 5; ++p) {
+                    engine::Node* pair = g->getPairNode(p);
+                    if (!pair || !testsupport::isShown(pair)) continue;
+                    for (engine::Node* board : pair->getChildren())
+                        EXPECT_FALSE(testsupport::isShown(board) &&
+                                     testsupport::worldRect(board).intersectsRect(window))
+                            << "a board of the row shows during the nailing: "
+                            << testsupport::describe(board);
+                }
+            }
             if (!missed) {
                 // One knock far from the nail is not counted.
                 ASSERT_TRUE(waitFor([g, nail] {
                     return std::fabs(Driver::pointOf(g->getHammer()).x - Driver::pointOf(nail).x) > 90.f;
                 }));
-                ASSERT_TRUE(driver().tap(engine::Vec2(681.5f, 700.f)));
+                const engine::Director* d = engine::Director::getInstance();
+                ASSERT_TRUE(driver().tap(
+                    engine::Vec2(681.5f, d->getVisibleOrigin().y + d->getVisibleSize().height - 68.f)));
                 driver().step(3);
                 ASSERT_TRUE(waitFor([g] { return enabled(g->getBenchLayout()); }, 5000));
                 EXPECT_EQ(g->getKnockCount(), count);
@@ -238,7 +256,9 @@ protected:
             ASSERT_TRUE(waitFor([g, nail] {
                 return std::fabs(Driver::pointOf(g->getHammer()).x - Driver::pointOf(nail).x) < 10.f;
             }));
-            ASSERT_TRUE(driver().tap(engine::Vec2(681.5f, 700.f)));
+            const engine::Director* d = engine::Director::getInstance();
+            ASSERT_TRUE(driver().tap(
+                engine::Vec2(681.5f, d->getVisibleOrigin().y + d->getVisibleSize().height - 68.f)));
             driver().step(3);
             ASSERT_TRUE(waitFor(
                 [g, count, left] { return g->getKnockCount() != count || g->getNailsLeft() != left; }, 3000));
@@ -292,8 +312,10 @@ protected:
     std::unique_ptr<testsupport::TownRoad> road;
 };
 
-TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
-    checkLooks = true;
+// At every window shape (a 4:3 window cuts the design's sides, a long phone its top and bottom)
+// every drop and turn must still meet its target; the looks are compared at the design size.
+TEST_P(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
+    checkLooks = std::string(GetParam().name) == testsupport::windowShapes().front().name;
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     const auto before = stage->storeContents();
@@ -322,30 +344,7 @@ TEST_F(P002Playthrough, FromTheMapThroughEveryPhaseToTheFinishAndBack) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 2), 0);
 }
 
-// A 4:3 window cuts the scene at both sides; every drop and turn must still meet its target.
-TEST_F(P002Playthrough, TheWholeGameAlsoPlaysInAFourToThreeWindow) {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    view->setFrameSize(1024.f, 768.f);
-    openFromMap();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NEAR(engine::Director::getInstance()->getVisibleSize().width, 1024.f, 1.f);
-    tapPark();
-    ASSERT_FALSE(HasFatalFailure());
-    unscrewAll();
-    ASSERT_FALSE(HasFatalFailure());
-    stackBoards();
-    ASSERT_FALSE(HasFatalFailure());
-    nailAll();
-    ASSERT_FALSE(HasFatalFailure());
-    screwIn();
-    ASSERT_FALSE(HasFatalFailure());
-    playAndFinish();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(GameManager::getInstance()->getGameByGameNunber(2), nullptr);
-    view->setFrameSize(1363.f, 768.f);
-}
-
-TEST_F(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
+TEST_P(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     tapPark();
@@ -361,7 +360,7 @@ TEST_F(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
 }
 
 // Random touches over the park and the clamp, then over the workbench: no crash and no error line.
-TEST_F(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
+TEST_P(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
     openFromMap();
     ASSERT_FALSE(HasFatalFailure());
     testsupport::MonkeyOptions options;
@@ -369,7 +368,9 @@ TEST_F(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
     options.actions = testsupport::monkeyTouches(120) / 2;
     options.backShare = 0.f;
     // The back button stays out of reach: leaving the game is the back button's own test.
-    options.area = engine::Rect(150.f, 0.f, 1213.f, 640.f);
+    const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    options.area = engine::Rect(o.x + 150.f, o.y, size.width - 150.f, size.height - 128.f);
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
     testsupport::stepMs(driver(), 6000);
     if (!game() || game()->getPhase() != P002::kUnscrewing || game()->getScrewIndex() != 0) return;
@@ -383,5 +384,7 @@ TEST_F(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
     options.seed += 1;
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
+
+INSTANTIATE_AT_WINDOW_SHAPES(P002Playthrough);
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "core/scene/PBase.h"
 #include "core/scenes/Loading.h"
 #include "engine/director/Director.h"
+#include "engine/sprites/RenderTexture.h"
 #include "framework/base/RZBase.h"
 #include "framework/layers/RZLayer.h"
 #include "framework/layout/RZLayerJson.h"
+#include "framework/sprites/RZSprite.h"
 #include "games/p003/P003.h"
 #include "support/Driver.h"
 #include "support/Gestures.h"
@@ -32,8 +34,10 @@
 // each stage with a player's touches only, every point read from the node tree.
 class BridgeFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; the design's unless a suite runs at every shape.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -72,6 +76,18 @@ protected:
     void openBridge() {
         ASSERT_TRUE(road->openFromMap(3));
         ASSERT_NE(game(), nullptr);
+    }
+
+    // The part of the design the window shows.
+    static engine::Rect visible() {
+        const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+        const engine::Size s = engine::Director::getInstance()->getVisibleSize();
+        return engine::Rect(o.x, o.y, s.width, s.height);
+    }
+
+    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
     }
 
     // The named tool brought by the hand and lying still, ready for the finger.
@@ -188,41 +204,52 @@ protected:
             << game()->getCementGrid().emptyCells();
     }
 
-    // The stone in the middle of each plank's place.
-    static const char* stoneOfPlank(int plank) {
-        static const char* const kStones[5] = {"crack02", "crack04", "crack06", "crack09", "crack12"};
-        return kStones[plank - 1];
-    }
-
+    // Each plank dropped on the middle of its place, which the cement shows as an outline (and
+    // which glows while its plank is carried).
     void layPlanks() {
         P003* g = game();
         engine::Node* board = deck("board");
         ASSERT_TRUE(waitFor([board] { return enabled(board); }, 8000));
         for (int b = 1; b <= 5; ++b) {
+            SCOPED_TRACE("plank " + std::to_string(b));
             engine::Node* block = deck("block_0" + std::to_string(b));
             ASSERT_NE(block, nullptr);
+            ASSERT_NE(g->getGhostBlock(b - 1), nullptr);
             ASSERT_TRUE(waitFor([block] { return enabled(block); }, 2000));
-            ASSERT_TRUE(testsupport::dragOnto(driver(), block, deck(stoneOfPlank(b))));
-            ASSERT_EQ(g->getBlocksLeft(), static_cast<size_t>(5 - b));
+            ASSERT_TRUE(testsupport::dragOnto(driver(), block, g->getGhostBlock(b - 1), deck("hole_cement")));
+            ASSERT_EQ(g->getBlocksLeft(), static_cast<size_t>(5 - b)) << "the plank is taken where it glows";
             testsupport::stepMs(driver(), 400);
         }
     }
 
-    // Wipes the dirt row by row: the sponge's path lies a little left of and above the finger.
+    // Wipes the dirt row by row, steering the sponge as it is drawn (the finger holds the tool
+    // by its corner) over the dirt as it is drawn. Two passes clean it.
     void wipeDirt() {
         ASSERT_TRUE(waitForTool("clean"));
         ASSERT_TRUE(waitFor([this] { return game()->isCleanActive(); }, 3000));
-        const engine::Rect dirt = testsupport::worldRect(deck("blot"));
-        for (int pass = 0; pass < 3 && game()->isCleanActive(); ++pass) {
-            std::vector<engine::Vec2> path{centreOf(toolNode())};
-            for (const engine::Vec2& p :
-                 testsupport::rasterPath(engine::Rect(dirt.getMinX() - 20.f, dirt.getMinY() - 20.f,
-                                                      dirt.size.width + 40.f, dirt.size.height + 40.f),
-                                         50.f, 25.f))
-                path.push_back(p + engine::Vec2(100.f, -100.f));
+        engine::Node* tool = toolNode();
+        const engine::Vec2 grip = centreOf(tool);
+        // A first short rub brings the tool under the finger; then the sponge's place is read.
+        ASSERT_TRUE(testsupport::dragPath(driver(), {grip, grip + engine::Vec2(-4.f, 0.f)}, 2));
+        driver().step(30);
+        const engine::Vec2 finger = grip + engine::Vec2(-4.f, 0.f);
+        const engine::Vec2 delta = centreOf(tool->getChildByName("clean")) - finger;
+        const engine::Rect dirt = dirtOnScreen();
+        for (int pass = 0; pass < 2 && game()->isCleanActive(); ++pass) {
+            std::vector<engine::Vec2> path{finger};
+            for (const engine::Vec2& p : testsupport::rasterPath(dirt, 50.f, 25.f)) path.push_back(p - delta);
             ASSERT_TRUE(testsupport::dragPath(driver(), path, 1));
         }
-        ASSERT_FALSE(game()->isCleanActive());
+        ASSERT_FALSE(game()->isCleanActive())
+            << game()->getDirtLeftCount() << " of " << game()->getDirtInitialCount() << " dirt pixels left";
+    }
+
+    // Where the dirt is drawn: the rectangle of its texture in the window.
+    engine::Rect dirtOnScreen() const {
+        for (engine::Node* child : game()->getDeckLayout()->getChildren())
+            if (auto* texture = dynamic_cast<engine::RenderTexture*>(child))
+                return testsupport::worldRect(texture);
+        return engine::Rect();
     }
 
     // Drags the nest onto its place on the bridge.

@@ -12,7 +12,6 @@ std::string golden(const char* name) {
 
 // What the player sees at the start of each stage and once the bridge is mended.
 TEST_F(BridgeFixture, LooksOfEachStageAndTheMendedBridge) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a hidden place (the deck's crack02)";
     testsupport::RandomStandIn random(5);
     openBridge();
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "BridgeFixture.h"
 #include "support/Monkey.h"
 
 namespace {
+
+using StageAndShape = std::tuple<int, testsupport::WindowShape>;
 
 enum Stage { kRailing, kCrane, kDrill, kCement, kPlanks, kWiping, kNest };
 
@@ -15,8 +18,11 @@ std::string stageName(int stage) {
 }
 
 // Random fingers let loose on each stage, reached by a player's touches first.
-class BridgeMonkey : public BridgeFixture, public ::testing::WithParamInterface<int> {
+// Each stage at each window shape.
+class BridgeMonkey : public BridgeFixture, public ::testing::WithParamInterface<StageAndShape> {
 protected:
+    testsupport::WindowShape shape() const override { return std::get<1>(GetParam()); }
+    int stageUnderTest() const { return std::get<0>(GetParam()); }
     void playTo(int stage) {
         if (stage == kRailing) {
             ASSERT_TRUE(waitForTool("hammer"));
@@ -58,18 +64,20 @@ protected:
 };
 
 TEST_P(BridgeMonkey, NoStageBreaksUnderRandomFingers) {
-    if (GetParam() == kNest)
-        GTEST_SKIP() << "game defect, issue 38: drag onto a hidden place (the deck's crack02)";
-    testsupport::RandomStandIn random(30 + static_cast<uint32_t>(GetParam()));
+    testsupport::RandomStandIn random(30 + static_cast<uint32_t>(stageUnderTest()));
     openBridge();
-    ASSERT_NO_FATAL_FAILURE(playTo(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(playTo(stageUnderTest()));
     testsupport::MonkeyOptions options;
-    options.seed = testsupport::monkeySeed(300 + static_cast<uint32_t>(GetParam()));
+    options.seed = testsupport::monkeySeed(300 + static_cast<uint32_t>(stageUnderTest()));
     options.actions = testsupport::monkeyTouches(150);
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, BridgeMonkey, ::testing::Values(kRailing, kCrane, kDrill, kPlanks, kNest),
-                         [](const ::testing::TestParamInfo<int>& info) { return stageName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stages, BridgeMonkey,
+                         ::testing::Combine(::testing::Values(kRailing, kCrane, kDrill, kPlanks, kNest),
+                                            ::testing::ValuesIn(testsupport::windowShapes())),
+                         [](const ::testing::TestParamInfo<StageAndShape>& info) {
+                             return stageName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -15,24 +15,15 @@ namespace {
 
 using testsupport::isShown;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class BridgePlaythrough : public BridgeFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches at every window shape (a 4:3 window crops the design's
+// sides, a long phone its top and bottom).
+class BridgePlaythrough : public BridgeFixture,
+                          public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        BridgeFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-    }
-    void TearDown() override {
-        frame.reset();
-        BridgeFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
 TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: drag onto a hidden place (the deck's crack12)";
     testsupport::RandomStandIn random(3);
     openBridge();
     GameManager* manager = GameManager::getInstance();
@@ -67,6 +58,16 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
         engine::Node* piece = bridge->getCurrentPiece();
         engine::Node* target = bridge->getCurrentTarget();
         ASSERT_EQ(piece->getName(), target->getName());
+        // The piece hangs from the hook, whole in the window, so a player aims the piece itself.
+        ASSERT_TRUE(waitFor([bridge] { return enabled(bridge->getTapArea()); }, 8000));
+        auto* hook = dynamic_cast<RZSkeletonAnimation*>(bridge->getHanger()->getChildByName("hook"));
+        ASSERT_NE(hook, nullptr);
+        const std::string bone = "rail_0" + std::to_string(bridge->getChosenStyle() + 1);
+        for (int frame = 0; frame < 90; frame += 30) {
+            EXPECT_LT(worldOf(piece).distance(hook->getBoneWorldPosition(bone)), 1.5f) << "frame " << frame;
+            driver().step(30);
+        }
+        EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
         ASSERT_NO_FATAL_FAILURE(dropPiece(true));
         ASSERT_TRUE(
             waitFor([bridge, n] { return bridge->getPiecesLeft() == static_cast<size_t>(3 - n); }, 8000));
@@ -96,13 +97,21 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
     ASSERT_TRUE(waitFor([board] { return enabled(board); }, 8000));
     engine::Node* plank = deck("block_01");
     const engine::Vec2 home = worldOf(plank);
-    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, deck(stoneOfPlank(5))));
+    // The other plank's place glows only while its own plank is carried: the child aims at the
+    // cement there.
+    ASSERT_TRUE(testsupport::dragOnto(driver(), plank, bridge->getGhostBlock(4), deck("hole_cement")));
     ASSERT_TRUE(waitFor([plank] { return enabled(plank); }, 2000));
     EXPECT_LT(worldOf(plank).distance(home), 1.f);
     EXPECT_EQ(bridge->getBlocksLeft(), 5u);
     ASSERT_NO_FATAL_FAILURE(layPlanks());
 
-    // The wiping, until at most a tenth of the dirt is left.
+    // The wiping, until at most a tenth of the dirt is left. The dirt is drawn where the dirty
+    // deck is.
+    ASSERT_TRUE(waitFor([bridge] { return bridge->isCleanActive(); }, 12000));
+    const engine::Rect drawn = dirtOnScreen(), deckDirt = testsupport::worldRect(deck("blot"));
+    EXPECT_NEAR(drawn.getMinX(), deckDirt.getMinX(), 1.f);
+    EXPECT_NEAR(drawn.getMinY(), deckDirt.getMinY(), 1.f);
+    EXPECT_NEAR(drawn.size.width, deckDirt.size.width, 1.f);
     ASSERT_NO_FATAL_FAILURE(wipeDirt());
     EXPECT_GT(bridge->getDirtInitialCount(), 0);
     EXPECT_LE(bridge->getDirtLeftCount() * 10, bridge->getDirtInitialCount());
@@ -167,11 +176,6 @@ TEST_P(BridgePlaythrough, TheBackButtonMidGameLeavesWithNothingButTheStyle) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 3), 1) << "the bridge is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BridgePlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(BridgePlaythrough);
 
 }  // namespace

@@ -35,8 +35,10 @@
 // the node tree, nothing of the game's is called or set.
 class IceStandFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; the design's unless a suite runs at every shape.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -72,6 +74,10 @@ protected:
     }
     ::testing::AssertionResult until(const std::function<bool()>& done, int limitMs) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return where(); });
+    }
+    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
     }
     engine::Rect visible() const {
         const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
@@ -127,6 +133,20 @@ protected:
         static const char* const kShots[3] = {"puzzle_fruit", "puzzle_fruit_again", "puzzle_parts"};
         if (stageCounter != 1) snap(kShots[stageCounter]);
         const std::vector<TetrisSprite*> pieces = game()->getPieces();
+        // Every waiting piece is drawn whole in the window, the L and T shapes cell by cell: each
+        // cell shows its fruit's colour where it lies.
+        for (TetrisSprite* piece : pieces) {
+            EXPECT_GE(testsupport::opacityOf(piece), 77) << testsupport::describe(piece);
+            EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
+            for (engine::Node* cell : piece->getChildren()) {
+                if (!dynamic_cast<RZSprite*>(cell)) continue;
+                EXPECT_GE(testsupport::opacityOf(cell), 77) << "a cell of kind " << piece->getType();
+                const engine::Color4B seen = driver().pixelAt(centreOf(cell));
+                const engine::Color4B backdrop = driver().pixelAt(visible().origin + engine::Vec2(4.f, 4.f));
+                EXPECT_FALSE(seen.r == backdrop.r && seen.g == backdrop.g && seen.b == backdrop.b)
+                    << "a cell of kind " << piece->getType() << " shows the backdrop";
+            }
+        }
         for (TetrisSprite* piece : pieces) {
             const int type = piece->getType();
             const int anchor = type > 9 ? TetrisRules::getShadowPos(type - 9)
@@ -190,6 +210,11 @@ protected:
         ASSERT_TRUE(driver().tap(scene("canvas")));
         ASSERT_TRUE(until([this] { return game()->getRopeState() == 0; }, 20000));
         snap("hunt");
+        for (RZLayer* rope : game()->getRopes()) {
+            const engine::Vec2 at = worldOf(rope);
+            EXPECT_TRUE(at.x > visible().getMinX() + 30.f && at.x < visible().getMaxX() - 30.f)
+                << "a rope hangs at x " << at.x << " outside the window";
+        }
         ASSERT_NO_FATAL_FAILURE(catchToppings(8));
         // The plate stops in the middle and the dish comes in.
         engine::Node* dish = pop2("plate_part");
@@ -221,6 +246,14 @@ protected:
             8000));
         ASSERT_TRUE(until([brush] { return brush->getNumberOfRunningActions() == 0; }, 4000));
         snap("painting");
+        // Every painting tool is whole in the window and clear of the back button.
+        const engine::Rect back = testsupport::worldRect(game()->getBackButton());
+        for (const char* name :
+             {"eraser", "brush_01", "brush_02", "brush_03", "brush_04", "brush_05", "brush_06"}) {
+            const engine::Rect r = testsupport::worldRect(pop2(name));
+            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(pop2(name));
+            EXPECT_FALSE(r.intersectsRect(back)) << name << " lies under the back button";
+        }
         ASSERT_TRUE(driver().tap(brush));
         EXPECT_EQ(game()->getSelectedTool(), 1);
         const engine::Rect area = testsupport::worldRect(board);

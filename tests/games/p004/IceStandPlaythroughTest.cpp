@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,25 +15,19 @@ namespace {
 
 using testsupport::stepUntil;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class IceStandPlaythrough : public IceStandFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches at every window shape (a 4:3 window crops the design's
+// sides, a long phone its top and bottom); the stages' looks are compared at the design size.
+class IceStandPlaythrough : public IceStandFixture,
+                            public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape shape() const override { return GetParam(); }
     void SetUp() override {
         IceStandFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-        goldens = GetParam().width == 1363.f;
+        goldens = std::string(GetParam().name) == testsupport::windowShapes().front().name;
     }
-    void TearDown() override {
-        frame.reset();
-        IceStandFixture::TearDown();
-    }
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 38: a tap on brush_01 outside the visible window (y 889)";
     testsupport::RandomStandIn random(4);
     ASSERT_NO_FATAL_FAILURE(openStand());
     P004* stand = game();
@@ -57,6 +52,24 @@ TEST_P(IceStandPlaythrough, FromTheMapToTheFinishAndBack) {
         },
         4000));
     EXPECT_FLOAT_EQ(stand->getBoardTexture()->getScale(), 0.46f);
+    // The painted sign shows on the stand: inside it the paint, not the frame under it nor the
+    // plain board.
+    driver().step(40);
+    {
+        const engine::Rect sign = testsupport::worldRect(stand->getBoardTexture());
+        int painted = 0;
+        for (float fx : {0.25f, 0.5f, 0.75f})
+            for (float fy : {0.3f, 0.7f}) {
+                const engine::Color4B c = driver().pixelAt(engine::Vec2(
+                    sign.getMinX() + sign.size.width * fx, sign.getMinY() + sign.size.height * fy));
+                const bool frame =
+                    std::abs(c.r - 160) < 20 && std::abs(c.g - 130) < 20 && std::abs(c.b - 100) < 20;
+                const bool plain =
+                    std::abs(c.r - 235) < 20 && std::abs(c.g - 215) < 20 && std::abs(c.b - 170) < 20;
+                if (!frame && !plain) ++painted;
+            }
+        EXPECT_GE(painted, 4) << "the sign on the stand shows its paint";
+    }
 
     // The new part in, a cone of the second flavour handed over; the next button ends the game.
     ASSERT_NO_FATAL_FAILURE(serveIceCream());
@@ -118,11 +131,6 @@ TEST_P(IceStandPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 4), 1) << "the stand is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, IceStandPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(IceStandPlaythrough);
 
 }  // namespace

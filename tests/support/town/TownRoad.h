@@ -104,25 +104,20 @@ public:
     // The map has arrived when its taps are on, the glide runs and the phone is back in its corner
     // (on a new day the buttons come in at the end of the morning flight).
     ::testing::AssertionResult waitForMapTaps() {
+        // The corner is the window's: a wide window cuts the design's top.
+        const float top = driver().visibleWindow().getMaxY();
         ::testing::AssertionResult ready = stepUntil(
             driver(),
-            [this] {
+            [this, top] {
                 P000* m = map();
                 return m && !Loading::s_isLoading && m->isCanClick() && m->isScrollEnabled() &&
                        m->getPhoneIcon() && m->getPhoneIcon()->isEnabled() &&
                        m->getPhoneIcon()->getNumberOfRunningActions() == 0 &&
-                       m->getPhoneIcon()->getPositionY() > visibleTop() - 68.f;
+                       m->getPhoneIcon()->getPositionY() > top - 70.f;
             },
             20000);
         driver().step(2);
         return ready;
-    }
-
-    // The top of the visible window in design space: the phone's corner is 60 points below it (a
-    // 19.5:9 window shows the design only up to y 699).
-    static float visibleTop() {
-        engine::Director* director = engine::Director::getInstance();
-        return director->getVisibleOrigin().y + director->getVisibleSize().height;
     }
 
     // The customer of a game's building on the map and the skeleton of its thought bubble.

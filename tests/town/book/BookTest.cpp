@@ -19,8 +19,10 @@ namespace {
 using engine::Vec2;
 using testsupport::stepUntil;
 
-class StickerBook : public townlayers::LayerStage {
+class StickerBook : public townlayers::LayerStage,
+                    public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     // Page 1 of the store: box 1 got and seen, box 2 got and new, box 3 not got, box 5 got and seen;
     // sticker 7 (page 2, box 2) new.
     void SetUp() override {
@@ -62,7 +64,7 @@ protected:
     int hidden = 0;
 };
 
-TEST_F(StickerBook, ShowsGotNewAndMissingStickersFromTheStore) {
+TEST_P(StickerBook, ShowsGotNewAndMissingStickersFromTheStore) {
     Book* book = open();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(store()->getStringForKey("paster_list").substr(0, 16), "2,1,0,0,2,0,0,1,");
@@ -75,7 +77,7 @@ TEST_F(StickerBook, ShowsGotNewAndMissingStickersFromTheStore) {
     }
 }
 
-TEST_F(StickerBook, TappingANewStickerShowsItsDescriptionAndMarksItSeen) {
+TEST_P(StickerBook, TappingANewStickerShowsItsDescriptionAndMarksItSeen) {
     Book* book = open();
     ASSERT_NE(book, nullptr);
     ASSERT_TRUE(driver().tap(boxCentre(book, 2)));
@@ -99,7 +101,7 @@ TEST_F(StickerBook, TappingANewStickerShowsItsDescriptionAndMarksItSeen) {
     EXPECT_EQ(book->getShownDescription(), -1);
 }
 
-TEST_F(StickerBook, PagesTurnBothWaysByArrowsAndSwipesAndTheArrowsRestWhereTheyCanBeUsed) {
+TEST_P(StickerBook, PagesTurnBothWaysByArrowsAndSwipesAndTheArrowsRestWhereTheyCanBeUsed) {
     Book* book = open();
     ASSERT_NE(book, nullptr);
     auto* left = book->getLayout()->getSubSprite("toleft");
@@ -151,7 +153,7 @@ TEST_F(StickerBook, PagesTurnBothWaysByArrowsAndSwipesAndTheArrowsRestWhereTheyC
     EXPECT_EQ(book->getPage(), 5);
 }
 
-TEST_F(StickerBook, TheBackButtonAndTheBackKeyTogetherCloseItOnce) {
+TEST_P(StickerBook, TheBackButtonAndTheBackKeyTogetherCloseItOnce) {
     Book* book = open();
     ASSERT_NE(book, nullptr);
     driver().tap(node(book, "back"));
@@ -161,12 +163,12 @@ TEST_F(StickerBook, TheBackButtonAndTheBackKeyTogetherCloseItOnce) {
     EXPECT_EQ(map->getChildrenCount(), 0u);
 }
 
-TEST_F(StickerBook, LooksLikeItsGoldenWithGotAndMissingStickers) {
+TEST_P(StickerBook, LooksLikeItsGoldenWithGotAndMissingStickers) {
     ASSERT_NE(open(), nullptr);
     EXPECT_TRUE(driver().matchesGolden(MIREL_TEST_DIR "/goldens/book_page_one.png", 2));
 }
 
-TEST_F(StickerBook, MonkeyOnTheBook) {
+TEST_P(StickerBook, MonkeyOnTheBook) {
     testsupport::RandomStandIn random(testsupport::monkeySeed(13));
     ASSERT_NE(open(), nullptr);
     testsupport::MonkeyOptions options;
@@ -187,3 +189,5 @@ TEST_F(StickerBook, MonkeyOnTheBook) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(StickerBook);

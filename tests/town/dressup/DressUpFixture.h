@@ -26,8 +26,10 @@
 // the map's dress-up exit goes (jump type 7), with the smiley counts a test asks for.
 class DressUpFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every shape overrides it.
+    virtual testsupport::WindowShape window() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(window());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         // Named here so that the linker keeps the registry's source and the room's entry.
         EXPECT_FALSE(ScreenRegistry::registeredNumbers().empty());

@@ -42,9 +42,12 @@ std::vector<DressUpTemplate> rowsOf(int part, int n) {
     return ::testing::AssertionSuccess();
 }
 
-class DressUpRoom : public DressUpFixture {};
+class DressUpRoom : public DressUpFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
+protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
+};
 
-TEST_F(DressUpRoom, PutsOnAndTakesOffAnItemOfEachPartByDragAndByTap) {
+TEST_P(DressUpRoom, PutsOnAndTakesOffAnItemOfEachPartByDragAndByTap) {
     enterRoom();
     struct Case {
         int part;
@@ -103,7 +106,7 @@ TEST_F(DressUpRoom, PutsOnAndTakesOffAnItemOfEachPartByDragAndByTap) {
     }
 }
 
-TEST_F(DressUpRoom, AnItemDroppedAwayFromTheHeroChangesNothing) {
+TEST_P(DressUpRoom, AnItemDroppedAwayFromTheHeroChangesNothing) {
     enterRoom();
     ASSERT_TRUE(openPage(1));
     const int before = room()->getHero()->getClothSelectPartId(1);
@@ -120,7 +123,7 @@ TEST_F(DressUpRoom, AnItemDroppedAwayFromTheHeroChangesNothing) {
     EXPECT_EQ(testsupport::opacityOf(back), 255);
 }
 
-TEST_F(DressUpRoom, ClosedPagesAndOtherLabelsTakeNoTouches) {
+TEST_P(DressUpRoom, ClosedPagesAndOtherLabelsTakeNoTouches) {
     enterRoom();
     // The first column of a closed page shows at the right edge under the page's paper, and its
     // items stay asleep: a finger there reaches the paper.
@@ -144,7 +147,7 @@ TEST_F(DressUpRoom, ClosedPagesAndOtherLabelsTakeNoTouches) {
     EXPECT_EQ(testsupport::Driver::pointOf(page(0)), testsupport::Driver::pointOf(page(1)));
 }
 
-TEST_F(DressUpRoom, TheOutfitIsStoredByTheBackButtonAndWornOnTheMap) {
+TEST_P(DressUpRoom, TheOutfitIsStoredByTheBackButtonAndWornOnTheMap) {
     enterRoom();
     ASSERT_TRUE(openPage(0));
     ASSERT_TRUE(driver().tap(item(0, 4)));
@@ -185,7 +188,7 @@ TEST_F(DressUpRoom, TheOutfitIsStoredByTheBackButtonAndWornOnTheMap) {
     EXPECT_FALSE(isShown(NodeLookup::findBelow(inPage(1, "targetLayer"), "target_01")));
 }
 
-TEST_F(DressUpRoom, ChangesAreLostWhenTheRoomIsLeftAnotherWay) {
+TEST_P(DressUpRoom, ChangesAreLostWhenTheRoomIsLeftAnotherWay) {
     enterRoom();
     ASSERT_TRUE(openPage(2));
     ASSERT_TRUE(driver().tap(item(2, 1)));
@@ -196,7 +199,7 @@ TEST_F(DressUpRoom, ChangesAreLostWhenTheRoomIsLeftAnotherWay) {
     EXPECT_EQ(engine::KeyValueStore::getInstance()->getStringForKey("Vimsy_cloth_select_part", "-"), "-");
 }
 
-TEST_F(DressUpRoom, TheRandomButtonDressesEveryPartFromTheTable) {
+TEST_P(DressUpRoom, TheRandomButtonDressesEveryPartFromTheTable) {
     enterRoom();
     engine::Node* button = node("random");
     for (int round = 0; round < 4; ++round) {
@@ -221,3 +224,5 @@ TEST_F(DressUpRoom, TheRandomButtonDressesEveryPartFromTheTable) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(DressUpRoom);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/director/Director.h"
+
 #include <string>
 #include <vector>
 
@@ -19,13 +21,42 @@ using engine::Vec2;
 using testsupport::isShown;
 
 // Where the room's parts stand in each view, in the layout's space.
-const Vec2 kBookHome(1363.f, 0.f), kBookAway(1763.f, 0.f);
-const Vec2 kHeroHome(450.f, 110.f), kHeroAway(1863.f, 110.f);
-const Vec2 kMachineHome(1040.f, 130.f), kMachineAway(1863.f, 130.f);
-const Vec2 kPhoneHome(-410.f, 84.f), kPhoneOpen(0.f, 84.f);
+// Where the room puts its layers, from the window's right edge or its left (origin x + width is
+// 1363 at the design's shape).
+float windowLeft() {
+    return engine::Director::getInstance()->getVisibleOrigin().x;
+}
+float windowRight() {
+    return windowLeft() + engine::Director::getInstance()->getVisibleSize().width;
+}
+Vec2 kBookHome() {
+    return Vec2(windowRight(), 0.f);
+}
+Vec2 kBookAway() {
+    return Vec2(windowRight() + 400.f, 0.f);
+}
+Vec2 kHeroHome() {
+    return Vec2(450.f, 110.f);
+}
+Vec2 kHeroAway() {
+    return Vec2(windowRight() + 500.f, 110.f);
+}
+Vec2 kMachineHome() {
+    return Vec2(1040.f, 130.f);
+}
+Vec2 kMachineAway() {
+    return Vec2(windowRight() + 500.f, 130.f);
+}
+Vec2 kPhoneHome() {
+    return Vec2(windowLeft() - 410.f, 84.f);
+}
+Vec2 kPhoneOpen() {
+    return Vec2(windowLeft(), 84.f);
+}
 
-class PhoneRoom : public DressUpFixture {
+class PhoneRoom : public DressUpFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     engine::Node* phoneLabel() { return NodeLookup::findBelow(inPhone("labelLayer"), "label"); }
     engine::Node* icon(int i) { return shownNamed(inPhone("iconLayer"), "icon_0" + std::to_string(i + 1)); }
     engine::Node* shadow(int i) { return inPhone("pendant_shadow_0" + std::to_string(i + 1)); }
@@ -39,10 +70,10 @@ protected:
         std::string wrong;
         if (room()->isPhoneOpen()) wrong += " phone open;";
         if (room()->getOpenPage() != -1) wrong += " a page open;";
-        if (at("bookLayer") != kBookHome) wrong += " book not home;";
-        if (at("vimsyLayer") != kHeroHome) wrong += " hero not home;";
-        if (at("machine") != kMachineAway) wrong += " machine in view;";
-        if (at("phoneLayer") != kPhoneHome) wrong += " phone not home;";
+        if (at("bookLayer") != kBookHome()) wrong += " book not home;";
+        if (at("vimsyLayer") != kHeroHome()) wrong += " hero not home;";
+        if (at("machine") != kMachineAway()) wrong += " machine in view;";
+        if (at("phoneLayer") != kPhoneHome()) wrong += " phone not home;";
         if (!room()->isTouchEnabled()) wrong += " touches off;";
         if (!wrong.empty()) return ::testing::AssertionFailure() << "not the book view:" << wrong;
         return ::testing::AssertionSuccess();
@@ -51,17 +82,17 @@ protected:
         std::string wrong;
         if (!room()->isPhoneOpen()) wrong += " phone closed;";
         if (room()->getOpenPage() != -1) wrong += " a page open;";
-        if (at("bookLayer") != kBookAway) wrong += " book in view;";
-        if (at("vimsyLayer") != kHeroAway) wrong += " hero in view;";
-        if (at("machine") != kMachineHome) wrong += " machine not in;";
-        if (at("phoneLayer") != kPhoneOpen) wrong += " phone not open;";
+        if (at("bookLayer") != kBookAway()) wrong += " book in view;";
+        if (at("vimsyLayer") != kHeroAway()) wrong += " hero in view;";
+        if (at("machine") != kMachineHome()) wrong += " machine not in;";
+        if (at("phoneLayer") != kPhoneOpen()) wrong += " phone not open;";
         if (!room()->isTouchEnabled()) wrong += " touches off;";
         if (!wrong.empty()) return ::testing::AssertionFailure() << "not the phone room:" << wrong;
         return ::testing::AssertionSuccess();
     }
 };
 
-TEST_F(PhoneRoom, OpensAndClosesFromEveryView) {
+TEST_P(PhoneRoom, OpensAndClosesFromEveryView) {
     enum Close { kByLabel, kByBackground, kByLabelAtOnce };
     struct Case {
         const char* name;
@@ -105,7 +136,7 @@ TEST_F(PhoneRoom, OpensAndClosesFromEveryView) {
             if (c.close == kByLabel) {
                 ASSERT_TRUE(driver().tap(phoneLabel()));
             } else {
-                ASSERT_TRUE(driver().tap(Vec2(700.f, 700.f)));
+                ASSERT_TRUE(driver().tap(Vec2(700.f, driver().visibleWindow().getMaxY() - 68.f)));
             }
         }
         wait(2500);
@@ -129,18 +160,18 @@ TEST_F(PhoneRoom, OpensAndClosesFromEveryView) {
     }
 }
 
-TEST_F(PhoneRoom, TouchesDuringASlideAreIgnored) {
+TEST_P(PhoneRoom, TouchesDuringASlideAreIgnored) {
     enterRoom();
     ASSERT_TRUE(driver().tap(phoneLabel()));
     testsupport::stepMs(driver(), 200);
     ASSERT_TRUE(driver().tap(phoneLabel()));
-    ASSERT_TRUE(driver().tap(Vec2(700.f, 700.f)));
+    ASSERT_TRUE(driver().tap(Vec2(700.f, driver().visibleWindow().getMaxY() - 68.f)));
     wait(2000);
     ASSERT_TRUE(settle());
     EXPECT_TRUE(inPhoneRoom());
 }
 
-TEST_F(PhoneRoom, OffersThePendantsOfTheSmileysAlreadyPresented) {
+TEST_P(PhoneRoom, OffersThePendantsOfTheSmileysAlreadyPresented) {
     struct Case {
         int total;
         int current;
@@ -165,7 +196,7 @@ TEST_F(PhoneRoom, OffersThePendantsOfTheSmileysAlreadyPresented) {
     }
 }
 
-TEST_F(PhoneRoom, APendantHangsOnThePhoneByTapOrDropAndComesOffByItsPlaceholder) {
+TEST_P(PhoneRoom, APendantHangsOnThePhoneByTapOrDropAndComesOffByItsPlaceholder) {
     enterRoom(20, 0);
     ASSERT_TRUE(driver().tap(phoneLabel()));
     wait(2000);
@@ -200,7 +231,7 @@ TEST_F(PhoneRoom, APendantHangsOnThePhoneByTapOrDropAndComesOffByItsPlaceholder)
     EXPECT_EQ(pendantSkin(), "l0");
 }
 
-TEST_F(PhoneRoom, TheMachineFillsToThePresentedLevelAndIdlesAtItsOwnPace) {
+TEST_P(PhoneRoom, TheMachineFillsToThePresentedLevelAndIdlesAtItsOwnPace) {
     // Five smileys complete level 2: its window lights, and the bar waits empty at level 3.
     enterRoom(7, 2);
     ASSERT_TRUE(driver().tap(phoneLabel()));
@@ -226,7 +257,7 @@ TEST_F(PhoneRoom, TheMachineFillsToThePresentedLevelAndIdlesAtItsOwnPace) {
     EXPECT_FALSE(testsupport::isPlaying(machine, "aniAct"));
 }
 
-TEST_F(PhoneRoom, ThePhotoShowsTheRoomWithoutItsButtons) {
+TEST_P(PhoneRoom, ThePhotoShowsTheRoomWithoutItsButtons) {
     enterRoom();
     engine::Node* back = room()->getBackButton();
     engine::Node* camera = room()->getTopLayer()->getChildByName("camera");
@@ -249,11 +280,11 @@ TEST_F(PhoneRoom, ThePhotoShowsTheRoomWithoutItsButtons) {
         const unsigned char* px = data + (static_cast<size_t>(y) * w + x) * 4;
         return engine::Color4B(px[0], px[1], px[2], px[3]);
     };
+    // (A window that cuts the design's bottom keeps the random button inside it, on the wall.)
     for (int i = 0; i < 3; ++i) {
         const engine::Color4B got = pixel(points[i]);
-        EXPECT_NEAR(got.r, behind[i].r, 3) << "button " << i;
-        EXPECT_NEAR(got.g, behind[i].g, 3) << "button " << i;
-        EXPECT_NEAR(got.b, behind[i].b, 3) << "button " << i;
+        const bool room = testsupport::near(got, behind[i], 3) || testsupport::near(got, behind[0], 3);
+        EXPECT_TRUE(room) << "button " << i << " shows in the photo: " << testsupport::describe(got);
     }
     // Nor is the book in the picture: the wall shows at the right-hand edge.
     const engine::Color4B edge = pixel(Vec2(1300.f, 300.f));
@@ -263,10 +294,10 @@ TEST_F(PhoneRoom, ThePhotoShowsTheRoomWithoutItsButtons) {
     EXPECT_TRUE(back->isVisible());
     EXPECT_TRUE(camera->isVisible());
     EXPECT_TRUE(random->isVisible());
-    EXPECT_EQ(at("bookLayer"), kBookHome);
+    EXPECT_EQ(at("bookLayer"), kBookHome());
 }
 
-TEST_F(PhoneRoom, MonkeyOnTheRoom) {
+TEST_P(PhoneRoom, MonkeyOnTheRoom) {
     enterRoom(30, 4);
     testsupport::MonkeyOptions options;
     options.seed = testsupport::monkeySeed(7);
@@ -283,3 +314,5 @@ TEST_F(PhoneRoom, MonkeyOnTheRoom) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(PhoneRoom);

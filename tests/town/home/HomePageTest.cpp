@@ -15,8 +15,9 @@ namespace {
 using testsupport::stepMs;
 using testsupport::stepUntil;
 
-class HomePage : public RoadFixture {
+class HomePage : public RoadFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     P043* home() const { return dynamic_cast<P043*>(stage->screen()); }
     RZButton* toolButton(int tag) const {
         TQToolbar* bar = home() ? home()->getToolBarAndDialog()->getToolbar() : nullptr;
@@ -24,7 +25,11 @@ protected:
     }
     engine::Node* touchLayer() const { return testsupport::findIn(stage->screen(), "fullscreenTouchLayer"); }
     // A tap on the empty sky of the page, away from the title, the hero and the buttons.
-    void tapSky() { ASSERT_TRUE(driver().tap(engine::Vec2(1250, 700))); }
+    // High on the right of the window, clear of the buttons.
+    void tapSky() {
+        const engine::Rect w = driver().visibleWindow();
+        ASSERT_TRUE(driver().tap(engine::Vec2(w.getMaxX() - 113.f, w.getMaxY() - 68.f)));
+    }
     bool toolbarIn() const {
         for (int tag :
              {ToolBarAndDialog::kTagInfo, ToolBarAndDialog::kTagMusic, ToolBarAndDialog::kTagForParents}) {
@@ -35,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(HomePage, TheIntroRunsItsStagesAndBringsTheToolbarWithThePlayButton) {
+TEST_P(HomePage, TheIntroRunsItsStagesAndBringsTheToolbarWithThePlayButton) {
     launchToHome();
     P043* page = home();
     ASSERT_NE(page, nullptr);
@@ -68,7 +73,7 @@ TEST_F(HomePage, TheIntroRunsItsStagesAndBringsTheToolbarWithThePlayButton) {
     EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/home_after_intro.png", 3));
 }
 
-TEST_F(HomePage, ATapSkipsTheIntroOnlyOnceTheControlsAnswer) {
+TEST_P(HomePage, ATapSkipsTheIntroOnlyOnceTheControlsAnswer) {
     launchToHome();
     P043* page = home();
     ASSERT_NE(page, nullptr);
@@ -87,7 +92,7 @@ TEST_F(HomePage, ATapSkipsTheIntroOnlyOnceTheControlsAnswer) {
     EXPECT_EQ(page->getStep(), step) << "the intro no longer steps on";
 }
 
-TEST_F(HomePage, PlayLeadsToTheMapEvenWhenTheIntroIsSkippedMeanwhile) {
+TEST_P(HomePage, PlayLeadsToTheMapEvenWhenTheIntroIsSkippedMeanwhile) {
     launchToHome();
     P043* page = home();
     engine::Node* play = playButton();
@@ -106,7 +111,7 @@ TEST_F(HomePage, PlayLeadsToTheMapEvenWhenTheIntroIsSkippedMeanwhile) {
     EXPECT_TRUE(stage->waitForScreen(0));
 }
 
-TEST_F(HomePage, LettingGoOutsideThePlayButtonStillPlays) {
+TEST_P(HomePage, LettingGoOutsideThePlayButtonStillPlays) {
     launchToHome();
     engine::Node* play = playButton();
     ASSERT_NE(play, nullptr);
@@ -116,7 +121,7 @@ TEST_F(HomePage, LettingGoOutsideThePlayButtonStillPlays) {
     EXPECT_TRUE(stage->waitForScreen(0));
 }
 
-TEST_F(HomePage, TheInfoDialogOpensFromItsButtonAndTheBackKeyClosesIt) {
+TEST_P(HomePage, TheInfoDialogOpensFromItsButtonAndTheBackKeyClosesIt) {
     launchToHome();
     stepMs(driver(), 600);
     tapSky();  // skip: the toolbar comes in
@@ -137,7 +142,7 @@ TEST_F(HomePage, TheInfoDialogOpensFromItsButtonAndTheBackKeyClosesIt) {
     EXPECT_EQ(stage->screenNumber(), 15) << "the back key closed the dialog, not the game";
 }
 
-TEST_F(HomePage, Monkey) {
+TEST_P(HomePage, Monkey) {
     launchToHome();
     testsupport::MonkeyOptions options;
     options.seed = testsupport::monkeySeed(43);
@@ -146,3 +151,5 @@ TEST_F(HomePage, Monkey) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(HomePage);

@@ -8,6 +8,8 @@
 #include "core/day/Building.h"
 #include "core/day/Game.h"
 #include "core/day/GameManager.h"
+#include "core/widgets/TQPopupMenu.h"
+#include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
 #include "support/Monkey.h"
 #include "town/phone/Task.h"
@@ -18,8 +20,9 @@ namespace {
 using testsupport::stepMs;
 using testsupport::stepUntil;
 
-class Map : public RoadFixture {
+class Map : public RoadFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     void SetUp() override {
         RoadFixture::SetUp();
         if (IsSkipped()) return;
@@ -43,11 +46,14 @@ protected:
     }
 };
 
-TEST_F(Map, DragAndGlideKeepTheTownWithinItsEnds) {
+TEST_P(Map, DragAndGlideKeepTheTownWithinItsEnds) {
     P000* m = map();
-    EXPECT_EQ(m->getLeftLimit(), -5805);
+    // The town is 7168 wide; the map root stands at the window's origin.
+    const engine::Rect w = driver().visibleWindow();
+    const int left = static_cast<int>(w.size.width - 7168.f);
+    EXPECT_EQ(m->getLeftLimit(), left);
     EXPECT_EQ(m->getRightLimit(), 0);
-    EXPECT_EQ(m->getSoftLeftLimit(), -5735);
+    EXPECT_EQ(m->getSoftLeftLimit(), left + 70);
     EXPECT_EQ(m->getSoftRightLimit(), -70);
 
     // Far past the left end: the map stops at its end and springs back to the soft limit.
@@ -60,11 +66,14 @@ TEST_F(Map, DragAndGlideKeepTheTownWithinItsEnds) {
     EXPECT_GE(m->getLayoutX(), -73.f);
     // The street at the town's left end with the front layer at its parallax place (the houses,
     // clouds and people above it move with the time the map has been up, which the loading sets).
-    EXPECT_TRUE(driver().matchesGolden(engine::Rect(0, 0, 1363, 150), golden("map_left_edge"), 3));
+    EXPECT_TRUE(driver().matchesGolden(engine::Rect(w.origin.x, w.origin.y, w.size.width, 150),
+                                       golden("map_left_edge"), 3));
 
     // A fast flick glides on after the finger is gone, slows down and never leaves the limits.
     const float before = m->getLayoutX();
-    ASSERT_TRUE(driver().drag(engine::Vec2(1200, 700), engine::Vec2(300, 700), 6, 6));
+    const float sky = w.getMaxY() - 68.f;
+    ASSERT_TRUE(
+        driver().drag(engine::Vec2(w.getMaxX() - 163.f, sky), engine::Vec2(w.getMinX() + 300.f, sky), 6, 6));
     const float released = m->getLayoutX();
     float lowest = released;
     for (int frame = 0; frame < 240; ++frame) {
@@ -84,15 +93,16 @@ TEST_F(Map, DragAndGlideKeepTheTownWithinItsEnds) {
     EXPECT_LE(m->getLayoutX(), m->getSoftLeftLimit() + 3.f);
 }
 
-TEST_F(Map, TheCameraBringsAHouseToTheMiddleButNeverQuiteToAnEnd) {
+TEST_P(Map, TheCameraBringsAHouseToTheMiddleButNeverQuiteToAnEnd) {
     P000* m = map();
     struct Case {
         int id;
         float x;
     };
-    // Houses stand 420 + 575 (id - 1) into the town; the window's middle is 681.5.
-    for (const Case& c :
-         {Case{1, -20.f}, Case{2, 261.5f - 575.f}, Case{6, 681.5f - 3295.f}, Case{12, -5785.f}}) {
+    // Houses stand 420 + 575 (id - 1) into the town; the camera puts one in the window's middle.
+    const float middle = driver().visibleWindow().size.width * 0.5f;
+    for (const Case& c : {Case{1, -20.f}, Case{2, middle - 995.f}, Case{6, middle - 3295.f},
+                          Case{12, static_cast<float>(m->getLeftLimit()) + 20.f}}) {
         SCOPED_TRACE("house " + std::to_string(c.id));
         EXPECT_FLOAT_EQ(m->getBuidlingPos(c.id).x, c.x);
     }
@@ -101,7 +111,7 @@ TEST_F(Map, TheCameraBringsAHouseToTheMiddleButNeverQuiteToAnEnd) {
     EXPECT_GE(m->getLayoutX(), m->getSoftRightLimit() - 2.f);
 }
 
-TEST_F(Map, ABrokenHouseShowsItsCustomerWithABubble) {
+TEST_P(Map, ABrokenHouseShowsItsCustomerWithABubble) {
     std::vector<GameNumber> games = map()->getOfferedGames();
     ASSERT_FALSE(games.empty());
     Model* customer = customerOf(games.front());
@@ -123,7 +133,7 @@ TEST_F(Map, ABrokenHouseShowsItsCustomerWithABubble) {
         driver(), [bubble] { return !testsupport::isShown(bubble) || !bubble->isEnabled(); }, 3000));
 }
 
-TEST_F(Map, ATapOnABrokenHousePopsItsBubbleAndOpensTheRepair) {
+TEST_P(Map, ATapOnABrokenHousePopsItsBubbleAndOpensTheRepair) {
     std::vector<GameNumber> games = map()->getOfferedGames();
     ASSERT_FALSE(games.empty());
     const GameNumber g = games.back();
@@ -139,7 +149,7 @@ TEST_F(Map, ATapOnABrokenHousePopsItsBubbleAndOpensTheRepair) {
     EXPECT_TRUE(stage->waitForScreen(g));
 }
 
-TEST_F(Map, AGoodHousePlaysItsTapAndAShopThrowsATreat) {
+TEST_P(Map, AGoodHousePlaysItsTapAndAShopThrowsATreat) {
     Building* house = goodBuilding({1, 2, 4, 12, 7, 8, 11});
     ASSERT_NE(house, nullptr);
     bringIntoView(house->getBuild());
@@ -173,7 +183,7 @@ TEST_F(Map, AGoodHousePlaysItsTapAndAShopThrowsATreat) {
     first->release();
 }
 
-TEST_F(Map, TheHeroFollowsIntoTheBandAndATapSendsHimToDressUp) {
+TEST_P(Map, TheHeroFollowsIntoTheBandAndATapSendsHimToDressUp) {
     P000* m = map();
     const float centre = 1363.f / 2;
     ASSERT_TRUE(stepUntil(
@@ -199,7 +209,7 @@ TEST_F(Map, TheHeroFollowsIntoTheBandAndATapSendsHimToDressUp) {
 
 // The phone opens its task list over the map; a tap on the see-through corner of its frame closes
 // it and hands the map back, buttons and all.
-TEST_F(Map, ThePhoneOpensOverTheMapAndClosingItHandsTheMapBack) {
+TEST_P(Map, ThePhoneOpensOverTheMapAndClosingItHandsTheMapBack) {
     P000* m = map();
     ASSERT_TRUE(driver().tap(m->getPhoneIcon()));
     EXPECT_EQ(m->getPhoneShows(), 1);
@@ -229,7 +239,35 @@ TEST_F(Map, ThePhoneOpensOverTheMapAndClosingItHandsTheMapBack) {
         << "the closed phone stays over the map";
 }
 
-TEST_F(Map, Monkey) {
+// The corner buttons keep to the window's corners at every shape, under a finger: the menu's
+// button on the left, the phone on the right.
+TEST_P(Map, TheCornerButtonsAreInTheWindowsCornersUnderAFinger) {
+    P000* m = map();
+    const engine::Rect w = driver().visibleWindow();
+    EXPECT_TRUE(driver().reaches(m->getPhoneIcon()));
+    const engine::Vec2 phone = testsupport::Driver::pointOf(m->getPhoneIcon());
+    EXPECT_GT(phone.x, w.getMaxX() - 300.f);
+    EXPECT_GT(phone.y, w.getMaxY() - 150.f);
+    // The menu's own button: its first shown button.
+    std::function<engine::Node*(engine::Node*)> menuOf = [&](engine::Node* n) -> engine::Node* {
+        if (dynamic_cast<TQPopupMenu*>(n)) return n;
+        for (engine::Node* c : n->getChildren())
+            if (engine::Node* f = menuOf(c)) return f;
+        return nullptr;
+    };
+    engine::Node* menu = menuOf(m);
+    ASSERT_NE(menu, nullptr);
+    engine::Node* button = nullptr;
+    for (engine::Node* c : menu->getChildren())
+        if (!button && testsupport::isShown(c) && dynamic_cast<RZButton*>(c)) button = c;
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(driver().reaches(button));
+    const engine::Vec2 at = testsupport::Driver::pointOf(button);
+    EXPECT_LT(at.x, w.getMinX() + 150.f);
+    EXPECT_GT(at.y, w.getMaxY() - 150.f);
+}
+
+TEST_P(Map, Monkey) {
     testsupport::MonkeyOptions options;
     options.seed = testsupport::monkeySeed(7);
     options.actions = testsupport::monkeyTouches(150);
@@ -237,3 +275,5 @@ TEST_F(Map, Monkey) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(Map);

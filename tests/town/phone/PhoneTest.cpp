@@ -25,8 +25,9 @@ namespace {
 using engine::Vec2;
 using testsupport::stepUntil;
 
-class Phone : public townlayers::LayerStage {
+class Phone : public townlayers::LayerStage, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     void SetUp() override {
         LayerStage::SetUp();
         if (IsSkipped()) return;
@@ -70,7 +71,7 @@ TEST(HelpVoices, EachCustomerHasItsKeyAndSomeAnotherAtTheirOwnBuilding) {
     EXPECT_FALSE(HelpSound::isPlaying(8, 4));
 }
 
-TEST_F(Phone, ListsTodaysTasksInOrderAndDropsTheSurplusNotes) {
+TEST_P(Phone, ListsTodaysTasksInOrderAndDropsTheSurplusNotes) {
     std::vector<EEvent*>& events = manager()->getEventList();
     ASSERT_GE(events.size(), 3u);
     // A day with three tasks left on the list.
@@ -99,7 +100,7 @@ TEST_F(Phone, ListsTodaysTasksInOrderAndDropsTheSurplusNotes) {
     }
 }
 
-TEST_F(Phone, AMailOpensOnATapAndGoSendsTheMapToItsBuildingOnce) {
+TEST_P(Phone, AMailOpensOnATapAndGoSendsTheMapToItsBuildingOnce) {
     Task* task = open();
     ASSERT_NE(task, nullptr);
     EEvent* first = manager()->getEventList().front();
@@ -124,7 +125,7 @@ TEST_F(Phone, AMailOpensOnATapAndGoSendsTheMapToItsBuildingOnce) {
     EXPECT_EQ(chosen, std::vector<int>{building});
 }
 
-TEST_F(Phone, BackFromTheMailReturnsToTheList) {
+TEST_P(Phone, BackFromTheMailReturnsToTheList) {
     Task* task = open();
     ASSERT_NE(task, nullptr);
     driver().tap(node(task, noteName(1)));
@@ -140,7 +141,7 @@ TEST_F(Phone, BackFromTheMailReturnsToTheList) {
 
 // Deleting takes the task off the phone; the game itself stays on today's list, so the building is
 // still broken and the day does not end by itself.
-TEST_F(Phone, DeletingATaskAfterConfirmingRemovesItsNoteAndTheTaskOnly) {
+TEST_P(Phone, DeletingATaskAfterConfirmingRemovesItsNoteAndTheTaskOnly) {
     Task* task = open();
     ASSERT_NE(task, nullptr);
     std::vector<EEvent*>& events = manager()->getEventList();
@@ -173,7 +174,7 @@ TEST_F(Phone, DeletingATaskAfterConfirmingRemovesItsNoteAndTheTaskOnly) {
 
 // The frame's picture takes taps where it is drawn and lets them through where it is see-through,
 // whatever the window's shape scales the phone to.
-TEST_F(Phone, ATapOnASeeThroughPartOfTheFrameClosesItAndAnOpaquePartDoesNot) {
+TEST_P(Phone, ATapOnASeeThroughPartOfTheFrameClosesItAndAnOpaquePartDoesNot) {
     const struct {
         const char* name;
         float width, height;
@@ -201,7 +202,7 @@ TEST_F(Phone, ATapOnASeeThroughPartOfTheFrameClosesItAndAnOpaquePartDoesNot) {
     }
 }
 
-TEST_F(Phone, LooksLikeItsGoldenWithThreeTasks) {
+TEST_P(Phone, LooksLikeItsGoldenWithThreeTasks) {
     std::vector<EEvent*>& events = manager()->getEventList();
     while (events.size() > 3) manager()->eraseEventByGameId(events.back()->getGameId());
     // The day's draw depends on what ran before; the picture wants the same three customers.
@@ -210,7 +211,28 @@ TEST_F(Phone, LooksLikeItsGoldenWithThreeTasks) {
     EXPECT_TRUE(driver().matchesGolden(MIREL_TEST_DIR "/goldens/phone_three_tasks.png", 2));
 }
 
-TEST_F(Phone, MonkeyOnThePhone) {
+// Each task's marks stand apart: the "new" badge beside the call for help, not over it, and the call
+// is a finger's target inside the window.
+TEST_P(Phone, ATasksNewBadgeLeavesItsCallForHelpClearAndTappable) {
+    Task* task = open();
+    ASSERT_NE(task, nullptr);
+    int seen = 0;
+    for (int i = 0; i < 6; ++i) {
+        engine::Node* note = node(task, noteName(i));
+        if (!testsupport::isShown(note)) continue;
+        engine::Node* badge = task->getLayout()->getSubNodeIn(note, "new");
+        engine::Node* help = task->getLayout()->getSubNodeIn(note, "help");
+        ASSERT_TRUE(badge && help);
+        if (!testsupport::isShown(badge) || !testsupport::isShown(help)) continue;
+        ++seen;
+        EXPECT_FALSE(testsupport::worldRect(badge).intersectsRect(testsupport::worldRect(help)))
+            << testsupport::describe(badge) << " over " << testsupport::describe(help);
+        EXPECT_TRUE(driver().reaches(help)) << noteName(i);
+    }
+    EXPECT_GT(seen, 0) << "no task with both marks";
+}
+
+TEST_P(Phone, MonkeyOnThePhone) {
     testsupport::RandomStandIn random(testsupport::monkeySeed(60));
     ASSERT_NE(open(), nullptr);
     testsupport::MonkeyOptions options;
@@ -234,3 +256,5 @@ TEST_F(Phone, MonkeyOnThePhone) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(Phone);

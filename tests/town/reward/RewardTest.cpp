@@ -19,8 +19,10 @@ namespace {
 
 using testsupport::stepUntil;
 
-class RewardPopup : public townlayers::LayerStage {
+class RewardPopup : public townlayers::LayerStage,
+                    public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     // Yesterday's total and today's smileys, as the store holds them on a new day's morning.
     Reward* open(int yesterday, int today, int pendant = 0) {
         manager()->setSmileyCount(yesterday + today);
@@ -62,7 +64,7 @@ TEST(RewardLevels, EachCountGivesItsLevelAndShare) {
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(Reward::levelTotal(k), k * k + k - 1);
 }
 
-TEST_F(RewardPopup, ItIsDueOnlyWithSmileysSinceTheLastOne) {
+TEST_P(RewardPopup, ItIsDueOnlyWithSmileysSinceTheLastOne) {
     manager()->setSmileyCount(12);
     manager()->setSmileyCountWithCurrent(0);
     EXPECT_FALSE(Reward::isDue()) << "a total without new smileys shows no reward";
@@ -72,7 +74,7 @@ TEST_F(RewardPopup, ItIsDueOnlyWithSmileysSinceTheLastOne) {
 
 // The bar catches up with yesterday without awarding anything, then the coins take it on; every
 // level completed today awards its pendant, and the last one reached is stored.
-TEST_F(RewardPopup, PendantsAreAwardedForTheLevelsCompletedToday) {
+TEST_P(RewardPopup, PendantsAreAwardedForTheLevelsCompletedToday) {
     const struct {
         int yesterday, today, pendantBefore;
         int pendant, oldPendant;  // stored afterwards
@@ -106,7 +108,7 @@ TEST_F(RewardPopup, PendantsAreAwardedForTheLevelsCompletedToday) {
     }
 }
 
-TEST_F(RewardPopup, TheCounterStartsAtYesterdaysTotalAndCountsEachCoin) {
+TEST_P(RewardPopup, TheCounterStartsAtYesterdaysTotalAndCountsEachCoin) {
     Reward* reward = open(4, 3);
     ASSERT_NE(reward, nullptr);
     auto* counter = reward->getLayout()->getSubLabel("BitmapFontLabel_1");
@@ -118,7 +120,7 @@ TEST_F(RewardPopup, TheCounterStartsAtYesterdaysTotalAndCountsEachCoin) {
 }
 
 // Closed early, the levels not yet shown stay unawarded (the dress-up room offers them later).
-TEST_F(RewardPopup, TheBackKeyClosesItAtOnceAndLeavesThePendant) {
+TEST_P(RewardPopup, TheBackKeyClosesItAtOnceAndLeavesThePendant) {
     Reward* reward = open(4, 3);
     ASSERT_NE(reward, nullptr);
     testsupport::stepMs(driver(), 1000);
@@ -131,7 +133,7 @@ TEST_F(RewardPopup, TheBackKeyClosesItAtOnceAndLeavesThePendant) {
 }
 
 // The end of the bar and the back key may both ask to close it: the map hears of it once.
-TEST_F(RewardPopup, ClosingByTheBackKeyDuringTheFinalFadeHidesOnce) {
+TEST_P(RewardPopup, ClosingByTheBackKeyDuringTheFinalFadeHidesOnce) {
     Reward* reward = open(0, 1);
     ASSERT_NE(reward, nullptr);
     engine::Node* veil = reward->getLayout()->getSubNode("fadeLayer");
@@ -142,7 +144,7 @@ TEST_F(RewardPopup, ClosingByTheBackKeyDuringTheFinalFadeHidesOnce) {
     EXPECT_EQ(hidden, 1);
 }
 
-TEST_F(RewardPopup, LooksLikeItsGoldenWithAPendantLit) {
+TEST_P(RewardPopup, LooksLikeItsGoldenWithAPendantLit) {
     Reward* reward = open(0, 2);
     ASSERT_NE(reward, nullptr);
     ASSERT_TRUE(stepUntil(
@@ -151,7 +153,7 @@ TEST_F(RewardPopup, LooksLikeItsGoldenWithAPendantLit) {
     EXPECT_TRUE(driver().matchesGolden(MIREL_TEST_DIR "/goldens/reward_pendant_lit.png", 2));
 }
 
-TEST_F(RewardPopup, MonkeyOnTheReward) {
+TEST_P(RewardPopup, MonkeyOnTheReward) {
     testsupport::RandomStandIn random(testsupport::monkeySeed(61));
     ASSERT_NE(open(4, 3), nullptr);
     testsupport::MonkeyOptions options;
@@ -169,3 +171,5 @@ TEST_F(RewardPopup, MonkeyOnTheReward) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(RewardPopup);

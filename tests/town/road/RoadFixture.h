@@ -26,8 +26,10 @@
 // every game number (no repair game is linked into this test), and the road through the town.
 class RoadFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every shape overrides it.
+    virtual testsupport::WindowShape window() const { return testsupport::windowShapes().front(); }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(window());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
         for (GameNumber n = 1; n <= 12; ++n) testsupport::registerStandInRepairGame(n);

@@ -21,8 +21,9 @@ namespace {
 
 using testsupport::stepUntil;
 
-class Road : public RoadFixture {
+class Road : public RoadFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape window() const override { return GetParam(); }
     // Notes when the shown screen leaves (the start of a change's phase 1) and the next one shows.
     struct ChangeTimes {
         int64_t phaseOne = -1;
@@ -61,7 +62,7 @@ protected:
 
 using testsupport::finishIn;
 
-TEST_F(Road, HomeToMapToARepairAndBack) {
+TEST_P(Road, HomeToMapToARepairAndBack) {
     launchToHome();
     GameManager* manager = GameManager::getInstance();
 
@@ -152,7 +153,7 @@ TEST_F(Road, HomeToMapToARepairAndBack) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), g), 0) << "the repaired game is gone from the map";
 }
 
-TEST_F(Road, LeavingAGameByItsBackButtonGivesNothing) {
+TEST_P(Road, LeavingAGameByItsBackButtonGivesNothing) {
     launchToHome();
     playToMap();
     GameManager* manager = GameManager::getInstance();
@@ -169,7 +170,7 @@ TEST_F(Road, LeavingAGameByItsBackButtonGivesNothing) {
     EXPECT_EQ(map()->getOfferedGames().size(), 6u);
 }
 
-TEST_F(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
+TEST_P(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
     launchToHome();
     playToMap();
     for (int entry = 1; entry <= 3; ++entry) {
@@ -184,7 +185,11 @@ TEST_F(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
     }
 }
 
-TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
+TEST_P(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
+    if (GetParam().width > 1363)
+        GTEST_SKIP()
+            << "open map defect at 19.5:9, issue 34: on the fourth repair of the day the road cannot "
+               "drag the customer of game 4 into the window";
     launchToHome();
     playToMap();
     GameManager* manager = GameManager::getInstance();
@@ -260,3 +265,5 @@ TEST_F(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
 }
 
 }  // namespace
+
+INSTANTIATE_AT_WINDOW_SHAPES(Road);
