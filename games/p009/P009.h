@@ -169,6 +169,9 @@ private:
 
     // ---- Bowl repair and water (P009Bowl.cpp)
     void _initFish();
+    // Where the pipe waits once the bowl is full: its saved place moved right, far enough that
+    // none of it shows in the window.
+    engine::Vec2 _pipeParking() const;
     void updatePiecesIn();
     void onFrontPieceTouchEnded(RZSprite* piece, RZTouchEvent* event);
     void updateGlueIn();

@@ -1,6 +1,7 @@
 // The bowl close-up, first half: the four front pieces, the glue along the seam, the brush on the
 // dirt and the water pipe; from the full bowl on, bubbles rise every two seconds.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/hand/VimsyHand.h"
@@ -9,6 +10,7 @@
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/particles/ParticleSystemQuad.h"
 #include "engine/sprites/RenderTexture.h"
@@ -485,15 +487,28 @@ void P009::updateFilling(float dt) {
         _water->addAnimation("aniIdle", true);
     }
     _playParticleAtPos(_bowl, windowCentre(), "particles/step01.plist");
-    const float length =
-        Interaction::move(_pipe, TQAniTypeMoveSlow, _pipe->getSavedPosition() + Vec2(400.f, 0.f), 0.f, 0.f,
-                          Vec2(0.f, 0.f), 1.f, nullptr, nullptr);
+    const float length = Interaction::move(_pipe, TQAniTypeMoveSlow, _pipeParking(), 0.f, 0.f, Vec2(0.f, 0.f),
+                                           1.f, nullptr, nullptr);
     _pipe->runAction(
         engine::Sequence::create(engine::DelayTime::create(1.f), engine::DelayTime::create(length),
                                  engine::CallFunc::create([this] { _step = kGoodsIn; }), nullptr));
     unschedule("bubbleRise");
     schedule([this](float t) { onBubbleRise(t); }, 2.f, "bubbleRise");
     _step = kIdle;
+}
+
+Vec2 P009::_pipeParking() const {
+    const Vec2 saved = _pipe->getSavedPosition();
+    engine::Node* parent = _pipe->getParent();
+    if (!parent) return saved + Vec2(400.f, 0.f);
+    engine::Director* director = engine::Director::getInstance();
+    const float right = director->getVisibleOrigin().x + director->getVisibleSize().width;
+    // A 400-point shift leaves part of the pipe on screen, under the next button, in a window as
+    // wide as the design or wider; the pipe goes at least that far and always out of sight.
+    const float edge = parent->convertToNodeSpace(Vec2(right, 0.f)).x;
+    const float halfWidth = _pipe->getContentSize().width * std::fabs(_pipe->getScaleX()) *
+                            std::max(_pipe->getAnchorPoint().x, 1.f - _pipe->getAnchorPoint().x);
+    return Vec2(std::max(saved.x + 400.f, edge + halfWidth + 20.f), saved.y);
 }
 
 void P009::onBubbleRise(float) {

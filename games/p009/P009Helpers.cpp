@@ -83,8 +83,12 @@ engine::ParticleSystemQuad* P009::_addParticleToNode(engine::Node* node, const c
 
 void P009::_boardIn(engine::Node* layer) {
     if (!layer) return;
+    // The tray hangs from the top of what the window shows (the design's top, 768, unless a wide
+    // window cuts the top off).
+    engine::Director* director = engine::Director::getInstance();
+    const float top = director->getVisibleOrigin().y + director->getVisibleSize().height;
     layer->runAction(
-        engine::EaseBackOut::create(engine::MoveTo::create(0.7f, Vec2(layer->getPositionX(), 768.f))));
+        engine::EaseBackOut::create(engine::MoveTo::create(0.7f, Vec2(layer->getPositionX(), top))));
 }
 
 void P009::_boardOut(engine::Node* layer, const std::function<void()>& call) {

@@ -184,6 +184,8 @@ void P010::randomConduitMapAfter() {
         return area ? _conduitLayout->getSubNodeIn(area, name) : nullptr;
     };
     for (ConduitPath* cell : _route) {
+        // The inlet cell is on the route too, but only the usable cells have a piece in the layout.
+        if (cell->getNodeType() != ConduitPath::kUsable) continue;
         auto* conduit = dynamic_cast<RZSprite*>(inArea(conduitArea, cellName(cell->row(), cell->column())));
         if (!conduit) continue;
         cell->setConduit(conduit);

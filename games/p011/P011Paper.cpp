@@ -64,7 +64,8 @@ engine::RenderTexture* boxRender(const engine::Rect& box, Node* parent, int z) {
     if (!render) return nullptr;
     render->setIgnoreAnchorPointForPosition(true);
     render->setAnchorPoint(Vec2(0.5f, 0.5f));
-    render->setPosition(Vec2(box.getMidX(), box.getMidY()));
+    // Placed by its corner (the anchor is ignored), so it lies exactly over the box.
+    render->setPosition(Vec2(box.getMinX(), box.getMinY()));
     if (render->getSprite()) render->getSprite()->getTexture()->setAntiAliasTexParameters();
     parent->addChild(render, z);
     return render;

@@ -45,6 +45,12 @@ void P011::initCupboard() {
     _wallTouchLayer->noClickMoveEffect();
     _wallTouchLayer->setClickAble(false);
     _wallTouchLayer->setOnClick([this](Node*, RZTouchEvent*) { onWallpaperClick(); });
+    // A child taps the bubble that asks for the repair as readily as the thing under it: each bubble
+    // opens its half as its chest or wall does (the same guards apply).
+    _bubbleCupboard->noClickMoveEffect();
+    _bubbleCupboard->setOnClick([this](Node*, RZTouchEvent*) { onCupboardClick(); });
+    _bubbleWall->noClickMoveEffect();
+    _bubbleWall->setOnClick([this](Node*, RZTouchEvent*) { onWallpaperClick(); });
     _bubbleCupboard->setVisible(false);
     _bubbleWall->setVisible(false);
 

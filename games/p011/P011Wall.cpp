@@ -336,7 +336,9 @@ void P011::initLatexRender() {
     if (_latexRender) {
         _latexRender->setIgnoreAnchorPointForPosition(true);
         _latexRender->setAnchorPoint(Vec2(0.5f, 0.5f));
-        _latexRender->setPosition(centre);
+        // Placed by its corner (the anchor is ignored), so the brushed latex lies exactly over the
+        // latex picture and under the brush.
+        _latexRender->setPosition(_latexBox.origin);
         if (_latexRender->getSprite()) _latexRender->getSprite()->getTexture()->setAntiAliasTexParameters();
         parent->addChild(_latexRender, z);
     }

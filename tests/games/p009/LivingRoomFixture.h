@@ -33,8 +33,11 @@ class LivingRoomFixture : public ::testing::Test {
 protected:
     using Vec2 = engine::Vec2;
 
+    // The window the game is shown in; a suite run at every shape returns its parameter.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
+    bool atDesignShape() const { return shape().width == testsupport::windowShapes().front().width; }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -152,7 +155,8 @@ protected:
             // Enabled from the start; the tray's slide-in takes half a second.
             ASSERT_TRUE(waitUntil([board] { return enabled(board); }));
             testsupport::stepMs(driver(), 700);
-            ASSERT_TRUE(testsupport::dragOnto(driver(), board, floor("crack0" + std::to_string(i))));
+            // The place is a hidden copy of the crack; the outline with the board's mark shows it.
+            ASSERT_TRUE(testsupport::dragOnto(driver(), board, floor("ghost_0" + std::to_string(i))));
             ASSERT_TRUE(waitUntil([this, board] { return board->getParent() == floor("crack"); }, 2000));
         }
     }
@@ -185,7 +189,8 @@ protected:
             engine::Node* piece = bowl("front_0" + std::to_string(i));
             engine::Node* place = bowl("place_" + std::to_string(i));
             ASSERT_TRUE(waitUntil([piece] { return enabled(piece); }));
-            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, place));
+            // The place is hidden until the glass is in; the front's outline shows it in its colour.
+            ASSERT_TRUE(testsupport::dragOnto(driver(), piece, bowl("ghost_" + std::to_string(i))));
             ASSERT_TRUE(waitUntil([place] { return place->isVisible(); }, 2000));
         }
     }
@@ -231,7 +236,9 @@ protected:
     // Drops decoration `i` into the bowl from above.
     void dropGoods(int i) {
         engine::Node* item = bowl("goodsLayer_0" + std::to_string(i));
-        ASSERT_TRUE(waitUntil([item] { return enabled(item); }));
+        engine::Node* tray = item->getParent();
+        ASSERT_TRUE(
+            waitUntil([item, tray] { return enabled(item) && tray->getNumberOfRunningActions() == 0; }));
         const Vec2 from = centreOf(in(item, "range"));
         const engine::Rect up = testsupport::worldRect(bowl("range_up"));
         const Vec2 to(up.getMinX() + 60.f + 100.f * static_cast<float>(i - 1), up.getMidY());
@@ -257,7 +264,10 @@ protected:
         for (int i = 1; i <= 6; ++i) {
             SCOPED_TRACE("fish " + std::to_string(i));
             engine::Node* fish = bowl("fishAnim_0" + std::to_string(i));
-            ASSERT_TRUE(waitUntil([fish] { return enabled(fish); }));
+            // Taken once the tray has come to rest at the window's top.
+            engine::Node* tray = fish->getParent();
+            ASSERT_TRUE(
+                waitUntil([fish, tray] { return enabled(fish) && tray->getNumberOfRunningActions() == 0; }));
             const Vec2 to(up.getMinX() + 60.f + 100.f * static_cast<float>(i - 1), up.getMidY());
             ASSERT_TRUE(driver().drag(centreOf(fish), to, 12, 12));
         }

@@ -7,35 +7,23 @@
 
 namespace {
 
-class LivingRoomPlaythrough : public LivingRoomFixture, public ::testing::WithParamInterface<engine::Size> {
+class LivingRoomPlaythrough : public LivingRoomFixture,
+                              public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        LivingRoomFixture::SetUp();
-        if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
-    }
-    void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
-        LivingRoomFixture::TearDown();
-    }
+    testsupport::WindowShape shape() const override { return GetParam(); }
     // The looks of each stage's start and of the mended floor and bowl, kept at the design size only.
     void snap(const char* name) {
-        if (GetParam().width != 1363.f) return;
+        if (!atDesignShape()) return;
         testsupport::stepMs(driver(), 300);
         EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
             << name;
     }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
 };
 
 // The floor from the map's bubble to the mended room, then the bowl to the finish screen and back.
 TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 39: drag onto a hidden place (crack01)";
     testsupport::RandomStandIn random(9);
-    openLivingRoom();
+    ASSERT_NO_FATAL_FAILURE(openLivingRoom());
     P009* g = game();
 
     ASSERT_TRUE(
@@ -117,7 +105,7 @@ TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
 
 TEST_P(LivingRoomPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     testsupport::RandomStandIn random(29);
-    openLivingRoom();
+    ASSERT_NO_FATAL_FAILURE(openLivingRoom());
     ASSERT_NO_FATAL_FAILURE(tapFloorTask());
     const auto before = stage->storeContents();
     ASSERT_TRUE(driver().tap(game()->getBackButton()));
@@ -128,11 +116,6 @@ TEST_P(LivingRoomPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 9), 1) << "the living room is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LivingRoomPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(LivingRoomPlaythrough);
 
 }  // namespace

@@ -35,8 +35,11 @@ class KitchenFixture : public ::testing::Test {
 protected:
     using TouchCode = testsupport::Driver::TouchCode;
 
+    // The window the game is shown in; a suite run at every shape returns its parameter.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
+    bool atDesignShape() const { return shape().width == testsupport::windowShapes().front().width; }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -86,14 +89,24 @@ protected:
             limitMs);
     }
 
-    // ---- Fingers, one at a time
+    // ---- Fingers, one at a time, and only where the window shows the design
+    engine::Rect window() const { return stage->driver().visibleWindow(); }
+    ::testing::AssertionResult inWindow(engine::Vec2 p) const {
+        const engine::Rect r = window();
+        if (r.containsPoint(p)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "(" << p.x << ", " << p.y << ") lies outside the window (" << r.getMinX() << ".."
+               << r.getMaxX() << ", " << r.getMinY() << ".." << r.getMaxY() << ")";
+    }
     void down(engine::Vec2 p) {
+        EXPECT_TRUE(inWindow(p));
         driver().touch(TouchCode::BEGAN, 0, p);
         driver().step();
         fingerDown = true;
         lastPoint = p;
     }
     void moveTo(engine::Vec2 p, int frames = 1) {
+        EXPECT_TRUE(inWindow(p));
         driver().touch(TouchCode::MOVED, 0, p);
         driver().step(frames);
         lastPoint = p;
@@ -114,6 +127,7 @@ protected:
     void tapSkeleton(engine::Node* skeleton, const std::string& slot) {
         engine::Vec2 point;
         ASSERT_TRUE(testsupport::slotWorldCentre(skeleton, slot, point)) << testsupport::describe(skeleton);
+        ASSERT_TRUE(inWindow(point)) << testsupport::describe(skeleton);
         ASSERT_TRUE(driver().tap(point));
     }
 

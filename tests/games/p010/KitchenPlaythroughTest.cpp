@@ -17,30 +17,22 @@ namespace {
 
 using testsupport::isPlaying;
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class KitchenPlaythrough : public KitchenFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at each window shape (a 4:3 window loses the design's
+// sides, a 19.5:9 one its top and bottom).
+class KitchenPlaythrough : public KitchenFixture,
+                           public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        KitchenFixture::SetUp();
-        if (IsSkipped()) return;
-        frame = std::make_unique<testsupport::FrameSize>(GetParam());
-    }
-    void TearDown() override {
-        frame.reset();
-        KitchenFixture::TearDown();
-    }
+    testsupport::WindowShape shape() const override { return GetParam(); }
     P000* map() const { return dynamic_cast<P000*>(stage->screen()); }
     // The looks of each stage's start and of the mended things, kept at the design size only.
     void snap(const char* name) {
-        if (GetParam().width != 1363.f) return;
+        if (!atDesignShape()) return;
         testsupport::stepMs(driver(), 300);
         EXPECT_TRUE(driver().matchesGolden(std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png", 2))
             << name;
     }
     void playPipes();
     void playIcebox();
-    std::unique_ptr<testsupport::FrameSize> frame;
 };
 
 void KitchenPlaythrough::playPipes() {
@@ -110,18 +102,16 @@ void KitchenPlaythrough::playIcebox() {
 }
 
 TEST_P(KitchenPlaythrough, FromTheMapToTheFinishAndBack) {
-    if (GetParam().width < 1363.f)
-        GTEST_SKIP() << "game defect, issue 39: a touch outside the visible window at 4:3 (90, 55)";
     testsupport::RandomStandIn random(10);
-    openKitchen();
+    ASSERT_NO_FATAL_FAILURE(openKitchen());
     P010* kitchenGame = game();
 
     // The opening: the bubbles come up and the sink and the ice box can be tapped.
     ASSERT_TRUE(
         until([this] { return enabled(kitchen("bubble02")) && kitchen("bubble02")->isVisible(); }, 12000));
     snap("p010_kitchen");
-    // The design run mends the sink first, the 4:3 run the ice box: either order ends the same.
-    if (GetParam().width == 1363.f) {
+    // The design run mends the sink first, the other shapes the ice box: either order ends the same.
+    if (atDesignShape()) {
         ASSERT_NO_FATAL_FAILURE(playPipes());
         ASSERT_NO_FATAL_FAILURE(playIcebox());
     } else {
@@ -160,7 +150,7 @@ TEST_P(KitchenPlaythrough, FromTheMapToTheFinishAndBack) {
 
 TEST_P(KitchenPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     testsupport::RandomStandIn random(11);
-    openKitchen();
+    ASSERT_NO_FATAL_FAILURE(openKitchen());
     ASSERT_NO_FATAL_FAILURE(openCloseUp("bubble02", P010::kPipes));
     const auto before = stage->storeContents();
     ASSERT_TRUE(driver().tap(game()->getBackButton()));
@@ -171,11 +161,6 @@ TEST_P(KitchenPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 10), 1) << "the kitchen is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, KitchenPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(KitchenPlaythrough);
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // two close-ups.
 TEST_F(KitchenFixture, PropsPlayAndTheCloseUpsOpenOneAtATime) {
     testsupport::RandomStandIn random(12);
-    openKitchen();
+    ASSERT_NO_FATAL_FAILURE(openKitchen());
     engine::Node* bubble = kitchen("bubble02");
     ASSERT_TRUE(until([bubble] { return enabled(bubble) && bubble->isVisible(); }, 12000));
 

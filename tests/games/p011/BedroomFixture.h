@@ -30,8 +30,11 @@
 // Helpers play each stage with a player's touches only: every point is read from the node tree.
 class BedroomFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every shape returns its parameter.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
+    bool atDesignShape() const { return shape().width == testsupport::windowShapes().front().width; }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -117,11 +120,24 @@ protected:
     void tearPieces() {
         for (int i = 1; i <= 3; ++i) {
             engine::Node* piece = wallIn("paper_broken", "broken_" + two(i));
-            const engine::Vec2 top = worldOf(piece) + engine::Vec2(0.f, 520.f);
+            // The upper part of the strip, as far up the wall as the window shows it.
+            const float scale = game()->getWallLayout()->getScaleY();
+            const engine::Vec2 top = worldOf(piece) + engine::Vec2(0.f, 520.f * scale);
             ASSERT_TRUE(driver().drag(top, top - engine::Vec2(0.f, 300.f), 10, 1));
             driver().step(2);
         }
         ASSERT_TRUE(waitFor([this] { return game()->getTornCount() == 3; }, 4000));
+    }
+
+    // A path with every point moved into the window (what of the wall a window does not show, a
+    // finger sweeping it does not reach either).
+    std::vector<engine::Vec2> inWindow(std::vector<engine::Vec2> path) {
+        const engine::Rect w = driver().visibleWindow();
+        for (engine::Vec2& p : path) {
+            p.x = std::min(std::max(p.x, w.getMinX() + 2.f), w.getMaxX() - 2.f);
+            p.y = std::min(std::max(p.y, w.getMinY() + 2.f), w.getMaxY() - 2.f);
+        }
+        return path;
     }
 
     // The tool the hand brings, once it waits in the hand.
@@ -166,9 +182,20 @@ protected:
         engine::Node* metope = wall("metope");
         const engine::Rect box = testsupport::worldRect(metope);
         std::vector<engine::Vec2> path{driver().pointOf(knife)};
-        // The knife's tip lies at its anchor, near the finger.
-        for (const engine::Vec2& p : testsupport::rasterPath(box, box.size.height / 12.f, 20.f))
-            path.push_back(p);
+        // The knife's tip lies near the finger; the finger leads it so that the tip itself sweeps
+        // the hole (the lead is found with a first small stroke, once the knife is held by its grip).
+        ASSERT_TRUE(testsupport::dragPath(driver(), {path[0], path[0] + engine::Vec2(2.f, 0.f)}, 2));
+        engine::Node* tip = knife->getChildByName("layer");
+        ASSERT_NE(tip, nullptr);
+        const engine::Vec2 lead = worldOf(tip) - (path[0] + engine::Vec2(2.f, 0.f));
+        path = {driver().pointOf(knife)};
+        const engine::Rect window = driver().visibleWindow();
+        for (const engine::Vec2& p : testsupport::rasterPath(box, box.size.height / 20.f, 12.f)) {
+            const engine::Vec2 finger = p - lead;
+            path.push_back(
+                engine::Vec2(std::min(std::max(finger.x, window.getMinX() + 2.f), window.getMaxX() - 2.f),
+                             std::min(std::max(finger.y, window.getMinY() + 2.f), window.getMaxY() - 2.f)));
+        }
         ASSERT_TRUE(testsupport::dragPath(driver(), path, 2));
         ASSERT_TRUE(waitFor([this] { return !game()->isHoleActive(); }, 2000))
             << game()->getHoleGrid().emptyCells() << " empty cells";
@@ -181,9 +208,12 @@ protected:
         ASSERT_TRUE(waitForStep(P011::kLatex, 3000));
         const engine::Rect box = testsupport::worldRect(game()->getLatexSprite());
         std::vector<engine::Vec2> path{driver().pointOf(brush)};
-        // The bristles paint 120 points above the finger.
+        // The bristles paint 120 points (of the wall) above the finger; a finger stays in the window,
+        // and the brush's breadth reaches the wall's foot from the window's bottom row.
+        const float lift = 120.f * game()->getWallLayout()->getScaleY();
+        const float lowest = driver().visibleWindow().getMinY() + 2.f;
         for (const engine::Vec2& p : testsupport::rasterPath(box, 40.f, 30.f))
-            path.push_back(p + engine::Vec2(20.f, -120.f));
+            path.push_back(engine::Vec2(p.x + 20.f, std::max(lowest, p.y - lift)));
         ASSERT_TRUE(testsupport::dragPath(driver(), path, 1));
         ASSERT_TRUE(waitFor([this] { return game()->isLatexDone(); }, 2000));
     }
@@ -202,11 +232,13 @@ protected:
             4000));
         stepMs(200);
         const engine::Vec2 from = driver().pointOf(roll);
-        ASSERT_TRUE(driver().drag(from, engine::Vec2(from.x, 20.f), 30, 1));
+        // Down to the foot of the window: the strip's foot lies above it at every shape.
+        const float foot = std::max(20.f, driver().visibleWindow().getMinY() + 2.f);
+        ASSERT_TRUE(driver().drag(from, engine::Vec2(from.x, foot), 30, 1));
         ASSERT_TRUE(waitForStep(P011::kWiping, 2000));
         RZSprite* b = game()->getStripB()[static_cast<size_t>(strip)];
         const engine::Rect box = testsupport::worldRect(b);
-        ASSERT_TRUE(testsupport::dragPath(driver(), testsupport::rasterPath(box, 40.f, 25.f), 1));
+        ASSERT_TRUE(testsupport::dragPath(driver(), inWindow(testsupport::rasterPath(box, 40.f, 25.f)), 1));
         ASSERT_TRUE(waitForStep(P011::kCutting, 2000));
         engine::Node* knife = wallIn("line", "knife_" + two(strip + 1));
         ASSERT_TRUE(waitFor(

@@ -13,9 +13,8 @@ std::string golden(const char* name) {
 
 // What the player sees at the start of each stage and once the room is mended.
 TEST_F(BedroomFixture, LooksOfEachStageAndTheMendedRoom) {
-    GTEST_SKIP() << "game defect, issue 39: a drag path below the visible window (y -40)";
     testsupport::RandomStandIn random(5);
-    openBedroom();
+    ASSERT_NO_FATAL_FAILURE(openBedroom());
 
     // The opening, once the basket is up and the clothes wait.
     ASSERT_TRUE(waitFor([this] { return enabled(roomIn("clothe", "clothe_01")); }, 8000));

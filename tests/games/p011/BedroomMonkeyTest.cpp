@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "BedroomFixture.h"
 #include "support/Monkey.h"
@@ -15,7 +16,12 @@ std::string stageName(int stage) {
 }
 
 // Random fingers let loose on each stage, reached by a player's touches first.
-class BedroomMonkey : public BedroomFixture, public ::testing::WithParamInterface<int> {
+class BedroomMonkey : public BedroomFixture,
+                      public ::testing::WithParamInterface<std::tuple<int, testsupport::WindowShape>> {
+protected:
+    testsupport::WindowShape shape() const override { return std::get<1>(GetParam()); }
+    int where() const { return std::get<0>(GetParam()); }
+
 protected:
     void playTo(int where) {
         if (where == kRoom) {
@@ -42,19 +48,23 @@ protected:
 };
 
 TEST_P(BedroomMonkey, NoStageBreaksUnderRandomFingers) {
-    if (GetParam() == kPapering)
-        GTEST_SKIP() << "game defect, issue 39: a drag path below the visible window (y -40)";
-    testsupport::RandomStandIn random(110 + static_cast<uint32_t>(GetParam()));
-    openBedroom();
-    ASSERT_NO_FATAL_FAILURE(playTo(GetParam()));
+    testsupport::RandomStandIn random(110 + static_cast<uint32_t>(where()));
+    ASSERT_NO_FATAL_FAILURE(openBedroom());
+    ASSERT_NO_FATAL_FAILURE(playTo(where()));
     testsupport::MonkeyOptions options;
-    options.seed = testsupport::monkeySeed(1100 + static_cast<uint32_t>(GetParam()));
+    options.seed = testsupport::monkeySeed(1100 + static_cast<uint32_t>(where()));
     options.actions = testsupport::monkeyTouches(150);
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
+std::string monkeyName(const ::testing::TestParamInfo<std::tuple<int, testsupport::WindowShape>>& info) {
+    return stageName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, BedroomMonkey,
-                         ::testing::Values(kRoom, kTearing, kScraping, kPapering, kPainting),
-                         [](const ::testing::TestParamInfo<int>& info) { return stageName(info.param); });
+                         ::testing::Combine(::testing::Values(kRoom, kTearing, kScraping, kPapering,
+                                                              kPainting),
+                                            ::testing::ValuesIn(testsupport::windowShapes())),
+                         monkeyName);
 
 }  // namespace

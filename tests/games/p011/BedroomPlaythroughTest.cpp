@@ -25,29 +25,17 @@ Finish* finishIn(engine::Node* dialog) {
     return nullptr;
 }
 
-// The whole repair by a player's touches, at the design size and in a 4:3 window (where the
-// no-border policy crops the sides).
-class BedroomPlaythrough : public BedroomFixture, public ::testing::WithParamInterface<engine::Size> {
+// The whole repair by a player's touches, at each window shape (a 4:3 window loses the design's
+// sides, a 19.5:9 one its top and bottom).
+class BedroomPlaythrough : public BedroomFixture,
+                           public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
-    void SetUp() override {
-        BedroomFixture::SetUp();
-        if (IsSkipped()) return;
-        view = engine::Director::getInstance()->getOpenGLView();
-        savedFrame = view->getFrameSize();
-        view->setFrameSize(GetParam().width, GetParam().height);
-    }
-    void TearDown() override {
-        if (view) view->setFrameSize(savedFrame.width, savedFrame.height);
-        BedroomFixture::TearDown();
-    }
-    engine::GLView* view = nullptr;
-    engine::Size savedFrame;
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
 TEST_P(BedroomPlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 39: a drag path below the visible window (y -40)";
     testsupport::RandomStandIn random(11);
-    openBedroom();
+    ASSERT_NO_FATAL_FAILURE(openBedroom());
     GameManager* manager = GameManager::getInstance();
     P011* bedroom = game();
 
@@ -144,7 +132,7 @@ TEST_P(BedroomPlaythrough, FromTheMapToTheFinishAndBack) {
 
 TEST_P(BedroomPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     testsupport::RandomStandIn random(12);
-    openBedroom();
+    ASSERT_NO_FATAL_FAILURE(openBedroom());
     ASSERT_NO_FATAL_FAILURE(fillBasket());
     ASSERT_NO_FATAL_FAILURE(openWall());
     ASSERT_NO_FATAL_FAILURE(tearPieces());
@@ -157,11 +145,6 @@ TEST_P(BedroomPlaythrough, TheBackButtonMidGameLeavesWithNothing) {
     EXPECT_EQ(std::count(offered.begin(), offered.end(), 11), 1) << "the bedroom is still broken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BedroomPlaythrough,
-                         ::testing::Values(engine::Size(1363.f, 768.f), engine::Size(1024.f, 768.f)),
-                         [](const ::testing::TestParamInfo<engine::Size>& info) {
-                             return info.param.width == 1363.f ? std::string("Design")
-                                                               : std::string("FourByThree");
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(BedroomPlaythrough);
 
 }  // namespace

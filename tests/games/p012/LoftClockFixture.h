@@ -30,11 +30,14 @@
 #include "support/town/TownRoad.h"
 
 // The game booted on the built pack, from the home page through the town map into the loft clock
-// game, played by touches only. A window size other than the design's can be given before launch.
+// game, played by touches only, in the window shape the test boots in.
 class LoftClockFixture : public ::testing::Test {
 protected:
+    // The window the game is shown in; a suite run at every shape returns its parameter.
+    virtual testsupport::WindowShape shape() const { return testsupport::windowShapes().front(); }
+    bool atDesignShape() const { return shape().width == testsupport::windowShapes().front().width; }
     void SetUp() override {
-        stage = std::make_unique<testsupport::GameStage>();
+        stage = std::make_unique<testsupport::GameStage>(shape());
         if (!stage->ready()) GTEST_SKIP() << "no headless GL";
         road = std::make_unique<testsupport::TownRoad>(*stage);
     }
@@ -46,12 +49,6 @@ protected:
 
     testsupport::Driver& driver() { return stage->driver(); }
     P012* game() const { return dynamic_cast<P012*>(stage->screen()); }
-
-    void useWindow(float width, float height) {
-        engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-        view->setFrameSize(width, height);
-        view->setDesignResolutionSize(1363.f, 768.f, engine::ResolutionPolicy::NO_BORDER);
-    }
 
     // Home page, map, and the bubble over the loft clock's customer, for a player whose loft clock
     // is due today.
@@ -99,8 +96,9 @@ protected:
                                           closeUp()->getSubNode("piece")->getChildren().end());
         ASSERT_EQ(pieces.size(), 6u);
         for (engine::Node* piece : pieces) {
+            // The slot itself is an empty layer; the case shows its outline with the part's mark.
             char name[16];
-            std::snprintf(name, sizeof name, "piece%02d", piece->getTag());
+            std::snprintf(name, sizeof name, "slot_%02d", piece->getTag());
             ASSERT_TRUE(testsupport::dragOnto(driver(), piece, closeUp()->getSubNode(name)));
             testsupport::stepMs(driver(), 400);
             EXPECT_EQ(piece->getParent(), shadow) << "part " << piece->getTag() << " sits in the case";
@@ -115,7 +113,10 @@ protected:
             auto* piece = static_cast<engine::Node*>(number->getUserData());
             engine::Node* hole = closeUp()->getSubNode("hole_" + std::to_string(number->getTag()));
             ASSERT_NE(hole, nullptr);
-            ASSERT_TRUE(testsupport::dragOnto(driver(), number, hole));
+            // The hole blinks while a number is held; the ring around it stays drawn.
+            engine::Node* mark = closeUp()->getSubNode("mark_" + std::to_string(number->getTag()));
+            ASSERT_NE(mark, nullptr);
+            ASSERT_TRUE(testsupport::dragOnto(driver(), number, mark));
             testsupport::stepMs(driver(), 400);
             EXPECT_EQ(number->getParent(), piece) << "number " << number->getTag() << " is back in its part";
         }

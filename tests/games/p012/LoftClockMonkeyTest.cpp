@@ -7,22 +7,24 @@ namespace {
 // game stays:
 // no crash and no error line; after each run the stage is finished by hand and the next one gets
 // its turn.
-class LoftClockMonkey : public LoftClockFixture {
+class LoftClockMonkey : public LoftClockFixture,
+                        public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
+    testsupport::WindowShape shape() const override { return GetParam(); }
     ::testing::AssertionResult loose(uint32_t seed) {
         testsupport::MonkeyOptions options;
         options.seed = testsupport::monkeySeed(seed);
         options.actions = testsupport::monkeyTouches(60);
         options.backShare = 0.f;
-        // Clear of the back button in the top left corner, which would leave the game.
-        options.area = engine::Rect(120.f, 0.f, 1243.f, 768.f);
+        // Clear of the back button in the window's top left corner, which would leave the game.
+        const engine::Rect w = driver().visibleWindow();
+        options.area = engine::Rect(w.getMinX() + 120.f, w.getMinY(), w.size.width - 120.f, w.size.height);
         return testsupport::runMonkey(driver(), options);
     }
 };
 
-TEST_F(LoftClockMonkey, EachStageTakesRandomTouches) {
-    GTEST_SKIP() << "game defect, issue 39: drag onto a place drawn at opacity 51 (hole_11)";
-    openLoftClock(3);
+TEST_P(LoftClockMonkey, EachStageTakesRandomTouches) {
+    ASSERT_NO_FATAL_FAILURE(openLoftClock(3));
     P012* g = game();
     ASSERT_TRUE(untilState(P012::kGatherPieces, 3000));
     EXPECT_TRUE(loose(1));
@@ -39,8 +41,8 @@ TEST_F(LoftClockMonkey, EachStageTakesRandomTouches) {
     for (engine::Node* piece : pieces) {
         if (piece->getParent() == shadow) continue;
         char name[16];
-        std::snprintf(name, sizeof name, "piece%02d", piece->getTag());
-        testsupport::dragOnto(driver(), piece, closeUp()->getSubNode(name));
+        std::snprintf(name, sizeof name, "slot_%02d", piece->getTag());
+        EXPECT_TRUE(testsupport::dragOnto(driver(), piece, closeUp()->getSubNode(name)));
         testsupport::stepMs(driver(), 400);
     }
 
@@ -50,8 +52,8 @@ TEST_F(LoftClockMonkey, EachStageTakesRandomTouches) {
     testsupport::stepMs(driver(), 1000);
     for (RZSprite* number : g->getNumbers()) {
         if (number->getParent() == number->getUserData()) continue;
-        testsupport::dragOnto(driver(), number,
-                              closeUp()->getSubNode("hole_" + std::to_string(number->getTag())));
+        EXPECT_TRUE(testsupport::dragOnto(driver(), number,
+                                          closeUp()->getSubNode("mark_" + std::to_string(number->getTag()))));
         testsupport::stepMs(driver(), 400);
     }
 
@@ -65,5 +67,7 @@ TEST_F(LoftClockMonkey, EachStageTakesRandomTouches) {
     ASSERT_TRUE(untilState(P012::kTurnTime, 8000));
     EXPECT_TRUE(loose(5));
 }
+
+INSTANTIATE_AT_WINDOW_SHAPES(LoftClockMonkey);
 
 }  // namespace

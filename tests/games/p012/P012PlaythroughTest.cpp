@@ -11,21 +11,18 @@ std::string golden(const char* name) {
     return std::string(MIREL_TEST_DIR) + "/goldens/" + name + ".png";
 }
 
-struct Window {
-    const char* name;
-    float width, height;
+class LoftClockPlaythrough : public LoftClockFixture,
+                             public ::testing::WithParamInterface<testsupport::WindowShape> {
+protected:
+    testsupport::WindowShape shape() const override { return GetParam(); }
 };
 
-class LoftClockPlaythrough : public LoftClockFixture, public ::testing::WithParamInterface<Window> {};
-
 TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
-    GTEST_SKIP() << "game defect, issue 39: drag onto a place drawn at opacity 51 (hole_3)";
-    useWindow(GetParam().width, GetParam().height);
     // Goldens at the design size only: a cropped window shows another picture. The loft's
     // pictures leave out the sundries, whose idle began while the screen was loading, and wait for
     // the particles (their draws depend on the load too) to have gone; the mended object is the
     // clock case of the close-up.
-    const bool design = GetParam().width == 1363.f;
+    const bool design = atDesignShape();
     const engine::Rect room(300.f, 0.f, 763.f, 768.f);
     const engine::Rect whole(0.f, 0.f, 1363.f, 768.f);
     auto look = [this, design](const char* name, const engine::Rect& region) {
@@ -33,7 +30,7 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
             EXPECT_TRUE(driver().matchesGolden(region, golden(name))) << name;
         }
     };
-    openLoftClock(12);
+    ASSERT_NO_FATAL_FAILURE(openLoftClock(12));
     P012* g = game();
     GameManager* manager = GameManager::getInstance();
 
@@ -164,8 +161,7 @@ TEST_P(LoftClockPlaythrough, FromTheMapToTheFinishAndBack) {
 }
 
 TEST_P(LoftClockPlaythrough, TheBackButtonMidGameGivesNothing) {
-    useWindow(GetParam().width, GetParam().height);
-    openLoftClock(7);
+    ASSERT_NO_FATAL_FAILURE(openLoftClock(7));
     ASSERT_TRUE(untilState(P012::kGatherPieces, 3000));
     ASSERT_NO_FATAL_FAILURE(tapLeaningPieces());
     ASSERT_TRUE(untilState(P012::kFitPieces, 8000));
@@ -178,11 +174,6 @@ TEST_P(LoftClockPlaythrough, TheBackButtonMidGameGivesNothing) {
     EXPECT_TRUE(offersLoftClock());
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LoftClockPlaythrough,
-                         ::testing::Values(Window{"Design", 1363.f, 768.f},
-                                           Window{"FourByThree", 1024.f, 768.f}),
-                         [](const ::testing::TestParamInfo<Window>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_AT_WINDOW_SHAPES(LoftClockPlaythrough);
 
 }  // namespace
