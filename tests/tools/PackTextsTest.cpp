@@ -43,22 +43,21 @@ std::string sourceOf(const std::string& file) {
     return it == made.MemberEnd() ? std::string() : it->value.GetString();
 }
 
-// Sources whose pictures are still the flat stand-ins: each repair game's own (being redrawn game
-// by game; take a game's folder off this list when its pictures are done) and the demo and reader
-// fixtures, which stand for the studio's files rather than for anything a child sees.
+// Sources that stand for the studio's files rather than for anything a child sees: the demo and
+// the reader fixtures keep their flat stand-ins.
 bool pending(const std::string& source) {
-    static const std::regex game("^(screens|pictures|skeletons)/p0(05|06|07|08|09|10|11|12)(/|_|\\.)");
     static const char* const kFixtures[] = {"screens/demo/", "skeletons/vimsy.json"};
-    if (std::regex_search(source, game)) return true;
     return std::any_of(std::begin(kFixtures), std::end(kFixtures),
                        [&](const char* f) { return source.rfind(f, 0) == 0; });
 }
 
-// Texts a child is meant to read on a picture: the book's page numbers and the number keys of the
-// age survey are numbers the player reads or types.
+// Texts a child is meant to read on a picture: the book's page numbers, the number keys of the age
+// survey and the loft clock's numbers (each goes to its own place on the face) are numbers the
+// player reads, types or places by what they say.
 bool textMayShow(const std::string& file) {
     static const std::regex allowed(
-        "^(game/skeleton/book/sz/\\d+\\.png|survey/images/(girls|kids)_digit_\\d\\.png)$");
+        "^(game/skeleton/book/sz/\\d+\\.png|survey/images/(girls|kids)_digit_\\d\\.png|"
+        "game/images/p012/num_\\d+\\.png)$");
     return std::regex_match(file, allowed);
 }
 

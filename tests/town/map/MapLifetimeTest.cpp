@@ -53,11 +53,13 @@ TEST_F(MapLifetime, TheRepairedCustomerAndItsBubbleTakeNoTapForAFreedMap) {
     bringIntoView(customer);
     stepMs(driver(), 1500);
     EXPECT_FALSE(customer->getOnClick()) << "a served customer opens nothing";
-    tapBox(customer->getSkeleton());
-    if (bubble && bubble->getBubbleSkeleton()) {
-        engine::Vec2 at;
-        if (testsupport::slotWorldCentre(bubble->getBubbleSkeleton(), "box", at)) driver().tap(at);
-    }
+    // A served customer may already be fading away, so the finger lands where it and its old
+    // bubble stand rather than on them: a child taps that spot all the same.
+    engine::Vec2 at;
+    if (testsupport::slotWorldCentre(customer->getSkeleton(), "box", at)) driver().tap(at);
+    if (bubble && bubble->getBubbleSkeleton() &&
+        testsupport::slotWorldCentre(bubble->getBubbleSkeleton(), "box", at))
+        driver().tap(at);
     stepMs(driver(), 3000);
     EXPECT_EQ(stage->screenNumber(), 0);
     EXPECT_FALSE(Loading::s_isLoading) << "nothing was opened";
