@@ -32,6 +32,11 @@ Rect worldRect(const Node* node) {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+bool liesWithin(const Rect& outer, const Rect& inner) {
+    return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+           inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+}
+
 bool isShown(const Node* node) {
     const Node* scene = engine::Director::getInstance()->getRunningScene();
     for (const Node* n = node; n; n = n->getParent()) {

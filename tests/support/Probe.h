@@ -19,6 +19,9 @@ namespace testsupport {
 
 // The node's content rectangle in world space (the box round its four transformed corners).
 engine::Rect worldRect(const engine::Node* node);
+// Whether `inner` lies within `outer`, give or take half a pixel of rounding (a node wholly in the
+// window: `liesWithin(driver.visibleWindow(), worldRect(node))`).
+bool liesWithin(const engine::Rect& outer, const engine::Rect& inner);
 // Visible itself and through every ancestor, and on the running scene: what a player can see.
 bool isShown(const engine::Node* node);
 // The opacity the node is drawn with (its own times its ancestors' where they cascade).

@@ -55,15 +55,7 @@ protected:
     }
 
     // The part of the design the window shows.
-    static engine::Rect visible() {
-        const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
-        const engine::Size s = engine::Director::getInstance()->getVisibleSize();
-        return engine::Rect(o.x, o.y, s.width, s.height);
-    }
-    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
-        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
-               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
-    }
+    engine::Rect visible() { return driver().visibleWindow(); }
 
     // Home page, map, and the bubble over the backboard's customer, for a player whose backboard is
     // due today.

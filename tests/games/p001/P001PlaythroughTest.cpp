@@ -50,7 +50,8 @@ protected:
             << testsupport::describe(closeUpNode("brushLayer"));
         for (engine::Node* tool : {closeUpNode("planer"), closeUpNode("polisherLayer"),
                                    static_cast<engine::Node*>(game()->getWrench()), game()->getHammer()})
-            EXPECT_TRUE(inside(visible(), testsupport::worldRect(tool))) << testsupport::describe(tool);
+            EXPECT_TRUE(testsupport::liesWithin(visible(), testsupport::worldRect(tool)))
+                << testsupport::describe(tool);
         ASSERT_TRUE(driver().tap(crack));
     }
 
@@ -164,7 +165,7 @@ protected:
             engine::Node* brush = closeUpNode(b == 0 ? std::string("eraser") : "brush_0" + std::to_string(b));
             ASSERT_NE(brush, nullptr);
             const engine::Rect r = testsupport::worldRect(brush);
-            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(brush);
+            EXPECT_TRUE(testsupport::liesWithin(visible(), r)) << testsupport::describe(brush);
             EXPECT_FALSE(r.intersectsRect(back)) << brush->getName() << " lies under the back button";
         }
         ASSERT_TRUE(driver().tap(closeUpNode("brush_03")));

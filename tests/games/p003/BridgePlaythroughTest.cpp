@@ -67,7 +67,8 @@ TEST_P(BridgePlaythrough, FromTheMapToTheFinishAndBack) {
             EXPECT_LT(worldOf(piece).distance(hook->getBoneWorldPosition(bone)), 1.5f) << "frame " << frame;
             driver().step(30);
         }
-        EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
+        EXPECT_TRUE(testsupport::liesWithin(visible(), testsupport::worldRect(piece)))
+            << testsupport::describe(piece);
         ASSERT_NO_FATAL_FAILURE(dropPiece(true));
         ASSERT_TRUE(
             waitFor([bridge, n] { return bridge->getPiecesLeft() == static_cast<size_t>(3 - n); }, 8000));

@@ -75,15 +75,8 @@ protected:
     ::testing::AssertionResult until(const std::function<bool()>& done, int limitMs) {
         return testsupport::stepUntil(driver(), done, limitMs, [this] { return where(); });
     }
-    static bool inside(const engine::Rect& outer, const engine::Rect& inner) {
-        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
-               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
-    }
-    engine::Rect visible() const {
-        const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
-        const engine::Size s = engine::Director::getInstance()->getVisibleSize();
-        return engine::Rect(o.x, o.y, s.width, s.height);
-    }
+    // The part of the design the window shows.
+    engine::Rect visible() { return driver().visibleWindow(); }
 
     // Compares the window with a golden picture beside the test (only in runs that ask for it).
     void snap(const char* name) {
@@ -137,7 +130,8 @@ protected:
         // cell shows its fruit's colour where it lies.
         for (TetrisSprite* piece : pieces) {
             EXPECT_GE(testsupport::opacityOf(piece), 77) << testsupport::describe(piece);
-            EXPECT_TRUE(inside(visible(), testsupport::worldRect(piece))) << testsupport::describe(piece);
+            EXPECT_TRUE(testsupport::liesWithin(visible(), testsupport::worldRect(piece)))
+                << testsupport::describe(piece);
             for (engine::Node* cell : piece->getChildren()) {
                 if (!dynamic_cast<RZSprite*>(cell)) continue;
                 EXPECT_GE(testsupport::opacityOf(cell), 77) << "a cell of kind " << piece->getType();
@@ -251,7 +245,7 @@ protected:
         for (const char* name :
              {"eraser", "brush_01", "brush_02", "brush_03", "brush_04", "brush_05", "brush_06"}) {
             const engine::Rect r = testsupport::worldRect(pop2(name));
-            EXPECT_TRUE(inside(visible(), r)) << testsupport::describe(pop2(name));
+            EXPECT_TRUE(testsupport::liesWithin(visible(), r)) << testsupport::describe(pop2(name));
             EXPECT_FALSE(r.intersectsRect(back)) << name << " lies under the back button";
         }
         ASSERT_TRUE(driver().tap(brush));
