@@ -137,8 +137,10 @@ public:
         const float width = engine::Director::getInstance()->getVisibleSize().width;
         const float reach = width * 0.65f;
         dx = std::max(-reach, std::min(reach, dx));
-        // Below the corner buttons, from the side the finger moves away from.
-        const engine::Vec2 from(left + (dx > 0 ? width * 0.15f : width * 0.85f), 620.f);
+        // Above the houses, from the side the finger moves away from, clear of the corner buttons:
+        // a wide window brings the buttons down to this row, and once a sticker is got the phone
+        // moves left beside the book icon, so the finger starts left of where the phone can be.
+        const engine::Vec2 from(left + (dx > 0 ? width * 0.15f : width * 0.75f), 620.f);
         driver().touch(engine::EventTouch::EventCode::BEGAN, 0, from);
         const int moves = 20;
         for (int i = 1; i <= moves; ++i) {

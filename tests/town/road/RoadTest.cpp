@@ -186,10 +186,6 @@ TEST_P(Road, ThreeEntriesAreForgottenWhenAGameIsLeft) {
 }
 
 TEST_P(Road, SixRepairsEndTheDayAndTheNightBringsTheNext) {
-    if (GetParam().width > 1363)
-        GTEST_SKIP()
-            << "open map defect at 19.5:9, issue 34: on the fourth repair of the day the road cannot "
-               "drag the customer of game 4 into the window";
     launchToHome();
     playToMap();
     GameManager* manager = GameManager::getInstance();
