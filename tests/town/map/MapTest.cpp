@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/day/Building.h"
@@ -11,6 +14,9 @@
 #include "core/widgets/TQPopupMenu.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
+#include "framework/skeleton/RZSkeletonAnimation.h"
+#include "skeleton/Runtime.h"
+#include "skeleton/SkeletonAnimation.h"
 #include "support/Monkey.h"
 #include "town/phone/Task.h"
 #include "town/road/RoadFixture.h"
@@ -19,6 +25,42 @@ namespace {
 
 using testsupport::stepMs;
 using testsupport::stepUntil;
+
+// What a skeleton draws, in world space.
+engine::Rect drawnRect(const engine::Node* skeleton) {
+    if (!skeleton || !skeleton->getParent()) return engine::Rect();
+    const engine::Rect box = skeleton->getBoundingBox();
+    const engine::Vec2 a = skeleton->getParent()->convertToWorldSpace(box.origin);
+    const engine::Vec2 b = skeleton->getParent()->convertToWorldSpace(
+        box.origin + engine::Vec2(box.size.width, box.size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// The picture of one of a skeleton's slots, in world space (empty when it shows none).
+engine::Rect slotRect(const engine::Node* node, const char* name) {
+    auto* skeleton = dynamic_cast<const skeleton::SkeletonAnimation*>(node);
+    if (!skeleton || !skeleton->getSkeleton()) return engine::Rect();
+    const spSlot* slot = spSkeleton_findSlot(skeleton->getSkeleton(), name);
+    if (!slot || !slot->attachment || slot->attachment->type != SP_ATTACHMENT_REGION) return engine::Rect();
+    float corners[8];
+    spRegionAttachment_computeWorldVertices(static_cast<const spRegionAttachment*>(slot->attachment),
+                                            slot->bone, corners);
+    float minX = corners[0], maxX = corners[0], minY = corners[1], maxY = corners[1];
+    for (int i = 0; i < 4; ++i) {
+        minX = std::min(minX, corners[i * 2]), maxX = std::max(maxX, corners[i * 2]);
+        minY = std::min(minY, corners[i * 2 + 1]), maxY = std::max(maxY, corners[i * 2 + 1]);
+    }
+    const engine::Vec2 a = skeleton->convertToWorldSpace(engine::Vec2(minX, minY));
+    const engine::Vec2 b = skeleton->convertToWorldSpace(engine::Vec2(maxX, maxY));
+    return engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+std::string rectText(const engine::Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.0f, %.0f) %.0fx%.0f", r.origin.x, r.origin.y, r.size.width,
+                  r.size.height);
+    return text;
+}
 
 class Map : public RoadFixture, public ::testing::WithParamInterface<testsupport::WindowShape> {
 protected:
@@ -265,6 +307,44 @@ TEST_P(Map, TheCornerButtonsAreInTheWindowsCornersUnderAFinger) {
     const engine::Vec2 at = testsupport::Driver::pointOf(button);
     EXPECT_LT(at.x, w.getMinX() + 150.f);
     EXPECT_GT(at.y, w.getMaxY() - 150.f);
+}
+
+// Every house's sign can be read: no bird perches on it and no waiting customer (or the thought
+// bubble over one) stands in front of it, wherever the houses are.
+TEST_P(Map, EveryHousesSignIsClearOfBirdsAndCustomers) {
+    P000* m = map();
+    std::vector<std::pair<std::string, const engine::Node*>> others;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "bird_0" + std::to_string(i);
+        const engine::Node* bird = m->getSceneLayout()->getSubNode(name);
+        ASSERT_NE(bird, nullptr) << name;
+        others.emplace_back(name, bird);
+    }
+    int customers = 0;
+    for (Building* b : GameManager::getInstance()->getBuildingList())
+        for (Model* model : {b->getModel(), b->getModel2()})
+            if (model && testsupport::isShown(model) && model->getSkeleton()) {
+                others.emplace_back("the customer of house " + std::to_string(b->getBuildingId()),
+                                    model->getSkeleton());
+                ++customers;
+                ThoughtBubble* bubble = model->getBubble();
+                if (bubble && testsupport::isShown(bubble->getBubbleSkeleton()))
+                    others.emplace_back("the bubble of house " + std::to_string(b->getBuildingId()),
+                                        bubble->getBubbleSkeleton());
+            }
+    EXPECT_GE(customers, 6) << "today's customers wait on the map";
+    for (int id = 1; id <= 12; ++id) {
+        char name[16];
+        std::snprintf(name, sizeof name, "building_%02d", id);
+        const engine::Node* house = m->getSceneLayout()->getSubNode(name);
+        ASSERT_NE(house, nullptr) << name;
+        const engine::Rect sign = slotRect(house, "sign");
+        ASSERT_GT(sign.size.width, 0.f) << name << " shows a sign";
+        for (const auto& other : others)
+            EXPECT_FALSE(sign.intersectsRect(drawnRect(other.second)))
+                << other.first << " covers the sign of " << name << " " << rectText(sign) << ": "
+                << testsupport::describe(other.second) << " drawn " << rectText(drawnRect(other.second));
+    }
 }
 
 TEST_P(Map, Monkey) {
