@@ -11,6 +11,8 @@
 #include "core/day/Building.h"
 #include "core/day/Game.h"
 #include "core/day/GameManager.h"
+#include "core/day/ProgressStore.h"
+#include "core/dialogs/TQModalDialogEx.h"
 #include "core/widgets/TQPopupMenu.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
@@ -18,6 +20,7 @@
 #include "skeleton/Runtime.h"
 #include "skeleton/SkeletonAnimation.h"
 #include "support/Monkey.h"
+#include "town/book/Book.h"
 #include "town/phone/Task.h"
 #include "town/road/RoadFixture.h"
 
@@ -347,6 +350,69 @@ TEST_P(Map, EveryHousesSignIsClearOfBirdsAndCustomers) {
     }
 }
 
+// A player who has got a sticker, so the map shows its book icon.
+class MapWithASticker : public Map {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        if (IsSkipped()) return;
+        std::vector<int> stickers(30, 0);
+        stickers[0] = 2;
+        ProgressStore::writeList("paster_list", stickers);
+        launchToHome();
+        playToMap();
+    }
+};
+
+// The book opened from the map keeps its own buttons clear of the map's corner buttons, which stay
+// under its shade: a child sees one back button, and the finger on it closes the book.
+TEST_P(MapWithASticker, TheBookOpensOverTheMapWithItsButtonsClearOfTheCornerButtons) {
+    P000* m = map();
+    ASSERT_TRUE(testsupport::isShown(m->getBookIcon()));
+    std::vector<std::pair<std::string, engine::Rect>> corner;
+    for (engine::Node* c : m->getPopupMenu()->getChildren())
+        if (testsupport::isShown(c)) corner.emplace_back("a menu button", testsupport::worldRect(c));
+    corner.emplace_back("the book icon", drawnRect(m->getBookIcon()));
+    corner.emplace_back("the phone", drawnRect(m->getPhoneIcon()));
+    if (testsupport::isShown(m->getSleepButton()))
+        corner.emplace_back("the sleep button", testsupport::worldRect(m->getSleepButton()));
+
+    ASSERT_TRUE(driver().tap(m->getBookIcon()));
+    Book* book = nullptr;
+    std::function<Book*(engine::Node*)> findBook = [&findBook](engine::Node* node) -> Book* {
+        if (auto* found = dynamic_cast<Book*>(node)) return found;
+        for (engine::Node* child : node->getChildren())
+            if (Book* found = findBook(child)) return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(stepUntil(
+        driver(),
+        [&] {
+            book = findBook(m);
+            return book && book->getDialog()->isShown();
+        },
+        4000));
+    driver().step(60);
+    for (const char* name : {"back", "toleft", "toright"}) {
+        engine::Node* button = book->getLayout()->getSubNode(name);
+        ASSERT_NE(button, nullptr) << name;
+        if (std::string(name) == "toleft" && !testsupport::isShown(button)) continue;  // on page 1
+        EXPECT_TRUE(testsupport::isShown(button)) << name;
+        const engine::Rect r = testsupport::worldRect(button);
+        EXPECT_TRUE(driver().visibleWindow().intersectsRect(r)) << name;
+        for (const auto& c : corner)
+            EXPECT_FALSE(r.intersectsRect(c.second))
+                << "the book's " << name << " " << rectText(r) << " is drawn over " << c.first << " "
+                << rectText(c.second);
+    }
+    ASSERT_TRUE(driver().tap(book->getLayout()->getSubNode("back")));
+    waitForMapTaps();
+    EXPECT_EQ(m->getBookShows(), 1);
+    EXPECT_TRUE(stepUntil(
+        driver(), [&] { return findBook(m) == nullptr; }, 3000))
+        << "the closed book stays over the map";
+}
+
 TEST_P(Map, Monkey) {
     testsupport::MonkeyOptions options;
     options.seed = testsupport::monkeySeed(7);
@@ -357,3 +423,4 @@ TEST_P(Map, Monkey) {
 }  // namespace
 
 INSTANTIATE_AT_WINDOW_SHAPES(Map);
+INSTANTIATE_AT_WINDOW_SHAPES(MapWithASticker);
