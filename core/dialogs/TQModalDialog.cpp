@@ -239,6 +239,18 @@ void TQModalDialog::invokeOrClose() {
 
 bool TQModalDialog::touchBegan(engine::Touch* touch, engine::Event* event) {
     if (!isVisible() || !isEnabled()) return false;
-    if (_content && _content->containsTouchLocation(touch)) return false;
+    // The content is drawn above the dialog, so it has had the touch first. One over the content
+    // reaches here only when the content would not take it: hidden until the show animation's
+    // first frame, disabled from the start of a close while the dialog is still up. The screen
+    // below must not get it, and it is no tap outside.
+    _touchOverContent = _content && _content->containsTouchLocation(touch);
     return RZLayer::touchBegan(touch, event);
+}
+
+void TQModalDialog::doEventClick(Node* node, RZTouchEvent* event) {
+    if (!_touchOverContent) RZLayer::doEventClick(node, event);
+}
+
+void TQModalDialog::doEventDblClick(Node* node, RZTouchEvent* event) {
+    if (!_touchOverContent) RZLayer::doEventDblClick(node, event);
 }

@@ -18,8 +18,9 @@ class TQToolbar;
 // 1 to 10; in close, -1 repeats the type of the last show.
 using TQModalDialogAnimationType = int;
 
-// The modal host of one content node: a dark mask over the window, every touch outside the content
-// kept from the screen below, a numbered show animation and a numbered close animation.
+// The modal host of one content node: a dark mask over the window, every touch that the content does
+// not take kept from the screen below (also over the content while it is hidden or disabled), a
+// numbered show animation and a numbered close animation.
 //
 // The content is disabled until the dialog shows and again from the moment it closes, so a dialog
 // closes once per show and never before its first show. The device back key (and, when switched on,
@@ -69,8 +70,11 @@ public:
     void setClickOutsideClose(bool on);
     void setKeyEscapeClose(bool on);
 
-    // ---- Framework node: only touches outside the content, while showing and enabled.
+    // ---- Framework node: while showing and enabled, every touch the content does not take; only
+    // those outside the content count as taps outside.
     bool touchBegan(engine::Touch* touch, engine::Event* event) override;
+    void doEventClick(engine::Node* node, RZTouchEvent* event) override;
+    void doEventDblClick(engine::Node* node, RZTouchEvent* event) override;
     using RZLayer::init;
     virtual bool init(RZBase* content, bool autoRemove);
 
@@ -98,6 +102,8 @@ protected:
     float _maskDuration = 0.5f;
     bool _autoRemove = false;
     bool _shown = false;
+    // The touch in hand began over the content (which did not take it).
+    bool _touchOverContent = false;
     TQToolbar* _backKeyBar = nullptr;
     engine::LayerColor* _mask = nullptr;
     int _showType = 0;

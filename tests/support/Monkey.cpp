@@ -103,6 +103,8 @@ void collectTakers(engine::Node* node, const engine::Rect& area, std::vector<Vec
     // The soft-lock watch: game time since a touch was last taken or the screen changed.
     uint64_t taken = RZBase::takenTouchCount();
     engine::Scene* shown = engine::Director::getInstance()->getRunningScene();
+    auto opened = [&options] { return options.screensOpened ? options.screensOpened() : 0; };
+    int screens = opened();
     int64_t lastProgress = RZUtils::millisecond();
     std::string softLock;
 
@@ -121,9 +123,10 @@ void collectTakers(engine::Node* node, const engine::Rect& area, std::vector<Vec
         if (options.afterEach) options.afterEach(i);
         collect(i);
         engine::Scene* now = engine::Director::getInstance()->getRunningScene();
-        if (RZBase::takenTouchCount() != taken || now != shown) {
+        if (RZBase::takenTouchCount() != taken || now != shown || opened() != screens) {
             taken = RZBase::takenTouchCount();
             shown = now;
+            screens = opened();
             lastProgress = RZUtils::millisecond();
         } else if (RZUtils::millisecond() - lastProgress > kSoftLockMs) {
             // Random fingers miss small things: before calling it a lock, a tap on each thing that

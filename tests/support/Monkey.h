@@ -40,6 +40,11 @@ struct MonkeyOptions {
     std::vector<std::string> allowed;
     // Runs after every action with its number (a test may check invariants or bring a screen back).
     std::function<void(int)> afterEach;
+    // For a test whose afterEach brings a screen back itself (a popup that closes on its own and is
+    // opened again): the number of screens it has brought up. A new one resets the soft-lock watch as
+    // a scene change does, since a popup that answers no touch by design is not locked while it
+    // keeps closing.
+    std::function<int()> screensOpened;
 };
 
 // The count to run: MIREL_MONKEY_TOUCHES from the environment when set (scripts/soak sets it),

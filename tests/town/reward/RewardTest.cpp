@@ -5,6 +5,7 @@
 
 #include "../LayerStage.h"
 #include "core/dialogs/TQModalDialogEx.h"
+#include "engine/director/Director.h"
 #include "engine/label/Label.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
@@ -153,6 +154,43 @@ TEST_P(RewardPopup, LooksLikeItsGoldenWithAPendantLit) {
     EXPECT_TRUE(driver().matchesGolden(MIREL_TEST_DIR "/goldens/reward_pendant_lit.png", 2));
 }
 
+// The popup answers no finger: taps on it, wherever they land, neither close it nor reach the map,
+// and it still closes itself when the bar stops, after which the map takes touches again.
+TEST_P(RewardPopup, TapsNeitherCloseItNorReachTheMapAndItClosesItself) {
+    RZLayer* under = RZLayer::create();
+    under->setContentSize(engine::Director::getInstance()->getWinSize());
+    int mapTaps = 0;
+    under->setOnClick([&mapTaps](engine::Node*, RZTouchEvent*) { ++mapTaps; });
+    map->addChild(under, 0);
+    Reward* reward = open(4, 3);
+    ASSERT_NE(reward, nullptr);
+    // The middle, a pendant and two corners of what the window shows.
+    const engine::Rect seen = driver().visibleWindow();
+    const engine::Vec2 middle(seen.getMidX(), seen.getMidY());
+    const engine::Vec2 spots[] = {middle,
+                                  testsupport::Driver::pointOf(reward->getPendantIcons().front()),
+                                  {seen.getMinX() + 10.f, seen.getMinY() + 10.f},
+                                  {seen.getMaxX() - 10.f, seen.getMaxY() - 10.f}};
+    for (int round = 0; round < 3 && hidden == 0; ++round) {
+        for (const engine::Vec2& at : spots) {
+            driver().tap(at);
+            testsupport::stepMs(driver(), 500);
+        }
+    }
+    EXPECT_EQ(mapTaps, 0) << "the popup keeps the map's touches";
+    EXPECT_EQ(hidden, 0) << "a tap is not a way to close it";
+    ASSERT_TRUE(untilHidden());
+    // Its content is gone at once, but the dialog stays over the map for a moment while it closes.
+    driver().tap(middle);
+    EXPECT_EQ(mapTaps, 0) << "nor while it closes";
+    testsupport::stepMs(driver(), 1000);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(map->getChildrenCount(), 1u) << "the dialog removes itself";
+    driver().tap(middle);
+    driver().step(2);
+    EXPECT_EQ(mapTaps, 1);
+}
+
 TEST_P(RewardPopup, MonkeyOnTheReward) {
     testsupport::RandomStandIn random(testsupport::monkeySeed(61));
     ASSERT_NE(open(4, 3), nullptr);
@@ -160,13 +198,18 @@ TEST_P(RewardPopup, MonkeyOnTheReward) {
     options.seed = random.seed();
     options.actions = testsupport::monkeyTouches(150);
     options.allowed = {"sound file"};
-    options.afterEach = [this](int) {
+    // The popup answers no touch (only the back key or its own end closes it), so each reopening is
+    // what shows the monkey it is not locked.
+    int opened = 0;
+    options.afterEach = [this, &opened](int) {
         ASSERT_LE(hidden, 1);
         if (hidden == 1 && map->getChildrenCount() == 0) {
             hidden = 0;
             ASSERT_NE(open(8, 3, 2), nullptr);
+            ++opened;
         }
     };
+    options.screensOpened = [&opened] { return opened; };
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
 }
 
