@@ -14,6 +14,7 @@
 #include "core/day/ProgressStore.h"
 #include "core/dialogs/TQModalDialogEx.h"
 #include "core/widgets/TQPopupMenu.h"
+#include "engine/base/Log.h"
 #include "framework/buttons/RZButton.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
@@ -310,6 +311,38 @@ TEST_P(Map, TheCornerButtonsAreInTheWindowsCornersUnderAFinger) {
     const engine::Vec2 at = testsupport::Driver::pointOf(button);
     EXPECT_LT(at.x, w.getMinX() + 150.f);
     EXPECT_GT(at.y, w.getMaxY() - 150.f);
+}
+
+// The menu's rate button opens the info dialog: its close, like, mail and rate buttons are all there
+// under a finger, and a tap on each names nothing the dialog's layout lacks.
+TEST_P(Map, TheMenusInfoDialogHasItsFourButtons) {
+    P000* m = map();
+    engine::Node* menuButton = nullptr;
+    for (engine::Node* c : m->getPopupMenu()->getChildren())
+        if (!menuButton && testsupport::isShown(c) && dynamic_cast<RZButton*>(c)) menuButton = c;
+    ASSERT_NE(menuButton, nullptr);
+    engine::Node* rate = m->getPopupMenu()->getChildByTag(111);
+    ASSERT_NE(rate, nullptr);
+    stepMs(driver(), 900);  // the menu's buttons keep a spacing between taps
+    ASSERT_TRUE(driver().tap(menuButton));
+    ASSERT_TRUE(stepUntil(
+        driver(), [rate] { return testsupport::isShown(rate) && rate->getNumberOfRunningActions() == 0; },
+        3000));
+    engine::LogSink::setCapture(true);
+    engine::LogSink::takeRecords();
+    ASSERT_TRUE(driver().tap(rate));
+    stepMs(driver(), 800);
+    for (const char* name : {"likeUs", "contactUs", "rateUs", "close"}) {
+        engine::Node* button = driver().find(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(driver().tap(button)) << name;
+        stepMs(driver(), 300);
+    }
+    std::vector<engine::LogRecord> records = engine::LogSink::takeRecords();
+    engine::LogSink::setCapture(false);
+    for (const engine::LogRecord& record : records)
+        EXPECT_FALSE(testsupport::isErrorLine(static_cast<int>(record.priority), record.message))
+            << record.message;
 }
 
 // Every house's sign can be read: no bird perches on it and no waiting customer (or the thought
