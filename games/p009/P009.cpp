@@ -451,6 +451,7 @@ void P009::_changeFishBowlContents() {
     engine::Node* fishLayer = _bowl->getSubNode("fishRT");
     engine::Node* rangeIn = _bowl->getSubNode("range_in");
     if (fishLayer) GameUtils::layerChange(fishLayer, _room, 0.f);
+    _fishInRoom = fishLayer;
     if (rangeIn) GameUtils::layerChange(rangeIn, _room, 0.f);
     if (fishLayer) {
         fishLayer->setVisible(false);
@@ -489,7 +490,7 @@ void P009::_changeFishBowlContents() {
 }
 
 void P009::_renderSmallFishBowl() {
-    engine::Node* fishLayer = _room->getSubNode("fishRT");
+    engine::Node* fishLayer = _fishInRoom;
     if (!_smallBowl || !fishLayer) return;
     const engine::Rect box = fishLayer->getBoundingBox();
     _smallBowl->beginWithClear(0.f, 0.f, 0.f, 0.f);

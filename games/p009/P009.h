@@ -235,6 +235,9 @@ private:
     int _step = kIdle;
     bool _nextArmed = true;
     engine::RenderTexture* _smallBowl = nullptr;
+    // The bowl's fish layer once it has moved into the room (the room layout's own name table does
+    // not know it; the room tree owns it from then on).
+    engine::Node* _fishInRoom = nullptr;
 
     // Floor close-up.
     std::vector<RZSprite*> _cracks;
