@@ -3,6 +3,7 @@
 #include <string>
 
 #include "LivingRoomFixture.h"
+#include "engine/base/Log.h"
 #include "engine/director/GLView.h"
 
 namespace {
@@ -52,6 +53,9 @@ TEST_P(LivingRoomPlaythrough, FromTheMapToTheFinishAndBack) {
     EXPECT_FALSE(enabled(room("broken"))) << "only the bowl answers now";
     EXPECT_FALSE(g->isGameFinished()) << "the bowl is still broken";
     snap("p009_floor_mended");
+    // From the floor's end on, the room draws its small bowl every frame from the fish layer that
+    // moved into it: nothing it looks up may be missing.
+    EXPECT_EQ(engine::LogSink::countContaining("has no node"), 0u);
 
     ASSERT_NO_FATAL_FAILURE(tapBowlTask());
     snap("p009_bowl_glass");
