@@ -318,9 +318,6 @@ void P001::planingDone() {
     if (_boardRender) {
         _boardRender->getSprite()->setOpacityModifyRGB(true);
         _boardRender->getSprite()->runAction(engine::FadeOut::create(0.5f));
-        // The texture draws its sprite itself; the sprite never enters the stage, so its fade
-        // would wait forever unless let go.
-        engine::Director::getInstance()->getActionManager()->resumeTarget(_boardRender->getSprite());
     }
     if (_fineWoodCopy) _fineWoodCopy->runAction(engine::FadeIn::create(0.2f));
     Interaction::hide(_planer, 1, 0.f, 1.f, kNoPoint, false, nullptr, nullptr);

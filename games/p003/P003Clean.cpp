@@ -176,9 +176,6 @@ void P003::cleanComplete() {
         dirt->getSprite()->setOpacityModifyRGB(true);
         dirt->getSprite()->runAction(Sequence::create(
             engine::FadeOut::create(0.5f), CallFunc::create([dirt] { dirt->setVisible(false); }), nullptr));
-        // The texture draws its sprite itself; the sprite never enters the stage, so its fade
-        // would wait forever unless let go.
-        engine::Director::getInstance()->getActionManager()->resumeTarget(dirt->getSprite());
     }
     runAction(Sequence::create(
         DelayTime::create(0.6f), CallFunc::create([this] { _toolHand->setToolOnComplete(); }),

@@ -414,10 +414,6 @@ void P004::backFromRopes() {
                                    _boardRT->setVisible(true);
                                    _boardRT->getSprite()->setOpacity(0);
                                    _boardRT->getSprite()->runAction(engine::FadeIn::create(0.5f));
-                                   // The texture draws its sprite itself; the sprite never enters
-                                   // the stage, so its fade would wait forever unless let go.
-                                   engine::Director::getInstance()->getActionManager()->resumeTarget(
-                                       _boardRT->getSprite());
                                    completeTwoGame();
                                }),
                                nullptr));

@@ -111,8 +111,23 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 }
 
 void RenderTexture::setSprite(Sprite* sprite) {
+    if (_sprite == sprite) return;
+    const bool carried = isRunning() && _sprite && !_sprite->getParent() && _sprite->isRunning();
+    if (carried) _sprite->onExit();
     setRetained(_sprite, sprite);
     if (_sprite) _sprite->setPosition(_width / 2.f, _height / 2.f);
+    if (isRunning() && _sprite && !_sprite->getParent() && !_sprite->isRunning()) _sprite->onEnter();
+}
+
+void RenderTexture::onEnter() {
+    Node::onEnter();
+    // A sprite a caller put in the tree elsewhere enters with its own parent.
+    if (_sprite && !_sprite->getParent() && !_sprite->isRunning()) _sprite->onEnter();
+}
+
+void RenderTexture::onExit() {
+    if (_sprite && !_sprite->getParent() && _sprite->isRunning()) _sprite->onExit();
+    Node::onExit();
 }
 
 void RenderTexture::begin() {

@@ -73,6 +73,10 @@ public:
 
     using Node::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // The texture draws its sprite itself, outside the node tree: the sprite enters and leaves the
+    // stage with the texture, so actions run on it (a fade of the drawn picture) play.
+    void onEnter() override;
+    void onExit() override;
 
 protected:
     RenderTexture();
