@@ -204,10 +204,11 @@ int runScene(const Options& o) {
     renderer->setTextureSlotLimit(o.slots);
     renderer->setOpaqueFirst(!o.inOrder);
     Vec2 finger(900, 700);
-    auto move = [&](int i) {
+    int moves = 0;  // across both window sizes, so the finger stays between x 180 and 900
+    auto move = [&](int) {
         if (!map) return;
         // 3 points a frame, turning every 4 s: the town scrolls and the hero runs after it.
-        finger.x += ((i / 240) % 2 == 0) ? -3.f : 3.f;
+        finger.x += ((moves++ / 240) % 2 == 0) ? -3.f : 3.f;
         driver.touch(EventTouch::EventCode::MOVED, 0, finger);
         driver.flush();  // delivers the move with one director frame (not measured)
     };
