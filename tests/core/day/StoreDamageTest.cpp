@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +21,34 @@ namespace {
 class StoreDamage : public DayFixture {
 protected:
     void TearDown() override {
-        if (!_lockedFolder.empty()) chmod(_lockedFolder.c_str(), 0755);
+        unlockFolder();
         DayFixture::TearDown();
+    }
+
+    // A folder the game cannot write into, even when the tests run as the superuser (as they do in
+    // the CI's containers): there the permission bits are not enough and the folder is made
+    // immutable as well, where the file system allows it.
+    void lockFolder(const std::string& folder) {
+        _lockedFolder = folder;
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        if (access(folder.c_str(), W_OK) != 0) return;
+        setImmutable(folder, true);
+    }
+    void unlockFolder() {
+        if (_lockedFolder.empty()) return;
+        setImmutable(_lockedFolder, false);
+        chmod(_lockedFolder.c_str(), 0755);
+        _lockedFolder.clear();
+    }
+    static void setImmutable(const std::string& folder, bool on) {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (wanted != flags) ioctl(fd, FS_IOC_SETFLAGS, &wanted);
+        }
+        close(fd);
     }
 
     // Closes the store and the day, so the next look-up opens the file as a new launch does.
@@ -103,20 +132,18 @@ TEST_F(StoreDamage, EachKindStartsTheGameWithOneLineAndSaneValues) {
              }
              std::remove((path + "-wal").c_str());
              std::remove((path + "-shm").c_str());
-             _lockedFolder = folderOf(path);
-             ASSERT_EQ(chmod(_lockedFolder.c_str(), 0555), 0);
+             lockFolder(folderOf(path));
          },
          "keeping values in memory", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relaunch();
-        if (!_lockedFolder.empty()) chmod(_lockedFolder.c_str(), 0755);
-        _lockedFolder.clear();
+        unlockFolder();
         std::system(("rm -f '" + path + "'*").c_str());
         c.make();
         if (!_lockedFolder.empty() && access(_lockedFolder.c_str(), W_OK) == 0) {
-            // A superuser writes into any folder: there is no read-only folder to be had here.
+            // A superuser on a file system without the immutable flag writes into any folder.
             std::printf("[ note ] %s: the folder stays writable for this user; not tried\n", c.name);
             continue;
         }
