@@ -235,6 +235,10 @@ public:
         step = stepUntil(
             driver(), [finish] { return finish->getState() == 4; }, 16000);
         if (!step) return step << " (the bag never waited to be taken)";
+        // The hint asks for the rope as well as the bag: both are there for a finger over every game.
+        if (!finish->getRope()) return ::testing::AssertionFailure() << "the finish has no rope";
+        step = driver().reaches(finish->getRope());
+        if (!step) return step << " (the rope)";
         engine::Vec2 sack;
         if (!slotWorldCentre(finish->getBag(), "sack", sack))
             return ::testing::AssertionFailure() << "the bag has no \"sack\" slot";
