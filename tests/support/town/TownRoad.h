@@ -20,6 +20,7 @@
 #include "engine/director/GLView.h"
 #include "engine/events/EventTouch.h"
 #include "framework/skeleton/RZSkeletonAnimation.h"
+#include "framework/sprites/RZSprite.h"
 #include "host/HeadlessHost.h"
 #include "support/Gestures.h"
 #include "support/Probe.h"
