@@ -133,6 +133,7 @@ private:
     std::map<std::string, std::set<std::string>> _sheetFrames;  // frame names per sheet
     // Pictures packed into sheets at build time: the sheet (stem) of each, and their drawn pixels.
     std::map<std::string, std::string> _sheetGroupOf;
+    std::map<std::string, std::string> _sheetOrigin;  // sheet stem -> the screen source it is told of
     std::map<std::string, PackPicture> _drawnForSheets;
     // Animation and skin names of each skeleton made from a source, by its JSON's pack path.
     std::map<std::string, std::set<std::string>> _skeletonAnimations, _skeletonSkins;
@@ -592,6 +593,10 @@ void Build::planScreenSheets(Json* encipherList) {
             stem = "sheets/" + layout;
         }
         groups[stem].push_back(shown.first);
+        // A shared sheet is told of the first screen (in name order) that shows one of its pictures.
+        const std::string& origin = _screens[*shown.second.begin()].sourceName();
+        auto told = _sheetOrigin.emplace(stem, origin);
+        if (!told.second && origin < told.first->second) told.first->second = origin;
     }
     for (const auto& group : groups) {
         if (group.second.size() < 2) continue;
@@ -612,7 +617,7 @@ bool Build::makeScreenSheets() {
         std::string error;
         if (!SheetPacker::pack(group.second, group.first, &sheets, &pages, &error))
             return fail(group.first + ": " + error);
-        _origin = "packPictures of the screens";
+        _origin = _sheetOrigin[group.first];
         for (size_t i = 0; i < sheets.size(); ++i) {
             const std::string page = sheets[i].plist.substr(0, sheets[i].plist.size() - 6) + ".png";
             if (!writeText(sheets[i].plist, SheetPacker::plistText(sheets[i]), "sheet") ||
@@ -622,6 +627,7 @@ bool Build::makeScreenSheets() {
         }
     }
     _drawnForSheets.clear();
+    _origin = PackBuilder::kManifestName;
     return writeText(PackBuilder::kSheetIndexName, SheetPacker::indexText(index), "sheet index");
 }
 

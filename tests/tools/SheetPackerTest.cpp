@@ -252,6 +252,19 @@ TEST_F(SheetPictures, APackedPictureLoadsByItsNameAndDrawsAsTheLoosePicture) {
         marked->setTexture(file);
         EXPECT_EQ(marked->getContentSize(), engine::Size(kCases[i].w, kCases[i].h));
     }
+    // From a packed picture to a loose one by name: the loose picture shows whole, in its own place,
+    // as it does in a sprite of its own.
+    const PackPicture other = picture(6, 4, 0, 0, 6, 4);
+    ASSERT_TRUE(other.savePng(dir + "other.png"));
+    const auto place = [](engine::Sprite* s) {
+        s->setPosition(500, 400);
+        s->setScale(10);
+    };
+    const testsupport::Pixels want = drawn(engine::Sprite::create(dir + "other.png"), place);
+    engine::Sprite* swapped = engine::Sprite::create(dir + "bordered.png");
+    swapped->setTexture(dir + "other.png");
+    EXPECT_EQ(swapped->getContentSize(), engine::Size(6, 4));
+    EXPECT_TRUE(drawn(swapped, place).rgba == want.rgba);
     EXPECT_TRUE(engine::LogSink::takeRecords().empty());
 }
 

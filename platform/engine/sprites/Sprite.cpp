@@ -99,8 +99,11 @@ bool Sprite::initWithFile(const std::string& filename) {
         return false;
     }
     // A picture the pack put into a sheet shows as its frame: same size, anchor and place.
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getPictureFrame(filename))
-        return Sprite::initWithSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getPictureFrame(filename)) {
+        if (!Sprite::initWithSpriteFrame(frame)) return false;
+        _showsPackedPicture = true;
+        return true;
+    }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
@@ -150,9 +153,19 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 void Sprite::setTexture(const std::string& filename) {
     if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getPictureFrame(filename)) {
         setSpriteFrame(frame);
+        _showsPackedPicture = true;
         return;
     }
-    setTexture(Director::getInstance()->getTextureCache()->addImage(filename));
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!_showsPackedPicture || !texture) {
+        setTexture(texture);
+        return;
+    }
+    // From a packed picture's frame to a loose picture: the frame's place on its sheet and its
+    // trim mean nothing on the new texture, which shows whole.
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setTexture(texture);
+    setTextureRect(Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
 }
 
 void Sprite::setTexture(Texture2D* texture) {
@@ -173,6 +186,8 @@ void Sprite::updateBlendFunc() {
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+    // A rectangle shown at its own size: no trimmed frame's offset carries over.
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     setTextureRect(rect, false, rect.size);
 }
 
@@ -181,6 +196,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _rect = rect;
     _untrimmedSize = untrimmedSize;
     _frameOpaque = false;
+    _showsPackedPicture = false;
     setTextureCoords(rect);
     // The content size is the untrimmed size: the quad shows at its natural size again.
     Node::setContentSize(untrimmedSize);
