@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,14 @@ TEST_F(SheetPictures, ASheetThatCannotBeReadLeavesTheLoosePicturesWithOneLine) {
          [](const std::string&, const std::string& plist) { writeFile(plist, "<plist><dict><key>fr"); }},
         {"missing page",
          [](const std::string& d, const std::string&) { std::remove((d + "pics.png").c_str()); }},
+        {"frame not in its sheet",
+         [](const std::string&, const std::string& plist) {
+             std::ifstream in(plist);
+             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             const size_t at = text.find("bordered.png");
+             if (at != std::string::npos) text.replace(at, 12, "renamed.png");
+             writeFile(plist, text);
+         }},
     };
     for (const Fault& fault : faults) {
         writeSheets();
