@@ -104,13 +104,21 @@ bool SheetPacker::pack(const std::vector<Picture>& pictures, const std::string& 
     std::vector<AtlasPacker::Page> placed;
     const std::string folder = folderOf(stem);
     if (!AtlasPacker::pack(&regions, stemOf(stem), &placed, error)) return false;
-    for (const AtlasPacker::Page& page : placed) {
+    // A page ends where its last frame does: the pictures are not powers of two either (the
+    // textures clamp and do not mipmap), and the empty rest of a power-of-two page would only
+    // cost memory.
+    std::vector<int> usedW(placed.size(), 1), usedH(placed.size(), 1);
+    for (const AtlasPacker::Region& r : regions) {
+        usedW[r.page] = std::max(usedW[r.page], r.x + r.width);
+        usedH[r.page] = std::max(usedH[r.page], r.y + r.height);
+    }
+    for (size_t p = 0; p < placed.size(); ++p) {
         Sheet sheet;
-        sheet.plist = folder + page.file.substr(0, page.file.size() - 4) + ".plist";
-        sheet.width = page.width;
-        sheet.height = page.height;
+        sheet.plist = folder + placed[p].file.substr(0, placed[p].file.size() - 4) + ".plist";
+        sheet.width = usedW[p];
+        sheet.height = usedH[p];
         sheets->push_back(sheet);
-        pages->emplace_back(page.width, page.height);
+        pages->emplace_back(sheet.width, sheet.height);
     }
     for (size_t i = 0; i < regions.size(); ++i) {
         Frame& f = frames[i];

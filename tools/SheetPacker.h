@@ -8,7 +8,8 @@
 
 // Packs the drawn pictures of a screen (or the pictures several screens share) into sheets: each
 // picture trimmed to its non-empty pixels, placed by the atlas packer one page per sheet, and written
-// as the sheet property list (format 2) the engine's frame cache reads. A frame keeps the picture's
+// as the sheet property list (format 2) the engine's frame cache reads. A page is cut to the area
+// its frames use. A frame keeps the picture's
 // file name, its source size and the offset of the trimmed rectangle, so a sprite made from it has
 // the size, anchor and place the whole picture gave it.
 //
