@@ -2,11 +2,12 @@
 // the town to and fro while the hero walks after it), the dress-up room, and three repair games as
 // they open. Each is drawn at the design size (1363 x 768) and in a 1280 x 720 window.
 //
-//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order]
+//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--loose]
 //
 // Without --scene every screen runs in turn (one child process each). --slots sets the renderer's
 // texture slots instead of this machine's default; --in-order turns off drawing opaque quads first,
-// so one build shows both sides of each choice.
+// so one build shows both sides of each choice; --loose loads every picture from its own file, as
+// before the pack built sheets.
 //
 // Printed per frame: the engine thread's CPU split into the update (scheduler), the action step,
 // the scene walk with draw-command building (visit) and the GL drawing; the wall time of the whole
@@ -35,6 +36,7 @@
 #include "engine/events/EventTouch.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "host/HeadlessHost.h"
 #include "support/Driver.h"
 #include "support/Gestures.h"
@@ -63,6 +65,7 @@ struct Options {
     std::string scene;
     unsigned slots = 0;
     bool inOrder = false;
+    bool loose = false;
 };
 
 // A window of its own size to draw into: colour and depth, as the hosts' screens have.
@@ -95,7 +98,8 @@ private:
 };
 
 struct Figures {
-    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, shaded = 0;
+    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, switches = 0,
+           shaded = 0;
 };
 
 // `frames` frames as the director runs them (clear, update, actions, visit, render), finished with
@@ -132,6 +136,7 @@ Figures measure(int frames, int width, int height, Move move) {
         f.wall += w1 - w0;
         f.process += p1 - p0;
         f.batches += static_cast<double>(renderer->getDrawnBatches());
+        f.switches += static_cast<double>(renderer->getTextureSwitches());
     };
     // Warm-up: caches filled, and no queued frame lands in the first measured one.
     for (int i = 0; i < 20; ++i) {
@@ -165,6 +170,7 @@ Figures measure(int frames, int width, int height, Move move) {
     f.wall *= ms;
     f.process *= ms;
     f.batches /= frames;
+    f.switches /= frames;
     f.shaded /= counted * static_cast<double>(width) * height;
     return f;
 }
@@ -172,8 +178,8 @@ Figures measure(int frames, int width, int height, Move move) {
 void print(const char* size, const Figures& f) {
     std::printf(
         "  %-11s wall %7.2f ms  process CPU %7.2f ms  engine thread: update %.3f, actions %.3f, "
-        "visit %.3f, render %.3f ms  draw calls %.1f  shaded %.2f windows\n",
-        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.shaded);
+        "visit %.3f, render %.3f ms  draw calls %.1f  texture switches %.1f  shaded %.2f windows\n",
+        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.switches, f.shaded);
 }
 
 int runScene(const Options& o) {
@@ -184,6 +190,7 @@ int runScene(const Options& o) {
     }
     testsupport::Driver& driver = stage.driver();
     stage.launch();
+    if (o.loose) SpriteFrameCache::getInstance()->removePictureSheets();
     if (!stage.waitForScreen(15, 8000)) return 1;
     testsupport::stepMs(driver, 600);
     const bool map = o.scene == "map";
@@ -257,9 +264,12 @@ int main(int argc, char** argv) {
             o.slots = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--in-order"))
             o.inOrder = true;
+        else if (!std::strcmp(argv[i], "--loose"))
+            o.loose = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr, "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--loose]\n",
+                argv[0]);
             return 2;
         }
     }

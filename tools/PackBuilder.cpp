@@ -31,6 +31,7 @@
 #include "tools/PictureLook.h"
 #include "tools/PictureSet.h"
 #include "tools/ScreenSource.h"
+#include "tools/SheetPacker.h"
 #include "tools/SkeletonSource.h"
 #include "tools/SourceRepeat.h"
 
@@ -99,6 +100,8 @@ private:
     bool writeIndex();
     bool writeText(const std::string& packPath, const std::string& text, const char* what);
     bool makeSheets(Json* list);
+    void planScreenSheets(Json* encipherList);
+    bool makeScreenSheets();
     bool makeAtlasPages(Json* list);
     bool makeFontPages(Json* list);
     bool makeSounds(Json* list);
@@ -128,6 +131,10 @@ private:
     std::vector<ScreenSource> _screens;
     std::vector<ParticleSource> _emitters;
     std::map<std::string, std::set<std::string>> _sheetFrames;  // frame names per sheet
+    // Pictures packed into sheets at build time: the sheet (stem) of each, and their drawn pixels.
+    std::map<std::string, std::string> _sheetGroupOf;
+    std::map<std::string, std::string> _sheetOrigin;  // sheet stem -> the screen source it is told of
+    std::map<std::string, PackPicture> _drawnForSheets;
     // Animation and skin names of each skeleton made from a source, by its JSON's pack path.
     std::map<std::string, std::set<std::string>> _skeletonAnimations, _skeletonSkins;
 };
@@ -287,6 +294,7 @@ bool Build::makePictures() {
             return fail(desc.origin + ": " + desc.file + ": " + error);
         noteTexts(desc.file, !desc.look.layered(), marks, 0, 0);
         if (!savePicture(picture, desc.file)) return false;
+        if (_sheetGroupOf.count(desc.file)) _drawnForSheets.emplace(desc.file, std::move(picture));
     }
     return true;
 }
@@ -540,6 +548,89 @@ bool Build::makeSheets(Json* list) {
     return true;
 }
 
+// Which pictures go into sheets: those shown only by screens that pack their pictures, a sheet per
+// screen and one for the pictures several screens share. Left loose: full-screen backgrounds (one
+// texture each either way), pictures too large for a page, particle textures and enciphered files
+// (read whole by their own loaders), and a sheet's lone picture (nothing to share a texture with).
+// The loose files stay in the pack beside the sheets, for the loaders that take a file whole and as
+// the fallback when a sheet cannot be read.
+void Build::planScreenSheets(Json* encipherList) {
+    constexpr int kDesignW = 1363, kDesignH = 768, kLargest = 2046;
+    std::set<std::string> never;
+    for (const ParticleSource& emitter : _emitters) never.insert(emitter.texture());
+    for (Json* item = encipherList ? encipherList->child : nullptr; item; item = item->next)
+        if (item->valueString) never.insert(item->valueString);
+    std::vector<std::string> neverUnder;  // "folder/*" exceptions
+    std::map<std::string, std::set<size_t>> shownBy;
+    for (size_t i = 0; i < _screens.size(); ++i) {
+        for (const ScreenSource::Reference& ref : _screens[i].references())
+            if (ref.what == "picture") shownBy[ref.file].insert(i);
+        for (const std::string& loose : _screens[i].keptLoose()) {
+            if (!loose.empty() && loose.back() == '*')
+                neverUnder.push_back(loose.substr(0, loose.size() - 1));
+            else
+                never.insert(loose);
+        }
+    }
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& shown : shownBy) {
+        const PictureSet::Entry* desc = _pictures.find(shown.first);
+        if (!desc || never.count(shown.first)) continue;
+        if (std::any_of(neverUnder.begin(), neverUnder.end(), [&](const std::string& start) {
+                return shown.first.compare(0, start.size(), start) == 0;
+            }))
+            continue;
+        if (desc->width > kLargest || desc->height > kLargest) continue;
+        if (desc->width * 4 >= kDesignW * 3 && desc->height * 4 >= kDesignH * 3) continue;
+        if (std::any_of(shown.second.begin(), shown.second.end(),
+                        [&](size_t i) { return !_screens[i].packsPictures(); }))
+            continue;
+        std::string stem = "sheets/shared";
+        if (shown.second.size() == 1) {
+            std::string layout = _screens[*shown.second.begin()].file();
+            layout = layout.substr(0, layout.rfind('.'));
+            std::replace(layout.begin(), layout.end(), '/', '_');
+            stem = "sheets/" + layout;
+        }
+        groups[stem].push_back(shown.first);
+        // A shared sheet is told of the first screen (in name order) that shows one of its pictures.
+        const std::string& origin = _screens[*shown.second.begin()].sourceName();
+        auto told = _sheetOrigin.emplace(stem, origin);
+        if (!told.second && origin < told.first->second) told.first->second = origin;
+    }
+    for (const auto& group : groups) {
+        if (group.second.size() < 2) continue;
+        for (const std::string& file : group.second) _sheetGroupOf[file] = group.first;
+    }
+}
+
+bool Build::makeScreenSheets() {
+    std::map<std::string, std::vector<SheetPacker::Picture>> groups;
+    for (const auto& entry : _sheetGroupOf) {
+        auto drawn = _drawnForSheets.find(entry.first);
+        if (drawn != _drawnForSheets.end()) groups[entry.second].push_back({entry.first, &drawn->second});
+    }
+    std::map<std::string, std::string> index;
+    for (const auto& group : groups) {
+        std::vector<SheetPacker::Sheet> sheets;
+        std::vector<PackPicture> pages;
+        std::string error;
+        if (!SheetPacker::pack(group.second, group.first, &sheets, &pages, &error))
+            return fail(group.first + ": " + error);
+        _origin = _sheetOrigin[group.first];
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const std::string page = sheets[i].plist.substr(0, sheets[i].plist.size() - 6) + ".png";
+            if (!writeText(sheets[i].plist, SheetPacker::plistText(sheets[i]), "sheet") ||
+                !claim(page, "sheet page") || !savePicture(pages[i], page))
+                return false;
+            for (const SheetPacker::Frame& f : sheets[i].frames) index[f.file] = sheets[i].plist;
+        }
+    }
+    _drawnForSheets.clear();
+    _origin = PackBuilder::kManifestName;
+    return writeText(PackBuilder::kSheetIndexName, SheetPacker::indexText(index), "sheet index");
+}
+
 // The atlas text as the skeleton runtime reads it: a page name after an empty line, its keys, then
 // regions with indented keys. Only what places the regions is needed here.
 bool Build::makeAtlasPages(Json* list) {
@@ -721,8 +812,9 @@ bool Build::run(Json* manifest, const std::string& manifestText, const std::stri
         if (!item->valueString) return fail("manifest: \"credits\" is a list of texts");
         _credits.push_back(item->valueString);
     }
-    return readScreens() && readEmitters() && collectPictures(manifestText) && makePictures() &&
-           writeLayouts() && makeSkeletons() && writeEmitters() &&
+    if (!readScreens() || !readEmitters() || !collectPictures(manifestText)) return false;
+    planScreenSheets(Json_getItem(manifest, "encipher"));
+    return makePictures() && makeScreenSheets() && writeLayouts() && makeSkeletons() && writeEmitters() &&
            makeSheets(Json_getItem(manifest, "sheets")) &&
            makeAtlasPages(Json_getItem(manifest, "atlases")) &&
            makeFontPages(Json_getItem(manifest, "bitmapFonts")) &&

@@ -35,6 +35,9 @@ public:
     // shows, and "made", every file of the pack (but the marker and this index) with the source it
     // came from (itself for a copied file).
     static constexpr const char* kIndexName = "pack.json";
+    // Written into every pack: the pictures packed into sheets, {"pictures": {file: sheet plist}};
+    // the engine's frame cache reads it to find a packed picture by its file name.
+    static constexpr const char* kSheetIndexName = "picture_sheets.plist";
 
     // False, with one log line naming the file and the fault, when the manifest is unreadable or
     // names something wrong (a path leaving the pack, a colour with a zero channel, a size out of

@@ -26,8 +26,8 @@ const char* const kNodeKeys[] = {
 const char* const kKeyKeys[] = {"at", "pos",    "scale", "rotation", "skew", "alpha", "color", "visible",
                                 "z",  "anchor", "event", "picture",  "ease", "tween", "inner"};
 
-const char* const kTopKeys[] = {"file",  "generation", "name",  "font",     "root",
-                                "nodes", "animations", "speed", "pictures", "sheets"};
+const char* const kTopKeys[] = {"file",       "generation", "name",     "font",   "root",        "nodes",
+                                "animations", "speed",      "pictures", "sheets", "packPictures"};
 
 bool known(const Value& object, const char* const* keys, size_t count, std::string* bad) {
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
@@ -206,6 +206,23 @@ bool ScreenSource::load(const std::string& text, const std::string& sourceName, 
             _references.push_back({"(the screen's sheets)", plist, "sheet", ""});
             _references.push_back(
                 {"(the screen's sheets)", plist.substr(0, plist.size() - 6) + ".png", "sheet page", ""});
+        }
+    }
+
+    if (auto packs = _doc.FindMember("packPictures"); packs != _doc.MemberEnd()) {
+        const Value& v = packs->value;
+        const Value* except =
+            v.IsObject() && v.MemberCount() == 1 && v.HasMember("except") ? &v["except"] : nullptr;
+        if (v.IsBool()) {
+            _packs = v.GetBool();
+        } else if (except && except->IsArray()) {
+            _packs = true;
+            for (const Value& file : except->GetArray()) {
+                if (!file.IsString()) return failed("\"packPictures\": \"except\" lists picture files");
+                _keptLoose.push_back(file.GetString());
+            }
+        } else {
+            return failed("\"packPictures\" is true, false or {\"except\": [files]}");
         }
     }
 

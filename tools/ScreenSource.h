@@ -61,6 +61,11 @@ public:
     // Sprite sheets (pack paths of .plist files beside the layout; each page is the same name in
     // .png) whose frames the first generation's pictures name.
     const std::vector<std::string>& sheets() const { return _sheets; }
+    // "packPictures": true packs the pictures this screen shows into sheets at build time, but the
+    // full-screen backgrounds and the files of "packPictures": {"except": [...]} (pictures whose
+    // texture the game's code hands to other nodes whole; "folder/*" names every file under it).
+    bool packsPictures() const { return _packs; }
+    const std::vector<std::string>& keptLoose() const { return _keptLoose; }
     // The font a text node uses when it names none ("" for the system font).
     const std::string& defaultFont() const { return _font; }
 
@@ -89,4 +94,6 @@ private:
     std::vector<PictureSet::Entry> _pictures;
     std::vector<Reference> _references;
     std::vector<std::string> _sheets;
+    bool _packs = false;
+    std::vector<std::string> _keptLoose;
 };

@@ -13,6 +13,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/GLView.h"
 #include "engine/files/FileUtils.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "framework/utils/RZUtils.h"
 
 namespace {
@@ -44,6 +45,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         paths.insert(paths.begin(), "zh-cn/");
         files->setSearchPaths(paths);
     }
+
+    // Pictures the pack builder put into sheets load from them by their own file names.
+    engine::SpriteFrameCache::getInstance()->addPictureSheets("picture_sheets.plist");
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);

@@ -6,6 +6,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "engine/textures/Texture2D.h"
 #include "framework/sprites/RZSprite.h"
 
@@ -42,6 +43,8 @@ RZSprite* HSLSprGenerator::createSprbyHS(RZSprite* sprite, float hue, float sat,
     engine::RenderTexture* target = engine::RenderTexture::create(w, h);
     ColorAdjustableSpr* colour = ColorAdjustableSpr::createWithTexture(sprite->getTexture());
     if (!target || !colour) return nullptr;
+    // The sprite's own frame: a picture packed into a sheet is one rectangle of its texture.
+    colour->setSpriteFrame(sprite->getSpriteFrame());
     colour->setBlendFunc(engine::BlendFunc::DISABLE);  // the program's output is written as it is
     colour->setIgnoreAnchorPointForPosition(true);
     colour->setPosition(engine::Vec2::ZERO);

@@ -458,10 +458,10 @@ void RZBase::cloneSubNodes(Node* source, Node* target, bool withEvents, bool wit
             layer->setOpacity(colour->getOpacity());
             copy = layer;
         } else if (auto* sprite = dynamic_cast<engine::Sprite*>(child)) {
-            engine::Sprite* made = sprite->getTexture() ? engine::Sprite::createWithTexture(
-                                                              sprite->getTexture(), sprite->getTextureRect(),
-                                                              sprite->isTextureRectRotated())
-                                                        : engine::Sprite::create();
+            // As a frame, so a trimmed picture of a sheet keeps its size and offset.
+            engine::Sprite* made = sprite->getTexture()
+                                       ? engine::Sprite::createWithSpriteFrame(sprite->getSpriteFrame())
+                                       : engine::Sprite::create();
             if (made) made->setBlendFunc(sprite->getBlendFunc());
             copy = made;
         } else if (auto* nine = dynamic_cast<engine::NineSliceSprite*>(child)) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "framework/layout/PreloadInfo.h"
 
 using engine::logPrint;
@@ -25,7 +26,10 @@ void PreloadJsonResourceInfo::addImage(const char* path) {
 
 void PreloadJsonResourceInfo::addImage(const std::string& path) {
     if (images.count(path)) return;
-    if (exists("image", path)) images.insert(path);
+    if (!exists("image", path)) return;
+    // A picture packed into a sheet is drawn from the sheet's page: that is the texture to load.
+    const std::string* page = engine::SpriteFrameCache::getInstance()->getPictureSheetPage(path);
+    images.insert(page && engine::FileUtils::getInstance()->isFileExist(*page) ? *page : path);
 }
 
 bool PreloadJsonResourceInfo::addSkeleton(const std::string& jsonPath, const std::string& atlasPath) {

@@ -15,8 +15,11 @@ void TextureFrame::setNode(engine::Node* node) {
 
 void TextureFrame::onEnter(Frame*, int) {
     if (!_sprite || _textureName.empty()) return;
-    if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(_textureName)) {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    engine::SpriteFrame* frame = frames->getSpriteFrameByName(_textureName);
+    // A picture packed into a sheet whose frames are not read yet.
+    if (!frame) frame = frames->getPictureFrame(_textureName);
+    if (frame) {
         _sprite->setSpriteFrame(frame);
         return;
     }

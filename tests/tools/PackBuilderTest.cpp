@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/textures/Image.h"
+#include "engine/value/Value.h"
 #include "tools/PackBuilder.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +123,59 @@ TEST_F(PackBuilderRun, MakesEveryListedFileAndEnciphersTheMarkedOnes) {
     EXPECT_EQ(alphaAt(40, 30), 255);  // inside b's 16 x 32 footprint
     EXPECT_EQ(alphaAt(50, 5), 0);     // beyond it
     page->release();
+}
+
+// Screens that pack their pictures get a sheet each and one for the pictures they share; a picture
+// that a screen not packing also shows, a full-screen background, a particle texture and an
+// excepted file stay loose; every loose file stays in the pack, and the index names the rest.
+TEST_F(PackBuilderRun, ScreensThatPackTheirPicturesShareSheetsAndTheIndexNamesThem) {
+    writeManifest(picture("art/ball.png"));
+    const auto node = [](const std::string& name, const std::string& file, int w, int h) {
+        return "{\"name\": \"" + name + "\", \"picture\": {\"file\": \"" + file + "\", \"size\": [" +
+               std::to_string(w) + ", " + std::to_string(h) + "], \"shape\": \"ellipse\"}}";
+    };
+    const auto screen = [&](const std::string& name, const std::string& packs,
+                            const std::vector<std::string>& nodes) {
+        std::string text = "{\"file\": \"game/json/" + name + ".json\"," + packs + " \"nodes\": [";
+        for (size_t i = 0; i < nodes.size(); ++i) text += (i ? ", " : "") + nodes[i];
+        write("screens/" + name + ".json", text + "]}");
+    };
+    const std::string shared = node("s", "art/shared.png", 30, 20);
+    screen("a", "\"packPictures\": {\"except\": [\"art/a3.png\"]},",
+           {node("a1", "art/a1.png", 40, 30), node("a2", "art/a2.png", 50, 20),
+            node("a3", "art/a3.png", 20, 20), node("bg", "art/bg.png", 1363, 768), shared,
+            node("w", "art/with_c.png", 16, 16), node("sh2", "art/shared2.png", 24, 24)});
+    screen("b", "\"packPictures\": true,",
+           {shared, node("b1", "art/b1.png", 60, 60), node("sh2b", "art/shared2.png", 24, 24)});
+    screen("c", "", {node("c1", "art/c1.png", 30, 30), node("w", "art/with_c.png", 16, 16)});
+    ASSERT_TRUE(build());
+
+    const engine::ValueMap index =
+        engine::FileUtils::getInstance()->getValueMapFromFile((_out / "picture_sheets.plist").string());
+    ASSERT_TRUE(index.count("pictures"));
+    const engine::ValueMap& packed = index.at("pictures").asValueMap();
+    const std::map<std::string, std::string> want = {
+        {"art/a1.png", "sheets/game_json_a.plist"},
+        {"art/a2.png", "sheets/game_json_a.plist"},
+        {"art/shared.png", "sheets/shared.plist"},
+        {"art/shared2.png", "sheets/shared.plist"},
+    };
+    // b's own sheet would hold b1 alone: a lone picture stays loose.
+    EXPECT_EQ(packed.size(), want.size());
+    for (const auto& w : want) {
+        ASSERT_TRUE(packed.count(w.first)) << w.first;
+        EXPECT_EQ(packed.at(w.first).asString(), w.second) << w.first;
+    }
+    for (const char* loose : {"art/a3.png", "art/bg.png", "art/with_c.png", "art/b1.png", "art/c1.png"})
+        EXPECT_FALSE(packed.count(loose)) << loose;
+    for (const char* file : {"sheets/game_json_a.plist", "sheets/game_json_a.png", "sheets/shared.plist",
+                             "sheets/shared.png", "art/a1.png", "art/shared.png", "art/bg.png"})
+        EXPECT_TRUE(fs::is_regular_file(_out / file)) << file;
+    const engine::ValueMap sheet =
+        engine::FileUtils::getInstance()->getValueMapFromFile((_out / "sheets/shared.plist").string());
+    ASSERT_TRUE(sheet.count("frames"));
+    EXPECT_EQ(sheet.at("frames").asValueMap().size(), 2u);
+    EXPECT_NE(readRaw(_out / "pack.json").find("sheets/shared.png"), std::string::npos);
 }
 
 TEST_F(PackBuilderRun, RebuildingReplacesThePackWithoutLeftovers) {

@@ -98,6 +98,12 @@ bool Sprite::initWithFile(const std::string& filename) {
         log("Sprite: empty file name");
         return false;
     }
+    // A picture the pack put into a sheet shows as its frame: same size, anchor and place.
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getPictureFrame(filename)) {
+        if (!Sprite::initWithSpriteFrame(frame)) return false;
+        _showsPackedPicture = true;
+        return true;
+    }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
@@ -145,10 +151,25 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
-    setTexture(Director::getInstance()->getTextureCache()->addImage(filename));
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getPictureFrame(filename)) {
+        setSpriteFrame(frame);
+        _showsPackedPicture = true;
+        return;
+    }
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!_showsPackedPicture || !texture) {
+        setTexture(texture);
+        return;
+    }
+    // From a packed picture's frame to a loose picture: the frame's place on its sheet and its
+    // trim mean nothing on the new texture, which shows whole.
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setTexture(texture);
+    setTextureRect(Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
 }
 
 void Sprite::setTexture(Texture2D* texture) {
+    if (texture != _texture) _frameOpaque = false;
     setRetained(_texture, texture);
     updateBlendFunc();
 }
@@ -165,6 +186,8 @@ void Sprite::updateBlendFunc() {
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+    // A rectangle shown at its own size: no trimmed frame's offset carries over.
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     setTextureRect(rect, false, rect.size);
 }
 
@@ -172,6 +195,8 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _rectRotated = rotated;
     _rect = rect;
     _untrimmedSize = untrimmedSize;
+    _frameOpaque = false;
+    _showsPackedPicture = false;
     setTextureCoords(rect);
     // The content size is the untrimmed size: the quad shows at its natural size again.
     Node::setContentSize(untrimmedSize);
@@ -255,6 +280,18 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     Texture2D* texture = frame->getTexture();
     if (texture != _texture) setTexture(texture);
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    // Judged with a texel of margin on each side, which bilinear filtering reads at the frame's
+    // edges: a frame beside empty padding (a trimmed side) blends there, and so is not opaque.
+    if (texture && !texture->isOpaque()) {
+        const Rect& r = frame->getRect();
+        const float w = frame->isRotated() ? r.size.height : r.size.width;
+        const float h = frame->isRotated() ? r.size.width : r.size.height;
+        // At the texture's own edge clamping repeats the frame's texels: no margin there.
+        const float x0 = std::max(0.f, r.origin.x - 1), y0 = std::max(0.f, r.origin.y - 1);
+        const float x1 = std::min(static_cast<float>(texture->getPixelsWide()), r.origin.x + w + 1);
+        const float y1 = std::min(static_cast<float>(texture->getPixelsHigh()), r.origin.y + h + 1);
+        _frameOpaque = texture->isOpaqueIn(Rect(x0, y0, x1 - x0, y1 - y0));
+    }
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
@@ -367,7 +404,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
     const V3F_C4B_T2F_Quad* quad = quadToDraw(texture);
     if (!quad) return;
     _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, quad, 1, transform);
-    _quadCommand.setOpaqueTexture(texture->isOpaque());
+    _quadCommand.setOpaqueTexture(texture->isOpaque() || (_frameOpaque && texture == _texture));
     renderer->addCommand(&_quadCommand);
 }
 

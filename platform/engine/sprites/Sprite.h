@@ -81,6 +81,12 @@ protected:
     Vec2 _unflippedOffsetPositionFromCenter;
     Vec2 _offsetPosition;
     Size _untrimmedSize;  // the size the quad stretches from
+    // The sprite shows a frame whose own texels (and the margin filtering reads) are all opaque,
+    // on a texture that as a whole is not.
+    bool _frameOpaque = false;
+    // The frame came from a packed picture looked up by its file name (setTexture by name then
+    // resets the rectangle when the next picture is loose).
+    bool _showsPackedPicture = false;
     bool _flippedX = false;
     bool _flippedY = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

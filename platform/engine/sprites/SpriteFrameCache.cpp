@@ -38,12 +38,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     return addFrames(plist, texture, "");
 }
 
-bool SpriteFrameCache::addFrames(const std::string& plist, Texture2D* texture,
-                                 const std::string& textureFile) {
+bool SpriteFrameCache::addFrames(const std::string& plist, Texture2D* texture, const std::string& textureFile,
+                                 bool fileLayerSpoke) {
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(plist);
     const Value& frames = field(dict, "frames");
     if (frames.getType() != Value::Type::MAP) {
-        log("SpriteFrameCache: %s has no frames", plist.c_str());
+        if (!fileLayerSpoke || !dict.empty()) log("SpriteFrameCache: %s has no frames", plist.c_str());
         return false;
     }
     int format = 0;
@@ -123,6 +123,74 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     if (alias == _aliases.end()) return nullptr;
     it = _frames.find(alias->second);
     return it == _frames.end() ? nullptr : it->second;
+}
+
+void SpriteFrameCache::removePictureSheets() {
+    _pictureSheets.clear();
+    _sheetOfPicture.clear();
+    _brokenSheets.clear();
+    _framesMissing.clear();
+}
+
+bool SpriteFrameCache::addPictureSheets(const std::string& indexFile) {
+    removePictureSheets();
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(indexFile)) {
+        log("SpriteFrameCache: no picture sheet index %s; pictures load from their own files",
+            indexFile.c_str());
+        return false;
+    }
+    const ValueMap index = files->getValueMapFromFile(indexFile);
+    const Value& pictures = field(index, "pictures");
+    if (pictures.getType() != Value::Type::MAP) {
+        // An unreadable list was reported by the file layer.
+        if (!index.empty())
+            log("SpriteFrameCache: no picture sheets in %s; pictures load from their own files",
+                indexFile.c_str());
+        return false;
+    }
+    std::map<std::string, size_t> sheetIndex;
+    for (const auto& kv : pictures.asValueMap()) {
+        const std::string plist = kv.second.asString();
+        if (plist.size() < 7 || plist.compare(plist.size() - 6, 6, ".plist") != 0) continue;
+        auto made = sheetIndex.emplace(plist, _pictureSheets.size());
+        if (made.second) _pictureSheets.push_back({plist, plist.substr(0, plist.size() - 6) + ".png"});
+        _sheetOfPicture.emplace(kv.first, made.first->second);
+    }
+    return true;
+}
+
+SpriteFrame* SpriteFrameCache::getPictureFrame(const std::string& file) {
+    if (_sheetOfPicture.empty()) return nullptr;
+    auto sheet = _sheetOfPicture.find(file);
+    if (sheet == _sheetOfPicture.end()) return nullptr;
+    auto found = _frames.find(file);
+    if (found != _frames.end()) return found->second;
+    if (_brokenSheets.count(sheet->second) || _framesMissing.count(file)) return nullptr;
+    const PictureSheet& packed = _pictureSheets[sheet->second];
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->isFileExist(packed.plist) || !files->isFileExist(packed.page)) {
+        log("SpriteFrameCache: sheet %s or its page is missing; its pictures load from their own files",
+            packed.plist.c_str());
+        _brokenSheets.insert(sheet->second);
+        return nullptr;
+    }
+    // One line says why a sheet gives no frames: the file layer's or the frame cache's.
+    if (!addFrames(packed.plist, nullptr, "", true)) {
+        _brokenSheets.insert(sheet->second);
+        return nullptr;
+    }
+    found = _frames.find(file);
+    if (found != _frames.end()) return found->second;
+    log("SpriteFrameCache: %s has no frame %s; its own file is loaded",
+        _pictureSheets[sheet->second].plist.c_str(), file.c_str());
+    _framesMissing.insert(file);
+    return nullptr;
+}
+
+const std::string* SpriteFrameCache::getPictureSheetPage(const std::string& file) const {
+    auto sheet = _sheetOfPicture.find(file);
+    return sheet == _sheetOfPicture.end() ? nullptr : &_pictureSheets[sheet->second].page;
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -54,7 +55,71 @@ Rect contentBox(const unsigned char* rgba, int width, int height) {
                 static_cast<float>(y1 - y0 + 1));
 }
 
+// Beyond this many runs a row on average the runs are dropped: such a texture is never cut into
+// opaque frames, and its runs would cost more memory than its frames could save time.
+constexpr size_t kMaxRunsPerRow = 16;
+
 }  // namespace
+
+void Texture2D::notePixels(const unsigned char* rgba, int width, int height) {
+    _rowRuns.clear();
+    _runs.clear();
+    _opaque = allOpaque(rgba, width, height, static_cast<size_t>(width) * 4);
+    // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box stays a
+    // safe bound.
+    // An opaque picture fills its box: no second pass over its pixels.
+    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height))
+                          : contentBox(rgba, width, height);
+    if (_opaque || !rgba || width > 65535) return;
+    _rowRuns.reserve(static_cast<size_t>(height) + 1);
+    _rowRuns.push_back(0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgba + static_cast<size_t>(y) * width * 4;
+        int x = 0;
+        while (x < width) {
+            while (x < width && row[x * 4 + 3] != 255) ++x;
+            const int start = x;
+            while (x < width && row[x * 4 + 3] == 255) ++x;
+            if (x > start) {
+                _runs.push_back(static_cast<uint16_t>(start));
+                _runs.push_back(static_cast<uint16_t>(x));
+            }
+        }
+        if (_runs.size() / 2 > kMaxRunsPerRow * static_cast<size_t>(height)) {
+            _rowRuns.clear();
+            _runs.clear();
+            _rowRuns.shrink_to_fit();
+            _runs.shrink_to_fit();
+            return;
+        }
+        _rowRuns.push_back(static_cast<uint32_t>(_runs.size()));
+    }
+}
+
+bool Texture2D::isOpaqueIn(const Rect& texels) const {
+    const int x0 = static_cast<int>(std::floor(texels.origin.x));
+    const int y0 = static_cast<int>(std::floor(texels.origin.y));
+    const int x1 = static_cast<int>(std::ceil(texels.origin.x + texels.size.width));
+    const int y1 = static_cast<int>(std::ceil(texels.origin.y + texels.size.height));
+    if (x0 < 0 || y0 < 0 || x1 > _pixelsWide || y1 > _pixelsHigh || x0 >= x1 || y0 >= y1) return false;
+    if (_opaque) return true;
+    if (_drawnInto || _rowRuns.size() != static_cast<size_t>(_pixelsHigh) + 1) return false;
+    for (int y = y0; y < y1; ++y) {
+        const uint16_t* first = _runs.data() + _rowRuns[y];
+        const uint16_t* last = _runs.data() + _rowRuns[y + 1];
+        // The run holding x0 is the last one starting at or before it.
+        size_t lo = 0, hi = static_cast<size_t>(last - first) / 2;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (first[mid * 2] <= x0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == 0 || first[(lo - 1) * 2 + 1] < x1) return false;
+    }
+    return true;
+}
 
 Texture2D::~Texture2D() {
     if (_name) GLState::deleteTexture(_name);
@@ -87,13 +152,7 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
     _pixelsHigh = pixelsHigh;
     _contentSize = contentSize;
     _format = format;
-    _opaque = allOpaque(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh,
-                        static_cast<size_t>(pixelsWide) * 4);
-    // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box stays a
-    // safe bound.
-    // An opaque picture fills its box: no second pass over its pixels.
-    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh))
-                          : contentBox(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
+    notePixels(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
     if (_drawnInto) setDrawnInto();
     return true;
 }
@@ -183,17 +242,15 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->getData());
     _antialias = true;
-    _opaque = allOpaque(image->getData(), image->getWidth(), image->getHeight(),
-                        static_cast<size_t>(image->getWidth()) * 4);
-    _contentBox =
-        _opaque ? Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()))
-                : contentBox(image->getData(), image->getWidth(), image->getHeight());
+    notePixels(image->getData(), image->getWidth(), image->getHeight());
     if (_drawnInto) setDrawnInto();
 }
 
 void Texture2D::setDrawnInto() {
     _drawnInto = true;
     _opaque = false;
+    _rowRuns.clear();
+    _runs.clear();
     _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
 }
 
@@ -202,6 +259,9 @@ void Texture2D::updateSubImage(int x, int y, int width, int height, const void* 
     GLState::bindTexture2DN(0, _name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    // Written-over pixels are not read back: frames of this texture are no longer known opaque.
+    _rowRuns.clear();
+    _runs.clear();
     if (_opaque)
         _opaque =
             allOpaque(static_cast<const unsigned char*>(rgba), width, height, static_cast<size_t>(width) * 4);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
 
@@ -31,6 +34,10 @@ public:
     // Every pixel fully opaque, found when the pixels were sent (false for empty storage, such as
     // a render texture's): the renderer draws such quads first, front to back, without blending.
     bool isOpaque() const { return _opaque; }
+    // Every texel of the rectangle (texels, rows from the top; widened to whole texels) fully
+    // opaque, judged from the pixels sent like isOpaque: a frame of a sheet is opaque by its own
+    // pixels even where the sheet as a whole is not. False when unknown or outside the texture.
+    bool isOpaqueIn(const Rect& texels) const;
     // The texels (x, y, width, height; rows from the top) outside which every texel is 0 in all four
     // channels, with a margin of one such texel where there is room, so bilinear samples outside it
     // read only empty texels: a quad drawn with a blend that keeps what is below may be cut to it
@@ -58,6 +65,7 @@ public:
 
 private:
     bool upload(const unsigned char* rgba, PixelFormat format, int width, int height);
+    void notePixels(const unsigned char* rgba, int width, int height);
 
     unsigned _name = 0;
     int _pixelsWide = 0;
@@ -69,6 +77,11 @@ private:
     bool _opaque = false;
     bool _drawnInto = false;
     Rect _contentBox;
+    // The runs of fully opaque texels of each row (row r's are _runs[_rowRuns[r].._rowRuns[r + 1]),
+    // [start, end) pairs in order), kept for textures that are not opaque as a whole. Empty when
+    // unknown, or when the pixels are too ragged for the runs to be worth their memory.
+    std::vector<uint32_t> _rowRuns;
+    std::vector<uint16_t> _runs;
 };
 
 }  // namespace engine
