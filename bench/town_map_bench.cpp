@@ -2,11 +2,12 @@
 // the town to and fro while the hero walks after it), the dress-up room, and three repair games as
 // they open. Each is drawn at the design size (1363 x 768) and in a 1280 x 720 window.
 //
-//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order]
+//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--breakdown]
 //
 // Without --scene every screen runs in turn (one child process each). --slots sets the renderer's
 // texture slots instead of this machine's default; --in-order turns off drawing opaque quads first,
-// so one build shows both sides of each choice.
+// so one build shows both sides of each choice. --breakdown adds, at the design size, the shaded
+// pixels of one frame by texture, named by the nodes that draw from it, largest first.
 //
 // Printed per frame: the engine thread's CPU split into the update (scheduler), the action step,
 // the scene walk with draw-command building (visit) and the GL drawing; the wall time of the whole
@@ -14,12 +15,14 @@
 // threads included); draw calls; and the pixels shaded as a multiple of the window's, estimated by
 // the renderer from the drawn quads clipped to the window (Renderer::setCountShadedPixels: 4 x 4
 // cells, the depth test of opaque quads applied, transparent texels counted since the rasteriser
-// shades them; custom commands' drawing, such as skeleton meshes, not counted).
+// shades them; skeleton meshes counted by their triangles; the screens' custom commands are render
+// textures' begin and end, which draw nothing themselves).
 #include <GLES2/gl2.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +38,11 @@
 #include "engine/events/EventTouch.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/textures/Texture2D.h"
 #include "host/HeadlessHost.h"
+#include "skeleton/Runtime.h"
+#include "skeleton/SkeletonAnimation.h"
 #include "support/Driver.h"
 #include "support/Gestures.h"
 #include "support/Probe.h"
@@ -63,6 +70,7 @@ struct Options {
     std::string scene;
     unsigned slots = 0;
     bool inOrder = false;
+    bool breakdown = false;
 };
 
 // A window of its own size to draw into: colour and depth, as the hosts' screens have.
@@ -176,6 +184,80 @@ void print(const char* size, const Figures& f) {
         size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.shaded);
 }
 
+// Who draws from each texture: the names of the visible sprites and skeletons using it.
+struct TextureUser {
+    unsigned name = 0;
+    const Texture2D* texture = nullptr;
+    std::vector<std::string> nodes;
+};
+
+void findUsers(Node* node, const std::string& path, std::vector<TextureUser>& users) {
+    if (!node->isVisible()) return;
+    const std::string here = path.empty() ? node->getName() : path + "/" + node->getName();
+    auto add = [&](const Texture2D* texture) {
+        if (!texture) return;
+        auto it = std::find_if(users.begin(), users.end(),
+                               [&](const TextureUser& u) { return u.name == texture->getName(); });
+        if (it == users.end()) {
+            users.push_back({texture->getName(), texture, {}});
+            it = users.end() - 1;
+        }
+        if (std::find(it->nodes.begin(), it->nodes.end(), here) == it->nodes.end()) it->nodes.push_back(here);
+    };
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) add(sprite->getTexture());
+    if (auto* skeleton = dynamic_cast<skeleton::SkeletonAnimation*>(node)) {
+        for (spSlot* slot : skeleton->getSkeleton()->drawOrder) {
+            spAttachment* a = slot->attachment;
+            if (!a) continue;
+            void* object = a->type == SP_ATTACHMENT_REGION
+                               ? static_cast<spRegionAttachment*>(a)->rendererObject
+                           : a->type == SP_ATTACHMENT_MESH ? static_cast<spMeshAttachment*>(a)->rendererObject
+                           : a->type == SP_ATTACHMENT_SKINNED_MESH
+                               ? static_cast<spSkinnedMeshAttachment*>(a)->rendererObject
+                               : nullptr;
+            if (auto* region = static_cast<spAtlasRegion*>(object))
+                add(static_cast<Texture2D*>(spAtlasPage_getTexture(region->page)));
+        }
+    }
+    for (Node* child : node->getChildren()) findUsers(child, here, users);
+}
+
+void printBreakdown(int width, int height) {
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    renderer->setCountShadedPixels(true, width, height);
+    renderer->clearDrawStats();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Scene* scene = director->getRunningScene();
+    if (scene) scene->visit(renderer, Mat4(), 0);
+    renderer->render();
+    renderer->setCountShadedPixels(false);
+    std::vector<TextureUser> users;
+    if (scene) findUsers(scene, "", users);
+    std::vector<std::pair<unsigned, double>> byTexture = renderer->getShadedPixelsByTexture();
+    std::sort(byTexture.begin(), byTexture.end(),
+              [](const std::pair<unsigned, double>& a, const std::pair<unsigned, double>& b) {
+                  return a.second > b.second;
+              });
+    const double window = static_cast<double>(width) * height;
+    std::printf("  shaded by texture (windows; texture size, opaque; drawn by):\n");
+    for (const auto& entry : byTexture) {
+        auto it = std::find_if(users.begin(), users.end(),
+                               [&](const TextureUser& u) { return u.name == entry.first; });
+        std::string who;
+        char size[64] = "";
+        if (it != users.end()) {
+            std::snprintf(size, sizeof size, "%dx%d%s", it->texture->getPixelsWide(),
+                          it->texture->getPixelsHigh(), it->texture->isOpaque() ? " opaque" : "");
+            for (size_t k = 0; k < it->nodes.size() && k < 4; ++k) who += (k ? ", " : "") + it->nodes[k];
+            if (it->nodes.size() > 4) who += ", ... (" + std::to_string(it->nodes.size()) + ")";
+        } else {
+            who = "(not a sprite or skeleton)";
+        }
+        std::printf("    %5.3f  %-20s %s\n", entry.second / window, size, who.c_str());
+    }
+}
+
 int runScene(const Options& o) {
     testsupport::GameStage stage;
     if (!stage.ready()) {
@@ -225,6 +307,7 @@ int runScene(const Options& o) {
     testsupport::bindScreen();
     director->setViewport();
     print("1363 x 768", measure(o.frames, 1363, 768, move));
+    if (o.breakdown) printBreakdown(1363, 768);
     {
         testsupport::FrameSize frame(Size(1280, 720));
         Window window(1280, 720);
@@ -257,9 +340,13 @@ int main(int argc, char** argv) {
             o.slots = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--in-order"))
             o.inOrder = true;
+        else if (!std::strcmp(argv[i], "--breakdown"))
+            o.breakdown = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--breakdown]\n",
+                argv[0]);
             return 2;
         }
     }
