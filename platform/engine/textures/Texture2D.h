@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
 
@@ -36,6 +39,17 @@ public:
     // read only empty texels: a quad drawn with a blend that keeps what is below may be cut to it
     // without changing a pixel. The whole texture when unknown (no pixels, or pixels written over).
     const Rect& getContentBox() const { return _contentBox; }
+    // What the texels [x0, x1) x [y0, y1) hold, known to the precision of cells of kCoverageCell x
+    // kCoverageCell texels, classified once when the pixels are sent: Empty when every texel there
+    // is 0 in all four channels, Opaque when every one has alpha 255, else Partial (also whenever the
+    // pixels are unknown). The box is clamped into the texture, as clamped sampling reads the edge
+    // texels for coordinates beyond it; an empty box is Empty.
+    enum class Coverage : uint8_t { Empty, Opaque, Partial };
+    static constexpr int kCoverageCell = 4;
+    Coverage getCoverage(int x0, int y0, int x1, int y1) const;
+    // Changes whenever the pixels (so the opacity, content box or coverage) may have changed, for
+    // caches built from them.
+    unsigned getPixelsVersion() const { return _pixelsVersion; }
     // The texture is drawn into (a render texture's colour attachment): from now on its pixels are
     // unknown here, so it is never taken as opaque and its content box is the whole texture.
     void setDrawnInto();
@@ -58,6 +72,9 @@ public:
 
 private:
     bool upload(const unsigned char* rgba, PixelFormat format, int width, int height);
+    // Opacity, content box and coverage cells of RGBA8888 rows of this texture's size.
+    void classify(const unsigned char* rgba, int width, int height);
+    void forgetPixels();
 
     unsigned _name = 0;
     int _pixelsWide = 0;
@@ -69,6 +86,11 @@ private:
     bool _opaque = false;
     bool _drawnInto = false;
     Rect _contentBox;
+    // One Coverage per cell, rows from the top; empty when the texture is opaque or unknown.
+    std::vector<uint8_t> _cells;
+    int _cellColumns = 0;
+    bool _coverageKnown = false;
+    unsigned _pixelsVersion = 0;
 };
 
 }  // namespace engine
