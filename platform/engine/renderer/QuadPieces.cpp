@@ -99,7 +99,19 @@ bool QuadPieces::build(const Texture2D& texture, const V3F_C4B_T2F_Quad& q) {
     bool anyLeftOut = x0 > std::min(ux0, ux1) || x1 < std::max(ux0, ux1) || y0 > std::min(vy0, vy1) ||
                       y1 < std::max(vy0, vy1);
     bool anyOpaque = false;
-    auto close = [&](const Run& r) {
+    // A partial rectangle's sides that face empty texels come in, a cell at a time, as far as the
+    // strip they leave out (read one texel wider) stays empty: blocks then waste at most a cell.
+    auto empty = [&](int sx0, int sy0, int sx1, int sy1) {
+        return texture.getCoverage(sx0 - 1, sy0 - 1, sx1 + 1, sy1 + 1) == Coverage::Empty;
+    };
+    constexpr int kStep = Texture2D::kCoverageCell;
+    auto close = [&](Run r) {
+        if (r.coverage == static_cast<uint8_t>(Coverage::Partial)) {
+            while (r.y1 - r.y0 > kStep && empty(r.x0, r.y0, r.x1, r.y0 + kStep)) r.y0 += kStep;
+            while (r.y1 - r.y0 > kStep && empty(r.x0, r.y1 - kStep, r.x1, r.y1)) r.y1 -= kStep;
+            while (r.x1 - r.x0 > kStep && empty(r.x0, r.y0, r.x0 + kStep, r.y1)) r.x0 += kStep;
+            while (r.x1 - r.x0 > kStep && empty(r.x1 - kStep, r.y0, r.x1, r.y1)) r.x1 -= kStep;
+        }
         Piece p;
         // Texel x maps to the a or b parameter, y to the other.
         const float px0 = param(static_cast<float>(r.x0), ux0, ux1),
