@@ -12,8 +12,8 @@
 // Printed per frame: the engine thread's CPU split into the update (scheduler), the action step,
 // the scene walk with draw-command building (visit) and the GL drawing; the wall time of the whole
 // frame with glFinish (what the window waits for); the process's CPU (llvmpipe's rasterising
-// threads included); draw calls; and the pixels shaded as a multiple of the window's, estimated by
-// the renderer from the drawn quads clipped to the window (Renderer::setCountShadedPixels: 4 x 4
+// threads included); draw calls and quads drawn; and the pixels shaded as a multiple of the window's,
+// estimated by the renderer from the drawn quads clipped to the window (Renderer::setCountShadedPixels: 4 x 4
 // cells, the depth test of opaque quads applied, transparent texels counted since the rasteriser
 // shades them; skeleton meshes counted by their triangles; the screens' custom commands are render
 // textures' begin and end, which draw nothing themselves).
@@ -103,7 +103,8 @@ private:
 };
 
 struct Figures {
-    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, shaded = 0;
+    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, quads = 0,
+           shaded = 0;
 };
 
 // `frames` frames as the director runs them (clear, update, actions, visit, render), finished with
@@ -140,6 +141,7 @@ Figures measure(int frames, int width, int height, Move move) {
         f.wall += w1 - w0;
         f.process += p1 - p0;
         f.batches += static_cast<double>(renderer->getDrawnBatches());
+        f.quads += static_cast<double>(renderer->getDrawnVertices()) / 4;
     };
     // Warm-up: caches filled, and no queued frame lands in the first measured one.
     for (int i = 0; i < 20; ++i) {
@@ -173,6 +175,7 @@ Figures measure(int frames, int width, int height, Move move) {
     f.wall *= ms;
     f.process *= ms;
     f.batches /= frames;
+    f.quads /= frames;
     f.shaded /= counted * static_cast<double>(width) * height;
     return f;
 }
@@ -180,8 +183,8 @@ Figures measure(int frames, int width, int height, Move move) {
 void print(const char* size, const Figures& f) {
     std::printf(
         "  %-11s wall %7.2f ms  process CPU %7.2f ms  engine thread: update %.3f, actions %.3f, "
-        "visit %.3f, render %.3f ms  draw calls %.1f  shaded %.2f windows\n",
-        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.shaded);
+        "visit %.3f, render %.3f ms  draw calls %.1f  quads %.0f  shaded %.2f windows\n",
+        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.quads, f.shaded);
 }
 
 // Who draws from each texture: the names of the visible sprites and skeletons using it.

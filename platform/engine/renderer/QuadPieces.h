@@ -31,13 +31,15 @@ public:
         bool opaque;
     };
 
-    // The choices, with the figures behind them (measured on llvmpipe, 4 threads, the town map):
-    // a covered pixel costs about 12.5 ns shaded and blended, 4 ns when the depth test rejects it,
-    // while one more quad costs the drawing thread about 0.3 us (vertices, triangle setup and
-    // binning). Blocks of 16 x 16 texels waste at most a block's width along a picture's outline
-    // and keep a wide hill layer to a few dozen pieces; cells of 4 texels (Texture2D) follow an
-    // outline closely enough for that. A quad smaller than 64 x 64 texels saves too few pixels for
-    // its extra quads, and more than 512 pieces means a picture too ragged to gain.
+    // The choices, with the figures behind them (llvmpipe, 4 threads): a covered pixel costs about
+    // 12.5 ns shaded and blended, 4 ns when the depth test rejects it, while one more quad costs the
+    // drawing thread about 1 us (cutting it, queueing it, llvmpipe's setup and binning), so a piece
+    // pays for itself once it saves some 80 pixels. On the town map at the design size, blocks of
+    // 8 / 16 / 32 texels shade 1.15 / 1.19 / 1.27 windows (2.30 whole) with 487 / 262 / 129 quads
+    // a frame, and 16 costs the least process CPU (26-29 ms, against 31-32 and 28-30; 46-47 ms
+    // whole). Cells of 4 texels (Texture2D) and partial pieces brought in a cell at a time follow an
+    // outline to within a cell. Below 64 x 64 texels a picture saves too few pixels for its extra
+    // quads, and more than 512 pieces means a picture too ragged to gain.
     static constexpr int kBlock = 16;
     static constexpr int kMinTexels = 64 * 64;
     static constexpr size_t kMaxPieces = 512;
