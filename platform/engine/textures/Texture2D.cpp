@@ -82,6 +82,14 @@ std::vector<uint8_t> coverageCells(const unsigned char* rgba, int width, int hei
     return seen;
 }
 
+// Versions are unique across textures, so a cache keyed by a texture's address and version never
+// takes a texture made later at a freed one's address for it. Textures are made on the engine
+// thread only.
+unsigned nextPixelsVersion() {
+    static unsigned version = 0;
+    return ++version;
+}
+
 }  // namespace
 
 Texture2D::~Texture2D() {
@@ -218,7 +226,7 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
 }
 
 void Texture2D::classify(const unsigned char* rgba, int width, int height) {
-    ++_pixelsVersion;
+    _pixelsVersion = nextPixelsVersion();
     _opaque = allOpaque(rgba, width, height, static_cast<size_t>(width) * 4);
     // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box and the
     // empty and opaque cells stay safe.
@@ -232,7 +240,7 @@ void Texture2D::classify(const unsigned char* rgba, int width, int height) {
 }
 
 void Texture2D::forgetPixels() {
-    ++_pixelsVersion;
+    _pixelsVersion = nextPixelsVersion();
     _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
     _cells.clear();
     _cellColumns = 0;

@@ -47,8 +47,8 @@ public:
     enum class Coverage : uint8_t { Empty, Opaque, Partial };
     static constexpr int kCoverageCell = 4;
     Coverage getCoverage(int x0, int y0, int x1, int y1) const;
-    // Changes whenever the pixels (so the opacity, content box or coverage) may have changed, for
-    // caches built from them.
+    // Changes whenever the pixels (so the opacity, content box or coverage) may have changed, and
+    // differs from every other texture's, for caches built from them.
     unsigned getPixelsVersion() const { return _pixelsVersion; }
     // The texture is drawn into (a render texture's colour attachment): from now on its pixels are
     // unknown here, so it is never taken as opaque and its content box is the whole texture.
