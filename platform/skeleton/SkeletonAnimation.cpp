@@ -228,7 +228,8 @@ void SkeletonAnimation::draw(engine::Renderer* renderer, const engine::Mat4& tra
     _quads.clear();
     {
         const engine::Mat4 projection = engine::Renderer::currentProjection();
-        _alignedDraw = true;
+        // Into a group (a render texture) opaque pieces hide nothing: quads there draw in order.
+        _alignedDraw = renderer->isQueueingToMainQueue();
         for (const engine::Mat4* m : {&transform, &projection})
             _alignedDraw = _alignedDraw && m->m[1] == 0.f && m->m[4] == 0.f && m->m[3] == 0.f &&
                            m->m[7] == 0.f && m->m[11] == 0.f && m->m[15] == 1.f;

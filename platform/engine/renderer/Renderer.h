@@ -42,6 +42,9 @@ public:
     // Sends the next commands to a group's queue (see GroupCommand), until the matching popGroup.
     void pushGroup(int renderQueueID);
     void popGroup();
+    // Commands go to the main queue now, not a group's (such as a render texture's, which never
+    // draws opaque quads first).
+    bool isQueueingToMainQueue() const { return _groupStack.back() == 0; }
 
     // Counted from the last clearDrawStats (the director clears them once a frame). Batches are draw
     // calls; texture switches are the times a drawn quad's texture differs from the quad drawn before

@@ -349,6 +349,9 @@ bool Sprite::drawInPieces(Renderer* renderer, const Texture2D* texture, const Ma
         _rect.size.width * _rect.size.height < static_cast<float>(QuadPieces::kMinTexels))
         return false;
     if (!leavesEmptyTexelsOut() || !QuadPieces::oneColor(_quad)) return false;
+    // Into a group (a render texture's pictures) the opaque pieces hide nothing: its quads draw in
+    // order, and the pieces would only add quads to what the content box already cut.
+    if (!renderer->isQueueingToMainQueue()) return false;
     // Along the window's axes, or the pieces' T-junctions could open hairline cracks.
     const Mat4 projection = Renderer::currentProjection();
     for (const Mat4* m : {&transform, &projection})
