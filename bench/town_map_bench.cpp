@@ -2,25 +2,29 @@
 // the town to and fro while the hero walks after it), the dress-up room, and three repair games as
 // they open. Each is drawn at the design size (1363 x 768) and in a 1280 x 720 window.
 //
-//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--loose]
+//   town_map_bench [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--breakdown]
+//                  [--loose]
 //
 // Without --scene every screen runs in turn (one child process each). --slots sets the renderer's
 // texture slots instead of this machine's default; --in-order turns off drawing opaque quads first,
-// so one build shows both sides of each choice; --loose loads every picture from its own file, as
-// before the pack built sheets.
+// so one build shows both sides of each choice. --breakdown adds, at the design size, the shaded
+// pixels of one frame by texture, named by the nodes that draw from it, largest first; --loose loads
+// every picture from its own file, as before the pack built sheets.
 //
 // Printed per frame: the engine thread's CPU split into the update (scheduler), the action step,
 // the scene walk with draw-command building (visit) and the GL drawing; the wall time of the whole
 // frame with glFinish (what the window waits for); the process's CPU (llvmpipe's rasterising
-// threads included); draw calls; and the pixels shaded as a multiple of the window's, estimated by
-// the renderer from the drawn quads clipped to the window (Renderer::setCountShadedPixels: 4 x 4
+// threads included); draw calls and quads drawn; and the pixels shaded as a multiple of the window's,
+// estimated by the renderer from the drawn quads clipped to the window (Renderer::setCountShadedPixels: 4 x 4
 // cells, the depth test of opaque quads applied, transparent texels counted since the rasteriser
-// shades them; custom commands' drawing, such as skeleton meshes, not counted).
+// shades them; skeleton meshes counted by their triangles; the screens' custom commands are render
+// textures' begin and end, which draw nothing themselves).
 #include <GLES2/gl2.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +40,12 @@
 #include "engine/events/EventTouch.h"
 #include "engine/node/Scene.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/textures/Texture2D.h"
 #include "host/HeadlessHost.h"
+#include "skeleton/Runtime.h"
+#include "skeleton/SkeletonAnimation.h"
 #include "support/Driver.h"
 #include "support/Gestures.h"
 #include "support/Probe.h"
@@ -65,6 +73,7 @@ struct Options {
     std::string scene;
     unsigned slots = 0;
     bool inOrder = false;
+    bool breakdown = false;
     bool loose = false;
 };
 
@@ -98,8 +107,8 @@ private:
 };
 
 struct Figures {
-    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, switches = 0,
-           shaded = 0;
+    double update = 0, step = 0, visit = 0, draw = 0, wall = 0, process = 0, batches = 0, quads = 0,
+           switches = 0, shaded = 0;
 };
 
 // `frames` frames as the director runs them (clear, update, actions, visit, render), finished with
@@ -136,6 +145,7 @@ Figures measure(int frames, int width, int height, Move move) {
         f.wall += w1 - w0;
         f.process += p1 - p0;
         f.batches += static_cast<double>(renderer->getDrawnBatches());
+        f.quads += static_cast<double>(renderer->getDrawnVertices()) / 4;
         f.switches += static_cast<double>(renderer->getTextureSwitches());
     };
     // Warm-up: caches filled, and no queued frame lands in the first measured one.
@@ -170,6 +180,7 @@ Figures measure(int frames, int width, int height, Move move) {
     f.wall *= ms;
     f.process *= ms;
     f.batches /= frames;
+    f.quads /= frames;
     f.switches /= frames;
     f.shaded /= counted * static_cast<double>(width) * height;
     return f;
@@ -178,8 +189,83 @@ Figures measure(int frames, int width, int height, Move move) {
 void print(const char* size, const Figures& f) {
     std::printf(
         "  %-11s wall %7.2f ms  process CPU %7.2f ms  engine thread: update %.3f, actions %.3f, "
-        "visit %.3f, render %.3f ms  draw calls %.1f  texture switches %.1f  shaded %.2f windows\n",
-        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.switches, f.shaded);
+        "visit %.3f, render %.3f ms  draw calls %.1f  texture switches %.1f  quads %.0f  shaded %.2f "
+        "windows\n",
+        size, f.wall, f.process, f.update, f.step, f.visit, f.draw, f.batches, f.switches, f.quads, f.shaded);
+}
+
+// Who draws from each texture: the names of the visible sprites and skeletons using it.
+struct TextureUser {
+    unsigned name = 0;
+    const Texture2D* texture = nullptr;
+    std::vector<std::string> nodes;
+};
+
+void findUsers(Node* node, const std::string& path, std::vector<TextureUser>& users) {
+    if (!node->isVisible()) return;
+    const std::string here = path.empty() ? node->getName() : path + "/" + node->getName();
+    auto add = [&](const Texture2D* texture) {
+        if (!texture) return;
+        auto it = std::find_if(users.begin(), users.end(),
+                               [&](const TextureUser& u) { return u.name == texture->getName(); });
+        if (it == users.end()) {
+            users.push_back({texture->getName(), texture, {}});
+            it = users.end() - 1;
+        }
+        if (std::find(it->nodes.begin(), it->nodes.end(), here) == it->nodes.end()) it->nodes.push_back(here);
+    };
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) add(sprite->getTexture());
+    if (auto* skeleton = dynamic_cast<skeleton::SkeletonAnimation*>(node)) {
+        for (spSlot* slot : skeleton->getSkeleton()->drawOrder) {
+            spAttachment* a = slot->attachment;
+            if (!a) continue;
+            void* object = a->type == SP_ATTACHMENT_REGION
+                               ? static_cast<spRegionAttachment*>(a)->rendererObject
+                           : a->type == SP_ATTACHMENT_MESH ? static_cast<spMeshAttachment*>(a)->rendererObject
+                           : a->type == SP_ATTACHMENT_SKINNED_MESH
+                               ? static_cast<spSkinnedMeshAttachment*>(a)->rendererObject
+                               : nullptr;
+            if (auto* region = static_cast<spAtlasRegion*>(object))
+                add(static_cast<Texture2D*>(spAtlasPage_getTexture(region->page)));
+        }
+    }
+    for (Node* child : node->getChildren()) findUsers(child, here, users);
+}
+
+void printBreakdown(int width, int height) {
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    renderer->setCountShadedPixels(true, width, height);
+    renderer->clearDrawStats();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Scene* scene = director->getRunningScene();
+    if (scene) scene->visit(renderer, Mat4(), 0);
+    renderer->render();
+    renderer->setCountShadedPixels(false);
+    std::vector<TextureUser> users;
+    if (scene) findUsers(scene, "", users);
+    std::vector<std::pair<unsigned, double>> byTexture = renderer->getShadedPixelsByTexture();
+    std::sort(byTexture.begin(), byTexture.end(),
+              [](const std::pair<unsigned, double>& a, const std::pair<unsigned, double>& b) {
+                  return a.second > b.second;
+              });
+    const double window = static_cast<double>(width) * height;
+    std::printf("  shaded by texture (windows; texture size, opaque; drawn by):\n");
+    for (const auto& entry : byTexture) {
+        auto it = std::find_if(users.begin(), users.end(),
+                               [&](const TextureUser& u) { return u.name == entry.first; });
+        std::string who;
+        char size[64] = "";
+        if (it != users.end()) {
+            std::snprintf(size, sizeof size, "%dx%d%s", it->texture->getPixelsWide(),
+                          it->texture->getPixelsHigh(), it->texture->isOpaque() ? " opaque" : "");
+            for (size_t k = 0; k < it->nodes.size() && k < 4; ++k) who += (k ? ", " : "") + it->nodes[k];
+            if (it->nodes.size() > 4) who += ", ... (" + std::to_string(it->nodes.size()) + ")";
+        } else {
+            who = "(not a sprite or skeleton)";
+        }
+        std::printf("    %5.3f  %-20s %s\n", entry.second / window, size, who.c_str());
+    }
 }
 
 int runScene(const Options& o) {
@@ -232,6 +318,7 @@ int runScene(const Options& o) {
     testsupport::bindScreen();
     director->setViewport();
     print("1363 x 768", measure(o.frames, 1363, 768, move));
+    if (o.breakdown) printBreakdown(1363, 768);
     {
         testsupport::FrameSize frame(Size(1280, 720));
         Window window(1280, 720);
@@ -264,12 +351,15 @@ int main(int argc, char** argv) {
             o.slots = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--in-order"))
             o.inOrder = true;
+        else if (!std::strcmp(argv[i], "--breakdown"))
+            o.breakdown = true;
         else if (!std::strcmp(argv[i], "--loose"))
             o.loose = true;
         else {
-            std::fprintf(
-                stderr, "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] [--loose]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--frames F] [--scene map|dressup|N] [--slots S] [--in-order] "
+                         "[--breakdown] [--loose]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -190,11 +190,50 @@ void SkeletonAnimation::flushQuads(engine::Renderer* renderer, const engine::Mat
     _quads.clear();
 }
 
+bool SkeletonAnimation::drawInPieces(engine::Renderer* renderer, const engine::Mat4& transform,
+                                     const engine::Texture2D& texture, const spRegionAttachment* attachment,
+                                     const engine::V3F_C4B_T2F_Quad& quad) {
+    using engine::blend::ONE;
+    if (!_alignedDraw || texture.isOpaque()) return false;
+    const auto* region = static_cast<const spAtlasRegion*>(attachment->rendererObject);
+    if (!region || region->width * region->height < engine::QuadPieces::kMinTexels) return false;
+    // Empty texels leave what is below as it is, so leaving them out changes no pixel.
+    if (!((_batchBlend.src == ONE || _batchBlend.src == engine::blend::SRC_ALPHA) &&
+          (_batchBlend.dst == engine::blend::ONE_MINUS_SRC_ALPHA || _batchBlend.dst == ONE)))
+        return false;
+    // Along the skeleton's axes (bones scaled, not turned), or the pieces' T-junctions could crack.
+    if (quad.tl.vertices.x != quad.bl.vertices.x || quad.tr.vertices.x != quad.br.vertices.x ||
+        quad.tl.vertices.y != quad.tr.vertices.y || quad.bl.vertices.y != quad.br.vertices.y)
+        return false;
+    engine::QuadPieces& pieces = _regionPieces[attachment];
+    if (!pieces.update(texture, quad)) return false;
+    _opaquePieces.clear();
+    pieces.cut(quad, _opaquePieces, _quads);
+    if (!_opaquePieces.empty()) {
+        // After the quads of the slots before (which they may cover), so their place in the drawing
+        // order is the region's; the region's partial pieces, flushed with those, never overlap them.
+        flushQuads(renderer, transform);
+        _quadCommand.init(_globalZOrder, texture.getName(), nullptr, _batchBlend, _opaquePieces.data(),
+                          _opaquePieces.size(), transform);
+        _quadCommand.setOpaqueTexture(true);
+        renderer->addCommand(&_quadCommand);
+    }
+    return true;
+}
+
 void SkeletonAnimation::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t) {
     const engine::Color3B& nodeColor = getDisplayedColor();
     float nodeR = nodeColor.r / 255.f, nodeG = nodeColor.g / 255.f, nodeB = nodeColor.b / 255.f;
     float nodeA = getDisplayedOpacity() / 255.f;
     _quads.clear();
+    {
+        const engine::Mat4 projection = engine::Renderer::currentProjection();
+        // Into a group (a render texture) opaque pieces hide nothing: quads there draw in order.
+        _alignedDraw = renderer->isQueueingToMainQueue();
+        for (const engine::Mat4* m : {&transform, &projection})
+            _alignedDraw = _alignedDraw && m->m[1] == 0.f && m->m[4] == 0.f && m->m[3] == 0.f &&
+                           m->m[7] == 0.f && m->m[11] == 0.f && m->m[15] == 1.f;
+    }
     for (spSlot* slot : _skeleton->drawOrder) {
         Drawable d;
         if (!describe(slot, _worldVertices, d) || !d.region) continue;
@@ -221,7 +260,9 @@ void SkeletonAnimation::draw(engine::Renderer* renderer, const engine::Mat4& tra
             q.tl = vertex(w, d.uvs, 1, color);
             q.tr = vertex(w, d.uvs, 2, color);
             q.br = vertex(w, d.uvs, 3, color);
-            _quads.push_back(q);
+            if (!drawInPieces(renderer, transform, *texture,
+                              static_cast<spRegionAttachment*>(slot->attachment), q))
+                _quads.push_back(q);
             continue;
         }
         // A triangle is drawn as a quad whose second half has no area.

@@ -2,17 +2,20 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/node/Node.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/QuadPieces.h"
 #include "engine/renderer/VertexTypes.h"
 #include "skeleton/AnimationState.h"
 
 struct spAtlas;
 struct spAttachment;
 struct spBone;
+struct spRegionAttachment;
 struct spSkeleton;
 struct spSkeletonData;
 struct spSlot;
@@ -124,6 +127,12 @@ private:
     static void disposeEntry(spAnimationState*, spTrackEntry*);
 
     void flushQuads(engine::Renderer* renderer, const engine::Mat4& transform);
+    // Queues a region's quad as engine::QuadPieces when that is sound and worth it: its opaque
+    // pieces as a command of their own at the region's place in the drawing order, its partial
+    // pieces into the batch. False leaves the quad to the caller.
+    bool drawInPieces(engine::Renderer* renderer, const engine::Mat4& transform,
+                      const engine::Texture2D& texture, const spRegionAttachment* attachment,
+                      const engine::V3F_C4B_T2F_Quad& quad);
 
     void logMissing(const char* what, const std::string& name) const;
 
@@ -148,6 +157,11 @@ private:
     engine::QuadCommand _quadCommand;
     unsigned _batchTexture = 0;
     engine::BlendFunc _batchBlend;
+    // This draw's transform and projection lie along the window's axes (see drawInPieces).
+    bool _alignedDraw = false;
+    // Pieces of the large regions drawn so far, made on their first draw; scratch of drawInPieces.
+    std::unordered_map<const spRegionAttachment*, engine::QuadPieces> _regionPieces;
+    std::vector<engine::V3F_C4B_T2F_Quad> _opaquePieces;
 };
 
 }  // namespace skeleton

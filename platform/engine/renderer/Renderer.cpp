@@ -578,12 +578,15 @@ void Renderer::countShaded(const Op& op) {
     const int x0 = std::max(0, vp.x), y0 = std::max(0, vp.y);
     const int x1 = std::min(_countWidth, vp.x + vp.width), y1 = std::min(_countHeight, vp.y + vp.height);
     const uint16_t* idx = _indices.data() + op.firstIndex;
+    const bool multi = op.multi && op.textureCount > 1;
     for (uint32_t i = 0; i < op.indexCount; i += 6) {
-        const V3F_C4B_T2F_Quad& quad = _executing->quads[(op.vertexBase + idx[i]) / 4];
-        // Window pixels of tl, tr and bl: a parallelogram.
-        float px[3], py[3], depth = 0.f;
-        const V3F_C4B_T2F* corner[3] = {&quad.tl, &quad.tr, &quad.bl};
-        for (int c = 0; c < 3; ++c) {
+        const uint32_t vertex = op.vertexBase + idx[i];
+        const V3F_C4B_T2F_Quad& quad = _executing->quads[vertex / 4];
+        // Window pixels of the corners; the quad is drawn as the triangles tl, bl, tr and bl, br,
+        // tr (a skeleton mesh's triangle is a quad whose second triangle has no area).
+        float px[4], py[4], depth = 0.f;
+        const V3F_C4B_T2F* corner[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+        for (int c = 0; c < 4; ++c) {
             const Vec3& v = corner[c]->vertices;
             const float w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
             const float nx = (m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) / w;
@@ -592,31 +595,54 @@ void Renderer::countShaded(const Op& op) {
             px[c] = static_cast<float>(vp.x) + (nx + 1.f) * 0.5f * static_cast<float>(vp.width);
             py[c] = static_cast<float>(vp.y) + (ny + 1.f) * 0.5f * static_cast<float>(vp.height);
         }
-        const float ax = px[1] - px[0], ay = py[1] - py[0], bx = px[2] - px[0], by = py[2] - py[0];
-        const float det = ax * by - ay * bx;
-        if (det == 0.f) continue;
-        const float far[2] = {px[1] + bx, py[1] + by};
-        const float minX = std::min({px[0], px[1], px[2], far[0]}),
-                    maxX = std::max({px[0], px[1], px[2], far[0]});
-        const float minY = std::min({py[0], py[1], py[2], far[1]}),
-                    maxY = std::max({py[0], py[1], py[2], far[1]});
+        // Each triangle's edge functions at a point: inside when both are in [0, 1] and sum to at
+        // most 1. A cell counts once, whichever of the two holds it.
+        struct Triangle {
+            float ox, oy, ax, ay, bx, by, det;
+            bool holds(float x, float y) const {
+                if (det == 0.f) return false;
+                const float dx = x - ox, dy = y - oy;
+                const float a = (dx * by - dy * bx) / det, b = (ax * dy - ay * dx) / det;
+                return a >= 0.f && b >= 0.f && a + b <= 1.f;
+            }
+        };
+        auto triangle = [&](int o, int s, int t) {
+            const float ax = px[s] - px[o], ay = py[s] - py[o], bx = px[t] - px[o], by = py[t] - py[o];
+            return Triangle{px[o], py[o], ax, ay, bx, by, ax * by - ay * bx};
+        };
+        const Triangle first = triangle(0, 1, 2), second = triangle(1, 3, 2);
+        const float minX = std::min({px[0], px[1], px[2], px[3]}),
+                    maxX = std::max({px[0], px[1], px[2], px[3]});
+        const float minY = std::min({py[0], py[1], py[2], py[3]}),
+                    maxY = std::max({py[0], py[1], py[2], py[3]});
         const int cx0 = std::max(x0 / kCell, static_cast<int>(std::floor(minX / kCell)));
         const int cx1 =
             std::min(std::min(x1 / kCell, cellsWide - 1), static_cast<int>(std::floor(maxX / kCell)));
         const int cy0 = std::max(y0 / kCell, static_cast<int>(std::floor(minY / kCell)));
         const int cy1 =
             std::min(std::min(y1 / kCell, cellsHigh - 1), static_cast<int>(std::floor(maxY / kCell)));
+        double shaded = 0;
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) {
-                const float dx = (static_cast<float>(cx) + 0.5f) * kCell - px[0];
-                const float dy = (static_cast<float>(cy) + 0.5f) * kCell - py[0];
-                const float a = (dx * by - dy * bx) / det, b = (ax * dy - ay * dx) / det;
-                if (a < 0.f || a > 1.f || b < 0.f || b > 1.f) continue;
+                const float x = (static_cast<float>(cx) + 0.5f) * kCell,
+                            y = (static_cast<float>(cy) + 0.5f) * kCell;
+                if (!first.holds(x, y) && !second.holds(x, y)) continue;
                 float& cell = _cellDepth[static_cast<size_t>(cy) * cellsWide + cx];
                 if (op.depth != kNoDepth && !(depth < cell)) continue;
                 if (op.depth == kOpaque) cell = depth;
-                _shadedPixels += kCell * kCell;
+                shaded += kCell * kCell;
             }
+        _shadedPixels += shaded;
+        if (shaded > 0) {
+            const unsigned texture = op.textures[multi && vertex < _slots.size() ? _slots[vertex] : 0];
+            auto it =
+                std::find_if(_shadedByTexture.begin(), _shadedByTexture.end(),
+                             [texture](const std::pair<unsigned, double>& e) { return e.first == texture; });
+            if (it == _shadedByTexture.end())
+                _shadedByTexture.emplace_back(texture, shaded);
+            else
+                it->second += shaded;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -41,6 +42,9 @@ public:
     // Sends the next commands to a group's queue (see GroupCommand), until the matching popGroup.
     void pushGroup(int renderQueueID);
     void popGroup();
+    // Commands go to the main queue now, not a group's (such as a render texture's, which never
+    // draws opaque quads first).
+    bool isQueueingToMainQueue() const { return _groupStack.back() == 0; }
 
     // Counted from the last clearDrawStats (the director clears them once a frame). Batches are draw
     // calls; texture switches are the times a drawn quad's texture differs from the quad drawn before
@@ -53,14 +57,20 @@ public:
     void clearDrawStats() {
         _drawnBatches = _drawnVertices = _textureSwitches = 0;
         _shadedPixels = 0;
+        _shadedByTexture.clear();
     }
     // For benchmarks: while on, each drawn quad adds the pixels it makes the rasteriser shade,
     // estimated on a grid of 4 x 4 pixel cells over the window (width x height pixels): cells whose
-    // centre is inside the quad and the viewport, less those the depth test rejects when opaque
-    // quads go first. Transparent texels count (the rasteriser shades them too); custom commands'
-    // drawing does not. Costs time; off by default.
+    // centre is inside one of the quad's two triangles and the viewport, less those the depth test
+    // rejects when opaque quads go first. Transparent texels count (the rasteriser shades them too).
+    // A custom command's own drawing is not seen here (the town map has none: skeletons, particles
+    // and labels queue quads). Costs time; off by default.
     void setCountShadedPixels(bool on, int windowWidth = 0, int windowHeight = 0);
     double getShadedPixels() const { return _shadedPixels; }
+    // The same pixels by the texture they were drawn with (GL name, pixels), in first-drawn order.
+    const std::vector<std::pair<unsigned, double>>& getShadedPixelsByTexture() const {
+        return _shadedByTexture;
+    }
 
     // Textures one multi-texture batch may hold: defaultTextureSlots for this context, or the number
     // set with setTextureSlotLimit (never more than the units the driver gives the fragment stage,
@@ -204,6 +214,7 @@ private:
     size_t _drawnVertices = 0;
     size_t _textureSwitches = 0;
     double _shadedPixels = 0;
+    std::vector<std::pair<unsigned, double>> _shadedByTexture;
     bool _countShaded = false;
     int _countWidth = 0, _countHeight = 0;
     std::vector<float> _cellDepth;  // per 4 x 4 cell while counting; reset with each depth clear

@@ -325,21 +325,6 @@ void Sprite::updateColor() {
 
 namespace {
 
-V3F_C4B_T2F at(const V3F_C4B_T2F_Quad& q, float a, float b) {
-    V3F_C4B_T2F v = q.tl;
-    v.vertices.x =
-        q.tl.vertices.x + a * (q.tr.vertices.x - q.tl.vertices.x) + b * (q.bl.vertices.x - q.tl.vertices.x);
-    v.vertices.y =
-        q.tl.vertices.y + a * (q.tr.vertices.y - q.tl.vertices.y) + b * (q.bl.vertices.y - q.tl.vertices.y);
-    v.vertices.z =
-        q.tl.vertices.z + a * (q.tr.vertices.z - q.tl.vertices.z) + b * (q.bl.vertices.z - q.tl.vertices.z);
-    v.texCoords.u = q.tl.texCoords.u + a * (q.tr.texCoords.u - q.tl.texCoords.u) +
-                    b * (q.bl.texCoords.u - q.tl.texCoords.u);
-    v.texCoords.v = q.tl.texCoords.v + a * (q.tr.texCoords.v - q.tl.texCoords.v) +
-                    b * (q.bl.texCoords.v - q.tl.texCoords.v);
-    return v;
-}
-
 // The part [lo, hi] of the quad's parameter (0 to 1) along which a texture coordinate running from
 // `from` to `to` stays inside [low, high]; false when none of it does.
 bool span(float from, float to, float low, float high, float* lo, float* hi) {
@@ -353,6 +338,14 @@ bool span(float from, float to, float low, float high, float* lo, float* hi) {
 
 }  // namespace
 
+bool Sprite::leavesEmptyTexelsOut() const {
+    const bool keepsBelow = (_blendFunc.src == blend::ONE || _blendFunc.src == blend::SRC_ALPHA) &&
+                            (_blendFunc.dst == blend::ONE_MINUS_SRC_ALPHA || _blendFunc.dst == blend::ONE);
+    const ProgramState* state = getProgramState();
+    return keepsBelow && (!state || (state->getProgram() && state->getProgram()->getOutput() ==
+                                                                GLProgram::Output::ColorTimesTexture));
+}
+
 // Fragments outside the texture's content box sample only empty texels, which change no pixel under
 // a blend that keeps what is below: the quad is cut to the box, so the rasteriser never shades them
 // (pictures with wide transparent borders, such as the map's layers). Null when nothing is left.
@@ -360,12 +353,7 @@ const V3F_C4B_T2F_Quad* Sprite::quadToDraw(const Texture2D* texture) {
     const Rect& box = texture->getContentBox();
     const float w = static_cast<float>(texture->getPixelsWide()),
                 h = static_cast<float>(texture->getPixelsHigh());
-    const bool keepsBelow = (_blendFunc.src == blend::ONE || _blendFunc.src == blend::SRC_ALPHA) &&
-                            (_blendFunc.dst == blend::ONE_MINUS_SRC_ALPHA || _blendFunc.dst == blend::ONE);
-    const ProgramState* state = getProgramState();
-    const bool plain =
-        !state || (state->getProgram() && state->getProgram()->getOutput() != GLProgram::Output::Other);
-    if (!keepsBelow || !plain || w <= 0 || h <= 0) return &_quad;
+    if (!leavesEmptyTexelsOut() || w <= 0 || h <= 0) return &_quad;
     if (box.origin.x <= 0 && box.origin.y <= 0 && box.size.width >= w && box.size.height >= h) return &_quad;
     if (box.size.width <= 0 || box.size.height <= 0) return nullptr;
     const float u0 = box.origin.x / w, u1 = (box.origin.x + box.size.width) / w;
@@ -386,11 +374,43 @@ const V3F_C4B_T2F_Quad* Sprite::quadToDraw(const Texture2D* texture) {
         return &_quad;
     }
     if (aLo == 0.f && aHi == 1.f && bLo == 0.f && bHi == 1.f) return &_quad;
-    _cutQuad.tl = at(q, aLo, bLo);
-    _cutQuad.tr = at(q, aHi, bLo);
-    _cutQuad.bl = at(q, aLo, bHi);
-    _cutQuad.br = at(q, aHi, bHi);
+    _cutQuad.tl = QuadPieces::at(q, aLo, bLo);
+    _cutQuad.tr = QuadPieces::at(q, aHi, bLo);
+    _cutQuad.bl = QuadPieces::at(q, aLo, bHi);
+    _cutQuad.br = QuadPieces::at(q, aHi, bHi);
     return &_cutQuad;
+}
+
+bool Sprite::drawInPieces(Renderer* renderer, const Texture2D* texture, const Mat4& transform) {
+    if (texture->isOpaque() ||
+        _rect.size.width * _rect.size.height < static_cast<float>(QuadPieces::kMinTexels))
+        return false;
+    if (!leavesEmptyTexelsOut() || !QuadPieces::oneColor(_quad)) return false;
+    // Into a group (a render texture's pictures) the opaque pieces hide nothing: its quads draw in
+    // order, and the pieces would only add quads to what the content box already cut.
+    if (!renderer->isQueueingToMainQueue()) return false;
+    // Along the window's axes, or the pieces' T-junctions could open hairline cracks.
+    const Mat4 projection = Renderer::currentProjection();
+    for (const Mat4* m : {&transform, &projection})
+        if (m->m[1] != 0.f || m->m[4] != 0.f || m->m[3] != 0.f || m->m[7] != 0.f || m->m[11] != 0.f ||
+            m->m[15] != 1.f)
+            return false;
+    if (!_pieces) _pieces.reset(new Pieces());
+    if (!_pieces->pieces.update(*texture, _quad)) return false;
+    _pieces->opaque.clear();
+    _pieces->partial.clear();
+    _pieces->pieces.cut(_quad, _pieces->opaque, _pieces->partial);
+    // Submitted one after the other, at the sprite's place in the drawing order; the two parts never
+    // overlap, so their order between them does not matter.
+    for (const bool opaque : {true, false}) {
+        const std::vector<V3F_C4B_T2F_Quad>& quads = opaque ? _pieces->opaque : _pieces->partial;
+        if (quads.empty()) continue;
+        _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, quads.data(),
+                          quads.size(), transform);
+        _quadCommand.setOpaqueTexture(opaque);
+        renderer->addCommand(&_quadCommand);
+    }
+    return true;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
@@ -401,6 +421,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
         texture = whiteTexture();
         if (!texture) return;
     }
+    if (drawInPieces(renderer, texture, transform)) return;
     const V3F_C4B_T2F_Quad* quad = quadToDraw(texture);
     if (!quad) return;
     _quadCommand.init(_globalZOrder, texture->getName(), getProgramState(), _blendFunc, quad, 1, transform);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/node/Node.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/QuadPieces.h"
 #include "engine/renderer/VertexTypes.h"
 
 namespace engine {
@@ -90,11 +93,23 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    // The blend keeps what is below where a texel is empty and the program draws colour times
+    // texel: parts of the quad over empty texels may be left out.
+    bool leavesEmptyTexelsOut() const;
     const V3F_C4B_T2F_Quad* quadToDraw(const Texture2D* texture);
+    // Queues the quad as QuadPieces (opaque pieces first in the queue, then the partial ones) when
+    // that is sound and worth it; false leaves the drawing to the whole quad.
+    bool drawInPieces(Renderer* renderer, const Texture2D* texture, const Mat4& transform);
 
     V3F_C4B_T2F_Quad _quad;
     V3F_C4B_T2F_Quad _cutQuad;  // _quad cut to the texture's content box, what draw queues
     QuadCommand _quadCommand;
+    // Made for the first large translucent picture the sprite draws, then kept with its storage.
+    struct Pieces {
+        QuadPieces pieces;
+        std::vector<V3F_C4B_T2F_Quad> opaque, partial;
+    };
+    std::unique_ptr<Pieces> _pieces;
 };
 
 }  // namespace engine

@@ -55,71 +55,43 @@ Rect contentBox(const unsigned char* rgba, int width, int height) {
                 static_cast<float>(y1 - y0 + 1));
 }
 
-// Beyond this many runs a row on average the runs are dropped: such a texture is never cut into
-// opaque frames, and its runs would cost more memory than its frames could save time.
-constexpr size_t kMaxRunsPerRow = 16;
-
-}  // namespace
-
-void Texture2D::notePixels(const unsigned char* rgba, int width, int height) {
-    _rowRuns.clear();
-    _runs.clear();
-    _opaque = allOpaque(rgba, width, height, static_cast<size_t>(width) * 4);
-    // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box stays a
-    // safe bound.
-    // An opaque picture fills its box: no second pass over its pixels.
-    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height))
-                          : contentBox(rgba, width, height);
-    if (_opaque || !rgba || width > 65535) return;
-    _rowRuns.reserve(static_cast<size_t>(height) + 1);
-    _rowRuns.push_back(0);
+// Per cell of `cell` x `cell` texels (rows of cells from the top): Empty, Opaque or Partial, from one
+// pass over the pixels.
+std::vector<uint8_t> coverageCells(const unsigned char* rgba, int width, int height, int cell, int* columns) {
+    const int cols = (width + cell - 1) / cell, rows = (height + cell - 1) / cell;
+    *columns = cols;
+    // Per cell: bit 0, a texel that is not empty; bit 1, a texel that is not opaque.
+    std::vector<uint8_t> seen(static_cast<size_t>(cols) * rows, 0);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = rgba + static_cast<size_t>(y) * width * 4;
-        int x = 0;
-        while (x < width) {
-            while (x < width && row[x * 4 + 3] != 255) ++x;
-            const int start = x;
-            while (x < width && row[x * 4 + 3] == 255) ++x;
-            if (x > start) {
-                _runs.push_back(static_cast<uint16_t>(start));
-                _runs.push_back(static_cast<uint16_t>(x));
+        uint8_t* cells = seen.data() + static_cast<size_t>(y / cell) * cols;
+        for (int cx = 0; cx < cols; ++cx) {
+            const int end = std::min(width, (cx + 1) * cell);
+            unsigned any = 0, all = 255;
+            for (int x = cx * cell; x < end; ++x) {
+                const unsigned char* p = row + static_cast<size_t>(x) * 4;
+                any |= p[0] | p[1] | p[2] | p[3];
+                all &= p[3];
             }
+            cells[cx] |= static_cast<uint8_t>((any ? 1 : 0) | (all != 255 ? 2 : 0));
         }
-        if (_runs.size() / 2 > kMaxRunsPerRow * static_cast<size_t>(height)) {
-            _rowRuns.clear();
-            _runs.clear();
-            _rowRuns.shrink_to_fit();
-            _runs.shrink_to_fit();
-            return;
-        }
-        _rowRuns.push_back(static_cast<uint32_t>(_runs.size()));
     }
+    for (uint8_t& c : seen)
+        c = static_cast<uint8_t>(!(c & 1)   ? Texture2D::Coverage::Empty
+                                 : !(c & 2) ? Texture2D::Coverage::Opaque
+                                            : Texture2D::Coverage::Partial);
+    return seen;
 }
 
-bool Texture2D::isOpaqueIn(const Rect& texels) const {
-    const int x0 = static_cast<int>(std::floor(texels.origin.x));
-    const int y0 = static_cast<int>(std::floor(texels.origin.y));
-    const int x1 = static_cast<int>(std::ceil(texels.origin.x + texels.size.width));
-    const int y1 = static_cast<int>(std::ceil(texels.origin.y + texels.size.height));
-    if (x0 < 0 || y0 < 0 || x1 > _pixelsWide || y1 > _pixelsHigh || x0 >= x1 || y0 >= y1) return false;
-    if (_opaque) return true;
-    if (_drawnInto || _rowRuns.size() != static_cast<size_t>(_pixelsHigh) + 1) return false;
-    for (int y = y0; y < y1; ++y) {
-        const uint16_t* first = _runs.data() + _rowRuns[y];
-        const uint16_t* last = _runs.data() + _rowRuns[y + 1];
-        // The run holding x0 is the last one starting at or before it.
-        size_t lo = 0, hi = static_cast<size_t>(last - first) / 2;
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (first[mid * 2] <= x0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == 0 || first[(lo - 1) * 2 + 1] < x1) return false;
-    }
-    return true;
+// Versions are unique across textures, so a cache keyed by a texture's address and version never
+// takes a texture made later at a freed one's address for it. Textures are made on the engine
+// thread only.
+unsigned nextPixelsVersion() {
+    static unsigned version = 0;
+    return ++version;
 }
+
+}  // namespace
 
 Texture2D::~Texture2D() {
     if (_name) GLState::deleteTexture(_name);
@@ -152,7 +124,7 @@ bool Texture2D::initWithData(const void* data, PixelFormat format, int pixelsWid
     _pixelsHigh = pixelsHigh;
     _contentSize = contentSize;
     _format = format;
-    notePixels(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
+    classify(static_cast<const unsigned char*>(data), pixelsWide, pixelsHigh);
     if (_drawnInto) setDrawnInto();
     return true;
 }
@@ -242,26 +214,80 @@ void Texture2D::rz_replaceTextureFromImage(Image* image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->getWidth(), image->getHeight(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image->getData());
     _antialias = true;
-    notePixels(image->getData(), image->getWidth(), image->getHeight());
+    if (image->getWidth() == _pixelsWide && image->getHeight() == _pixelsHigh) {
+        classify(image->getData(), image->getWidth(), image->getHeight());
+    } else {
+        // Texture coordinates still count the recorded size, which boxes and cells of these pixels
+        // would not match: only the opacity, which has no size, is known.
+        forgetPixels();
+        _opaque = allOpaque(image->getData(), image->getWidth(), image->getHeight(),
+                            static_cast<size_t>(image->getWidth()) * 4);
+    }
     if (_drawnInto) setDrawnInto();
+}
+
+void Texture2D::classify(const unsigned char* rgba, int width, int height) {
+    _pixelsVersion = nextPixelsVersion();
+    _opaque = allOpaque(rgba, width, height, static_cast<size_t>(width) * 4);
+    // RGBA4444 keeps only the high nibbles, so a texel can only turn empty there: the box and the
+    // empty and opaque cells stay safe.
+    // An opaque picture fills its box: no second pass over its pixels.
+    _contentBox = _opaque ? Rect(0, 0, static_cast<float>(width), static_cast<float>(height))
+                          : contentBox(rgba, width, height);
+    _cells.clear();
+    _cellColumns = 0;
+    _coverageKnown = rgba != nullptr;
+    if (rgba && !_opaque) _cells = coverageCells(rgba, width, height, kCoverageCell, &_cellColumns);
+}
+
+void Texture2D::forgetPixels() {
+    _pixelsVersion = nextPixelsVersion();
+    _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    _cells.clear();
+    _cellColumns = 0;
+    _coverageKnown = false;
+}
+
+Texture2D::Coverage Texture2D::getCoverage(int x0, int y0, int x1, int y1) const {
+    x0 = std::max(0, x0);
+    y0 = std::max(0, y0);
+    x1 = std::min(_pixelsWide, x1);
+    y1 = std::min(_pixelsHigh, y1);
+    if (x0 >= x1 || y0 >= y1) return Coverage::Empty;
+    if (_opaque) return Coverage::Opaque;
+    if (!_coverageKnown || _cells.empty()) return Coverage::Partial;
+    const int cx0 = x0 / kCoverageCell, cx1 = (x1 - 1) / kCoverageCell;
+    const int cy0 = y0 / kCoverageCell, cy1 = (y1 - 1) / kCoverageCell;
+    const auto first = static_cast<Coverage>(_cells[static_cast<size_t>(cy0) * _cellColumns + cx0]);
+    if (first == Coverage::Partial) return first;
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const uint8_t* row = _cells.data() + static_cast<size_t>(cy) * _cellColumns;
+        for (int cx = cx0; cx <= cx1; ++cx)
+            if (static_cast<Coverage>(row[cx]) != first) return Coverage::Partial;
+    }
+    return first;
+}
+
+bool Texture2D::isOpaqueIn(const Rect& texels) const {
+    const int x0 = static_cast<int>(std::floor(texels.origin.x));
+    const int y0 = static_cast<int>(std::floor(texels.origin.y));
+    const int x1 = static_cast<int>(std::ceil(texels.origin.x + texels.size.width));
+    const int y1 = static_cast<int>(std::ceil(texels.origin.y + texels.size.height));
+    if (x0 < 0 || y0 < 0 || x1 > _pixelsWide || y1 > _pixelsHigh || x0 >= x1 || y0 >= y1) return false;
+    return getCoverage(x0, y0, x1, y1) == Coverage::Opaque;
 }
 
 void Texture2D::setDrawnInto() {
     _drawnInto = true;
     _opaque = false;
-    _rowRuns.clear();
-    _runs.clear();
-    _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    forgetPixels();
 }
 
 void Texture2D::updateSubImage(int x, int y, int width, int height, const void* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLState::bindTexture2DN(0, _name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
-    // Written-over pixels are not read back: frames of this texture are no longer known opaque.
-    _rowRuns.clear();
-    _runs.clear();
+    forgetPixels();
     if (_opaque)
         _opaque =
             allOpaque(static_cast<const unsigned char*>(rgba), width, height, static_cast<size_t>(width) * 4);

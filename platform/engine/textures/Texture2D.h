@@ -35,14 +35,27 @@ public:
     // a render texture's): the renderer draws such quads first, front to back, without blending.
     bool isOpaque() const { return _opaque; }
     // Every texel of the rectangle (texels, rows from the top; widened to whole texels) fully
-    // opaque, judged from the pixels sent like isOpaque: a frame of a sheet is opaque by its own
-    // pixels even where the sheet as a whole is not. False when unknown or outside the texture.
+    // opaque, judged from the coverage cells below: a frame of a sheet is opaque by its own pixels
+    // even where the sheet as a whole is not. False when unknown, outside the texture, or when a
+    // cell the rectangle touches holds a texel that is not opaque (a frame off the cell grid may be
+    // judged translucent beside transparent padding; it then only blends).
     bool isOpaqueIn(const Rect& texels) const;
     // The texels (x, y, width, height; rows from the top) outside which every texel is 0 in all four
     // channels, with a margin of one such texel where there is room, so bilinear samples outside it
     // read only empty texels: a quad drawn with a blend that keeps what is below may be cut to it
     // without changing a pixel. The whole texture when unknown (no pixels, or pixels written over).
     const Rect& getContentBox() const { return _contentBox; }
+    // What the texels [x0, x1) x [y0, y1) hold, known to the precision of cells of kCoverageCell x
+    // kCoverageCell texels, classified once when the pixels are sent: Empty when every texel there
+    // is 0 in all four channels, Opaque when every one has alpha 255, else Partial (also whenever the
+    // pixels are unknown). The box is clamped into the texture, as clamped sampling reads the edge
+    // texels for coordinates beyond it; an empty box is Empty.
+    enum class Coverage : uint8_t { Empty, Opaque, Partial };
+    static constexpr int kCoverageCell = 4;
+    Coverage getCoverage(int x0, int y0, int x1, int y1) const;
+    // Changes whenever the pixels (so the opacity, content box or coverage) may have changed, and
+    // differs from every other texture's, for caches built from them.
+    unsigned getPixelsVersion() const { return _pixelsVersion; }
     // The texture is drawn into (a render texture's colour attachment): from now on its pixels are
     // unknown here, so it is never taken as opaque and its content box is the whole texture.
     void setDrawnInto();
@@ -65,7 +78,9 @@ public:
 
 private:
     bool upload(const unsigned char* rgba, PixelFormat format, int width, int height);
-    void notePixels(const unsigned char* rgba, int width, int height);
+    // Opacity, content box and coverage cells of RGBA8888 rows of this texture's size.
+    void classify(const unsigned char* rgba, int width, int height);
+    void forgetPixels();
 
     unsigned _name = 0;
     int _pixelsWide = 0;
@@ -77,11 +92,11 @@ private:
     bool _opaque = false;
     bool _drawnInto = false;
     Rect _contentBox;
-    // The runs of fully opaque texels of each row (row r's are _runs[_rowRuns[r].._rowRuns[r + 1]),
-    // [start, end) pairs in order), kept for textures that are not opaque as a whole. Empty when
-    // unknown, or when the pixels are too ragged for the runs to be worth their memory.
-    std::vector<uint32_t> _rowRuns;
-    std::vector<uint16_t> _runs;
+    // One Coverage per cell, rows from the top; empty when the texture is opaque or unknown.
+    std::vector<uint8_t> _cells;
+    int _cellColumns = 0;
+    bool _coverageKnown = false;
+    unsigned _pixelsVersion = 0;
 };
 
 }  // namespace engine

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "SkeletonFixtures.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/QuadPieces.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/textures/Image.h"
+#include "engine/textures/SlotAttachmentTextures.h"
+#include "engine/textures/Texture2D.h"
+#include "host/HeadlessHost.h"
 #include "skeleton/SkeletonAnimation.h"
 #include "support/Golden.h"
 #include "support/Headless.h"
@@ -231,4 +239,108 @@ TEST_F(SkeletonAnimationTest, AListenerMayDropTheLastReferenceToItsNode) {
     node->setAnimation(0, "jump", false);
     node->update(3.f);
     EXPECT_EQ(completes, 1);
+}
+
+// A large region of a translucent picture draws as engine::QuadPieces: the opaque middle of the
+// sign in the depth pass, hiding the wall behind it from shading, and the pixels those of its whole
+// quad.
+TEST_F(SkeletonAnimationTest, ALargeRegionDrawsInPiecesWithThePixelsOfItsWholeQuad) {
+    // Page: the sign at (0, 0), 128 x 128, an opaque square [16, 112) in a translucent ring to 8
+    // texels out, empty beyond; the wall's 16 x 16 of glass at (136, 0).
+    std::vector<uint8_t> px(256 * 128 * 4, 0);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * 256 + x) * 4];
+            const int edge = std::min(std::min(x, y), std::min(127 - x, 127 - y));
+            if (x >= 136 && x < 152 && y < 16) {
+                p[0] = 20, p[1] = 40, p[2] = 90, p[3] = 100;
+            } else if (x < 128 && edge >= 16) {
+                p[0] = static_cast<uint8_t>(2 * x), p[1] = 60, p[2] = static_cast<uint8_t>(2 * y), p[3] = 255;
+            } else if (x < 128 && edge >= 8) {
+                p[0] = 125, p[1] = 110, p[2] = 20, p[3] = 128;
+            }
+        }
+    engine::Image image;
+    image.initWithRawData(px.data(), px.size(), 256, 128, 8, true);
+    auto* page = new engine::Texture2D();
+    ASSERT_TRUE(page->initWithImage(&image));
+    engine::_addSlotAttachmentTexture("pieces.png", page);
+    const std::string atlasText =
+        "\npieces.png\nsize: 256,128\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+        "sign\n  rotate: false\n  xy: 0, 0\n  size: 128, 128\n  orig: 128, 128\n"
+        "  offset: 0, 0\n  index: -1\n"
+        "wall\n  rotate: false\n  xy: 136, 0\n  size: 16, 16\n  orig: 16, 16\n"
+        "  offset: 0, 0\n  index: -1\n";
+    spAtlas* atlas = spAtlas_create(atlasText.c_str(), static_cast<int>(atlasText.size()), "", nullptr);
+    engine::_removeSlotAttachmentTexture("pieces.png");
+    ASSERT_NE(atlas, nullptr);
+    spSkeletonJson* json = spSkeletonJson_create(atlas);
+    spSkeletonData* data = spSkeletonJson_readSkeletonData(json, R"({
+        "bones": [{"name": "root"}, {"name": "sign", "parent": "root", "scaleX": 1.5, "scaleY": 2}],
+        "slots": [{"name": "wall", "bone": "root", "attachment": "wall"},
+                  {"name": "sign", "bone": "sign", "attachment": "sign"}],
+        "skins": {"default": {"wall": {"wall": {"width": 300, "height": 300}},
+                              "sign": {"sign": {"width": 128, "height": 128}}}}})");
+    spSkeletonJson_dispose(json);
+    ASSERT_NE(data, nullptr);
+    SkeletonAnimation* sign = SkeletonAnimation::createWithData(data);
+    ASSERT_NE(sign, nullptr);
+    sign->retain();
+    sign->setPosition(400.f, 300.f);
+    sign->updateWorldTransform();
+    renderer.setScreenFramebuffer(static_cast<int>(testsupport::host()->getDefaultFramebuffer()));
+
+    auto frame = [&](bool whole, double* shaded) {
+        testsupport::clearScreen(Color4B(20, 30, 40, 255));
+        renderer.clearDrawStats();
+        renderer.setCountShadedPixels(true, 1363, 768);
+        std::vector<engine::V3F_C4B_T2F_Quad> quads;
+        engine::QuadCommand command;
+        if (whole) {
+            // Each region as one quad, in the order the node draws them.
+            for (spSlot* slot : sign->getSkeleton()->drawOrder) {
+                auto* region = static_cast<spRegionAttachment*>(slot->attachment);
+                float w[8];
+                spRegionAttachment_computeWorldVertices(region, slot->bone, w);
+                auto corner = [&](int i) {
+                    return engine::V3F_C4B_T2F{{w[2 * i], w[2 * i + 1], 0},
+                                               Color4B::WHITE,
+                                               {region->uvs[2 * i], region->uvs[2 * i + 1]}};
+                };
+                engine::V3F_C4B_T2F_Quad q;
+                q.bl = corner(0), q.tl = corner(1), q.tr = corner(2), q.br = corner(3);
+                quads.push_back(q);
+            }
+            command.init(0, page->getName(), nullptr, engine::BlendFunc::ALPHA_PREMULTIPLIED, quads.data(),
+                         quads.size(), sign->getNodeToWorldTransform());
+            renderer.addCommand(&command);
+        } else {
+            sign->visit(&renderer, engine::Mat4::IDENTITY, 0);
+        }
+        renderer.render();
+        renderer.setCountShadedPixels(false);
+        *shaded = renderer.getShadedPixels();
+        return testsupport::readScreen();
+    };
+    double cutShaded = 0, wholeShaded = 0;
+    const testsupport::Pixels cut = frame(false, &cutShaded);
+    const size_t vertices = renderer.getDrawnVertices();
+    const testsupport::Pixels whole = frame(true, &wholeShaded);
+    ASSERT_EQ(cut.rgba.size(), whole.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < cut.rgba.size(); ++i)
+        if (std::abs(int(cut.rgba[i]) - int(whole.rgba[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(vertices, 8u) << "the sign in pieces";
+    // At least the square less a block and its filtering texel on each side hides the wall.
+    const double opaqueTexels = 96 - 2 * (engine::QuadPieces::kBlock + 1);
+    EXPECT_LE(cutShaded, wholeShaded - (opaqueTexels * 1.5) * (opaqueTexels * 2));
+    EXPECT_TRUE(near(screenPixelAt(400, 300), Color4B(128, 60, 128, 255), 3))
+        << describe(screenPixelAt(400, 300));
+
+    renderer.setScreenFramebuffer(-1);
+    sign->release();
+    spSkeletonData_dispose(data);
+    spAtlas_dispose(atlas);
+    page->release();
 }

@@ -980,3 +980,31 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
     }
     ownState->release();
 }
+
+// The benchmarks' estimate counts what the rasteriser covers: a skeleton mesh's triangle comes as a
+// quad whose second triangle has no area, and counts half its box, not the parallelogram; the
+// pixels are also told by texture.
+TEST_F(RendererTest, TheShadedEstimateCountsTrianglesAndTellsTexturesApart) {
+    GLuint red = texture(Color4B::RED), green = texture(Color4B::GREEN);
+    V3F_C4B_T2F_Quad triangle = quadAt(100, 100, 200, 200);
+    triangle.br = triangle.bl;
+    const V3F_C4B_T2F_Quad square = quadAt(400, 100, 100, 100);
+    QuadCommand a, b;
+    a.init(0, red, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &triangle, 1, Mat4::IDENTITY);
+    b.init(0, green, spriteState(), BlendFunc::ALPHA_PREMULTIPLIED, &square, 1, Mat4::IDENTITY);
+    renderer.addCommand(&a);
+    renderer.addCommand(&b);
+    renderer.setCountShadedPixels(true, 1363, 768);
+    renderer.clearDrawStats();
+    renderer.render();
+    renderer.setCountShadedPixels(false);
+    // Half of 200 x 200, give or take the cells along the slanted edge.
+    const double half = 200.0 * 200.0 / 2;
+    EXPECT_NEAR(renderer.getShadedPixels(), half + 100 * 100, 200 / 4 * 16);
+    const auto& byTexture = renderer.getShadedPixelsByTexture();
+    ASSERT_EQ(byTexture.size(), 2u);
+    EXPECT_EQ(byTexture[0].first, red);
+    EXPECT_NEAR(byTexture[0].second, half, 200 / 4 * 16);
+    EXPECT_EQ(byTexture[1].first, green);
+    EXPECT_DOUBLE_EQ(byTexture[1].second, 100 * 100);
+}

@@ -1,6 +1,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLState.h"
 #include "engine/renderer/ProgramCache.h"
@@ -153,6 +155,76 @@ TEST_F(TextureTest, OpaqueOnlyWhileEveryPixelIsOpaque) {
     texture->release();
     image->release();
     solidAgain->release();
+}
+
+// Coverage is what lets the renderer leave parts of a quad out or draw them without blending, so a
+// box may only be Empty or Opaque when every texel in it is, to the precision of the cells; pixels
+// it no longer knows make every box Partial.
+TEST_F(TextureTest, CoverageOfABoxIsKnownFromItsCellsAndForgottenWithThePixels) {
+    // 32 x 16: columns 0-7 empty, 8-15 translucent (alpha 128), 16-31 opaque, except one texel at
+    // alpha 254 in (29, 13).
+    std::vector<uint8_t> px(32 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 32; ++x) {
+            uint8_t* p = &px[static_cast<size_t>(y * 32 + x) * 4];
+            p[0] = 100, p[1] = 50, p[2] = 20;
+            p[3] = x < 16 ? 128 : 255;
+        }
+    px[static_cast<size_t>(13 * 32 + 29) * 4 + 3] = 254;
+    Image image;
+    image.initWithRawData(px.data(), px.size(), 32, 16, 8, true);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithImage(&image));
+    using Coverage = Texture2D::Coverage;
+    static_assert(Texture2D::kCoverageCell == 4, "the boxes below follow cells of 4");
+    struct Case {
+        const char* what;
+        int x0, y0, x1, y1;
+        Coverage coverage;
+    };
+    const Case cases[] = {
+        {"empty columns", 0, 0, 8, 16, Coverage::Empty},
+        {"empty columns and one translucent", 0, 0, 9, 16, Coverage::Partial},
+        {"translucent columns", 8, 0, 16, 16, Coverage::Partial},
+        {"opaque columns", 16, 0, 28, 16, Coverage::Opaque},
+        {"opaque but for one texel at 254", 16, 0, 32, 16, Coverage::Partial},
+        {"opaque rows above that texel", 16, 0, 32, 12, Coverage::Opaque},
+        {"beyond the left edge: clamped", -5, -5, 8, 16, Coverage::Empty},
+        {"beyond the right edge: clamped", 16, 0, 99, 8, Coverage::Opaque},
+        {"a box of no texels", 20, 4, 20, 9, Coverage::Empty},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texture->getCoverage(c.x0, c.y0, c.x1, c.y1), c.coverage) << c.what;
+
+    const unsigned version = texture->getPixelsVersion();
+    const uint8_t opaquePixel[4] = {1, 2, 3, 255};
+    texture->updateSubImage(0, 0, 1, 1, opaquePixel);
+    EXPECT_NE(texture->getPixelsVersion(), version);
+    EXPECT_EQ(texture->getCoverage(0, 0, 8, 16), Coverage::Partial) << "pixels written over";
+    EXPECT_EQ(texture->getCoverage(16, 0, 28, 16), Coverage::Partial) << "pixels written over";
+
+    texture->rz_replaceTextureFromImage(&image);
+    EXPECT_EQ(texture->getCoverage(0, 0, 8, 16), Coverage::Empty) << "replaced by pixels of its size";
+    Image small;
+    small.initWithRawData(px.data(), 16 * 16 * 4, 16, 16, 8, true);
+    texture->rz_replaceTextureFromImage(&small);
+    EXPECT_EQ(texture->getCoverage(0, 0, 8, 16), Coverage::Partial) << "replaced by pixels of another size";
+    EXPECT_EQ(texture->getContentBox(), Rect(0, 0, 32, 16)) << "replaced by pixels of another size";
+    texture->rz_replaceTextureFromImage(&image);
+    texture->setDrawnInto();
+    EXPECT_EQ(texture->getCoverage(0, 0, 8, 16), Coverage::Partial) << "drawn into";
+    texture->release();
+
+    Image opaque;
+    std::vector<uint8_t> solid(8 * 8 * 4, 255);
+    opaque.initWithRawData(solid.data(), solid.size(), 8, 8, 8, true);
+    auto* whole = new Texture2D();
+    ASSERT_TRUE(whole->initWithImage(&opaque));
+    EXPECT_EQ(whole->getCoverage(0, 0, 8, 8), Coverage::Opaque) << "an opaque texture";
+    whole->release();
+    auto* storage = new Texture2D();
+    ASSERT_TRUE(storage->initWithData(nullptr, Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    EXPECT_EQ(storage->getCoverage(0, 0, 8, 8), Coverage::Partial) << "storage without pixels";
+    storage->release();
 }
 
 TEST(SlotAttachmentTextures, FirstEntryWinsAndNothingIsRetained) {
