@@ -150,6 +150,19 @@ void P011::initWallpaper() {
     _wall->setVisible(true);
     _wall->setOpacity(255);
     _wall->noClickMoveEffect();
+    // Before the batch, so settled blobs lie under the ones still moving; as far past the wall as a
+    // blob reaches from a point on it.
+    const engine::Size wallSize = _wall->getContentSize();
+    _settledCement =
+        engine::RenderTexture::create(static_cast<int>(wallSize.width + 2.f * kSettledCementMargin),
+                                      static_cast<int>(wallSize.height + 2.f * kSettledCementMargin));
+    if (_settledCement) {
+        _settledCement->setIgnoreAnchorPointForPosition(true);
+        _settledCement->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _settledCement->setPosition(Vec2(-kSettledCementMargin, -kSettledCementMargin));
+        _settledCement->clear(0.f, 0.f, 0.f, 0.f);
+        _wall->addChild(_settledCement);
+    }
     _cementBatch = engine::SpriteBatchNode::create("game/p003_bridge/cement.png", 29);
     if (_cementBatch) _wall->addChild(_cementBatch);
     _wallImage = GameUtils::createImageFromNode(_wall, engine::Size(1.f, 1.f));

@@ -1,6 +1,9 @@
 #include "support/Driver.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +18,7 @@
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "host/HeadlessHost.h"
+#include "support/FrameTimes.h"
 #include "support/Golden.h"
 #include "support/Probe.h"
 
@@ -148,7 +152,21 @@ engine::Scene* Driver::scene() const {
 }
 
 void Driver::step(int frames) {
-    if (_host && frames > 0) _host->stepFrames(frames);
+    if (!_host || frames <= 0) return;
+    FrameTimes* times = FrameTimes::fromEnvironment();
+    if (!times) {
+        _host->stepFrames(frames);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < frames; ++i) {
+        _beforeInputSeconds = 0;
+        const Clock::time_point start = Clock::now();
+        _host->stepFrame();
+        glFinish();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count() - _beforeInputSeconds;
+        times->record(_frameLabel ? _frameLabel() : std::string(), wall * 1000.0);
+    }
 }
 
 bool Driver::setWindow(const WindowShape& shape) {
@@ -446,7 +464,12 @@ void Driver::queue(size_t frameOffset, Input input) {
 }
 
 void Driver::pump() {
-    for (auto& stage : _beforeInput) stage();
+    if (!_beforeInput.empty()) {
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& stage : _beforeInput) stage();
+        _beforeInputSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     if (_schedule.empty()) return;
     // Taken off first: a listener may queue input for later frames while this frame's is delivered.
     std::vector<Input> frame = std::move(_schedule.front());

@@ -181,6 +181,8 @@ public:
     // every frame at the start of the input pump, ahead of touches and keys; `onReset` runs when the driver
     // goes, before the director is reset.
     void addBeforeInput(std::function<void()> stage) { _beforeInput.push_back(std::move(stage)); }
+    // What a frame shows, for the opt-in frame timing (FrameTimes): called after each timed frame.
+    void setFrameLabel(std::function<std::string()> label) { _frameLabel = std::move(label); }
     void addOnReset(std::function<void()> hook) { _onReset.push_back(std::move(hook)); }
 
 private:
@@ -224,6 +226,9 @@ private:
     std::string _coverFailure;
     std::vector<std::function<void()>> _beforeInput;
     std::vector<std::function<void()>> _onReset;
+    std::function<std::string()> _frameLabel;
+    // Wall seconds the before-input stages took in the frame being stepped (kept out of its time).
+    double _beforeInputSeconds = 0;
 };
 
 }  // namespace testsupport

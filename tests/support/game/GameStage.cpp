@@ -15,18 +15,48 @@
 #include "engine/node/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/textures/TextureCache.h"
+#include "framework/layout/RZLayerJson.h"
 #include "framework/layout/RZLayerJsonPreload.h"
 #include "framework/utils/RZUtils.h"
+#include "support/FrameTimes.h"
 #include "support/Gestures.h"
 
 namespace testsupport {
+
+namespace {
+
+// The layouts shown under `node` (itself and every ancestor visible), by file name without folder
+// and extension, in drawing order: what tells one stage of a screen from another.
+void shownLayouts(engine::Node* node, std::string& out) {
+    if (!node->isVisible()) return;
+    if (auto* layout = dynamic_cast<RZLayerJson*>(node)) {
+        std::string name = layout->getJsonFileName();
+        const size_t slash = name.find_last_of('/');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        const size_t dot = name.rfind(".json");
+        if (dot != std::string::npos) name.erase(dot);
+        if (!name.empty() && ("+" + out + "+").find("+" + name + "+") == std::string::npos)
+            out += (out.empty() ? "" : "+") + name;
+    }
+    for (engine::Node* child : node->getChildren()) shownLayouts(child, out);
+}
+
+}  // namespace
 
 GameStage::GameStage(const WindowShape& shape) : _driver(std::make_unique<Driver>()) {
     if (!_driver->ready()) return;
     _driver->setWindow(shape);
     // A booted game steps thousands of frames between looks at the screen; software GL spends
     // nearly all of a frame drawing it, so the scene is drawn only when the screen is read.
-    engine::Director::getInstance()->setSceneDrawHeld(true);
+    // Frame timing wants every frame drawn as the device draws it.
+    engine::Director::getInstance()->setSceneDrawHeld(!FrameTimes::fromEnvironment());
+    _driver->setFrameLabel([this] {
+        std::string layouts;
+        if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+            shownLayouts(scene, layouts);
+        return "screen " + std::to_string(screenNumber()) + (Loading::s_isLoading ? " changing" : "") + "\t" +
+               (layouts.empty() ? "-" : layouts);
+    });
     // Undrawn frames take a fraction of a millisecond, so the virtual clock would race ahead of the
     // loader threads, by as much as the machine is slow. Each frame first lets the loaders finish
     // what they hold: a load then takes the same frames on every run and every machine.
