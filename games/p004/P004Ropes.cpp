@@ -369,8 +369,9 @@ void P004::addRandomIconToRope(int index) {
     rope->setUserData(this);
     showRopeStyle(rope, kind);
     const float scaleY = _ropeTemplateScaleY;
-    // Free again 1.6 s after the cut animation: the growth runs beside the wait.
-    _popup2->runAction(Sequence::create(
+    // Free again 1.6 s after the cut animation: the growth runs beside the wait. It runs on the rope,
+    // which the rope group's removal frees, so it never outlives the rope or its topping.
+    rope->runAction(Sequence::create(
         DelayTime::create(0.5f), CallFunc::create([rope, topping, scaleY] {
             if (topping) topping->runAction(engine::EaseIn::create(engine::ScaleTo::create(0.8f, 1.f), 1.f));
             rope->runAction(
