@@ -6,25 +6,24 @@
 namespace {
 
 constexpr int kMaxPage = 2048;
-constexpr int kGap = 1;
 
 // Shelf-places regions[order[from..]] on a w x h page; returns how many fit (in order).
 size_t place(std::vector<AtlasPacker::Region>& regions, const std::vector<size_t>& order, size_t from, int w,
-             int h, int page) {
+             int h, int page, int gap) {
     int x = 0, y = 0, shelf = 0;
     size_t i = from;
     for (; i < order.size(); ++i) {
         AtlasPacker::Region& r = regions[order[i]];
         if (x + r.width > w) {
             x = 0;
-            y += shelf + kGap;
+            y += shelf + gap;
             shelf = 0;
         }
         if (r.width > w || y + r.height > h) break;
         r.x = x;
         r.y = y;
         r.page = page;
-        x += r.width + kGap;
+        x += r.width + gap;
         shelf = std::max(shelf, r.height);
     }
     return i - from;
@@ -33,7 +32,7 @@ size_t place(std::vector<AtlasPacker::Region>& regions, const std::vector<size_t
 }  // namespace
 
 bool AtlasPacker::pack(std::vector<Region>* regions, const std::string& stem, std::vector<Page>* pages,
-                       std::string* error) {
+                       std::string* error, int gap) {
     pages->clear();
     std::vector<size_t> order(regions->size());
     std::iota(order.begin(), order.end(), 0);
@@ -55,7 +54,7 @@ bool AtlasPacker::pack(std::vector<Region>* regions, const std::string& stem, st
         size_t fit = 0;
         for (;;) {
             std::vector<Region> trial = *regions;
-            fit = place(trial, order, done, w, h, static_cast<int>(pages->size()));
+            fit = place(trial, order, done, w, h, static_cast<int>(pages->size()), gap);
             if (done + fit == order.size() || (w == kMaxPage && h == kMaxPage)) break;
             if (w <= h) {
                 w *= 2;
@@ -63,7 +62,7 @@ bool AtlasPacker::pack(std::vector<Region>* regions, const std::string& stem, st
                 h *= 2;
             }
         }
-        fit = place(*regions, order, done, w, h, static_cast<int>(pages->size()));
+        fit = place(*regions, order, done, w, h, static_cast<int>(pages->size()), gap);
         const std::string number = pages->empty() ? "" : std::to_string(pages->size() + 1);
         pages->push_back({stem + number + ".png", w, h});
         done += fit;

@@ -18,9 +18,11 @@ public:
         int width = 0, height = 0;
     };
 
-    // False when a region is larger than a page can be.
+    // False when a region is larger than a page can be. `gap` texels are left between regions (and
+    // shelves): 1 for regions that filtering must not bleed into each other, 0 for regions that
+    // carry their own padding.
     static bool pack(std::vector<Region>* regions, const std::string& stem, std::vector<Page>* pages,
-                     std::string* error);
+                     std::string* error, int gap = 1);
 
     // The atlas text the skeleton runtime reads.
     static std::string atlasText(const std::vector<Region>& regions, const std::vector<Page>& pages);

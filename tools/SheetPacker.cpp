@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/textures/Texture2D.h"
 #include "tools/AtlasPacker.h"
 
 namespace {
 
 // Texels around each frame on its page: filled with the frame's edge or left empty (see the header).
 constexpr int kPad = 1;
+// Slots are whole coverage cells: see the header.
+constexpr int kCell = engine::Texture2D::kCoverageCell;
+
+int wholeCells(int texels) {
+    return (texels + kCell - 1) / kCell * kCell;
+}
 
 std::string rect(int x, int y, int w, int h) {
     return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
@@ -96,14 +103,14 @@ bool SheetPacker::pack(const std::vector<Picture>& pictures, const std::string& 
         f.top = std::max(0, y - 1);
         f.width = std::min(f.sourceWidth, x + w + 1) - f.left;
         f.height = std::min(f.sourceHeight, y + h + 1) - f.top;
-        regions.push_back({p.file, f.width + 2 * kPad, f.height + 2 * kPad});
+        regions.push_back({p.file, wholeCells(f.width + 2 * kPad), wholeCells(f.height + 2 * kPad)});
         frames.push_back(f);
         sources.push_back(p.pixels);
     }
     if (regions.empty()) return true;
     std::vector<AtlasPacker::Page> placed;
     const std::string folder = folderOf(stem);
-    if (!AtlasPacker::pack(&regions, stemOf(stem), &placed, error)) return false;
+    if (!AtlasPacker::pack(&regions, stemOf(stem), &placed, error, 0)) return false;
     // A page ends where its last frame does: the pictures are not powers of two either (the
     // textures clamp and do not mipmap), and the empty rest of a power-of-two page would only
     // cost memory.
@@ -128,11 +135,12 @@ bool SheetPacker::pack(const std::vector<Picture>& pictures, const std::string& 
         const PackPicture& from = *sources[i];
         std::vector<uint8_t>& to = page.rgba();
         const std::vector<uint8_t>& src = from.rgba();
-        // The padding holds the picture's own texels just outside the frame, or, where the frame
-        // reaches the picture's edge, the edge repeated as clamped sampling repeats it.
-        for (int row = -kPad; row < f.height + kPad; ++row) {
+        // The padding (and the rest of the slot) holds the picture's own texels just outside the
+        // frame, or, where the frame reaches the picture's edge, the edge repeated as clamped
+        // sampling repeats it.
+        for (int row = -kPad; row < regions[i].height - kPad; ++row) {
             const int sy = std::clamp(f.top + row, 0, f.sourceHeight - 1);
-            for (int col = -kPad; col < f.width + kPad; ++col) {
+            for (int col = -kPad; col < regions[i].width - kPad; ++col) {
                 const int sx = std::clamp(f.left + col, 0, f.sourceWidth - 1);
                 const uint8_t* s = &src[(static_cast<size_t>(sy) * from.width() + sx) * 4];
                 uint8_t* d = &to[(static_cast<size_t>(f.y + row) * page.width() + f.x + col) * 4];

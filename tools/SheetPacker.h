@@ -16,7 +16,9 @@
 // Filtering must read on a page what it read in the loose picture: a frame keeps one empty texel of
 // margin around the trimmed pixels (where the picture has room), and one texel of padding around
 // the frame holds the picture's texels beyond it, or its edge repeated where the frame reaches the
-// picture's edge (clamped sampling in the loose picture).
+// picture's edge (clamped sampling in the loose picture). Each frame's slot (frame and padding) is
+// rounded up to whole coverage cells of the engine's textures and slots touch, so the cells a frame
+// and its padding cover hold nothing else: an opaque picture's frame is judged opaque on its page.
 class SheetPacker {
 public:
     struct Picture {
