@@ -359,6 +359,66 @@ TEST_P(P002Playthrough, TheBackButtonMidGameReturnsToTheMapWithNothingGiven) {
     EXPECT_NE(GameManager::getInstance()->getGameByGameNunber(2), nullptr);
 }
 
+// A child may let go of the wrench halfway round a screw. It stays where it was let go, its handle
+// standing up over the clamp (a long phone's window cuts its end), still answers a finger put on it,
+// and turning on from there lifts the screw out; nothing springs back in the meantime.
+TEST_P(P002Playthrough, AWrenchLetGoHalfwayRoundIsTakenUpAgainWhereItStands) {
+    openFromMap();
+    ASSERT_FALSE(HasFatalFailure());
+    tapPark();
+    ASSERT_FALSE(HasFatalFailure());
+    P002* g = game();
+    ASSERT_TRUE(waitFor([g] {
+        return g->getWrench() && enabled(g->getWrench()) && g->getWrench()->getNumberOfRunningActions() == 0;
+    }));
+    RZSprite* wrench = g->getWrench();
+    engine::Node* head = Driver::find(g->getScrews()[0], "screw01_3");
+    ASSERT_NE(head, nullptr);
+    const engine::Vec2 centre = Driver::pointOf(head);
+    const float radius = 90.f;
+    const float step = 3.14159265f / 12.f;
+    // Anticlockwise from below the head, 13 steps of 15 degrees, and the finger comes up.
+    float angle = -1.5707963f;
+    ASSERT_TRUE(driver().aim(wrench, Driver::pointOf(wrench), "take the wrench"));
+    driver().touch(Code::BEGAN, 0, Driver::pointOf(wrench));
+    driver().step(1);
+    ASSERT_TRUE(driver().landed("take the wrench"));
+    for (int i = 0; i < 13; ++i) {
+        angle += step;
+        driver().touch(Code::MOVED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+        driver().step(1);
+    }
+    driver().touch(Code::ENDED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+    driver().step(1);
+    ASSERT_EQ(g->getScrewIndex(), 0) << "half a turn does not lift a screw out";
+    const float turned = g->getTurnTotal();
+    EXPECT_GT(turned, 150.f);
+    testsupport::stepMs(driver(), 3000);
+    EXPECT_EQ(g->getTurnTotal(), turned);
+    const engine::Vec2 held = Driver::pointOf(wrench);
+    EXPECT_GT(held.y, centre.y) << "the handle stands up over the clamp";
+    EXPECT_TRUE(driver().inWindow(held));
+
+    // Taken up again at its middle, the wrench turns on from where it stands.
+    const uint64_t takenBefore = RZBase::takenTouchCount();
+    ASSERT_TRUE(driver().aim(wrench, held, "take the wrench again"));
+    driver().touch(Code::BEGAN, 0, held);
+    driver().step(1);
+    ASSERT_TRUE(driver().landed("take the wrench again"));
+    EXPECT_NE(RZBase::takenTouchCount(), takenBefore) << "the wrench answers where it was let go";
+    angle = std::atan2(held.y - centre.y, held.x - centre.x);
+    bool lifted = false;
+    for (int i = 0; i < 24 * 8 && !lifted; ++i) {
+        angle += step;
+        driver().touch(Code::MOVED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+        driver().step(1);
+        lifted = g->getScrewIndex() != 0;
+    }
+    driver().touch(Code::ENDED, 0, centre + engine::Vec2(std::cos(angle), std::sin(angle)) * radius);
+    driver().step(1);
+    EXPECT_TRUE(lifted) << "the first screw comes out when the turn goes on";
+}
+
 // Random touches over the park and the clamp, then over the workbench: no crash and no error line.
 TEST_P(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
     openFromMap();
@@ -367,10 +427,13 @@ TEST_P(P002Playthrough, MonkeyOverTheParkTheClampAndTheWorkbench) {
     options.seed = testsupport::monkeySeed(2);
     options.actions = testsupport::monkeyTouches(120) / 2;
     options.backShare = 0.f;
-    // The back button stays out of reach: leaving the game is the back button's own test.
+    // The back button (top left) and the next button (top right) stay out of reach: leaving the
+    // game is their own tests'. Bands at the sides keep them out, not one across the top: a wrench
+    // let go halfway round a screw stands up into the top of the window, and a monkey kept from
+    // there saw the wrench, the one thing answering, as a soft lock.
     const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    options.area = engine::Rect(o.x + 150.f, o.y, size.width - 150.f, size.height - 128.f);
+    options.area = engine::Rect(o.x + 150.f, o.y, size.width - 270.f, size.height);
     EXPECT_TRUE(testsupport::runMonkey(driver(), options));
     testsupport::stepMs(driver(), 6000);
     if (!game() || game()->getPhase() != P002::kUnscrewing || game()->getScrewIndex() != 0) return;
