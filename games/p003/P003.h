@@ -12,13 +12,13 @@ namespace engine {
 class CallFunc;
 class ParticleSystemQuad;
 class RenderTexture;
-class SpriteBatchNode;
 class Touch;
 }  // namespace engine
 class RZCanvas;
 class RZLayer;
 class RZSkeletonAnimation;
 class RZSprite;
+class SettlingBatch;
 class TQModalDialogEx;
 class TipArrowSprite;
 
@@ -212,7 +212,7 @@ private:
     RZSprite* _blot = nullptr;
     RZSprite* _hole = nullptr;
     RZSprite* _holeCement = nullptr;
-    engine::SpriteBatchNode* _blobBatch = nullptr;
+    SettlingBatch* _blobBatch = nullptr;
     CementGrid _grid;
     int _blobZ = 100;
     bool _holeOpen = true;

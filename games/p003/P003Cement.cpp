@@ -1,12 +1,12 @@
 // The cement: the knife spreads blobs over the hole cell by cell until every cell the hole covers
 // has some.
+#include "core/effects/SettlingBatch.h"
 #include "core/hand/VimsyHand.h"
 #include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/Touch.h"
-#include "engine/sprites/SpriteBatchNode.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layout/RZLayerJson.h"
 #include "framework/sprites/RZSprite.h"
@@ -67,7 +67,7 @@ bool P003::addBubble(const Vec2& point) {
             blob->setScale(0.5f);
             blob->setOpacity(0);
             blob->setUserTag(1.f);
-            _blobBatch->addChild(blob, _blobZ++);
+            _blobBatch->addSprite(blob, _blobZ++);
             blob->runAction(engine::Spawn::create(
                 engine::FadeIn::create(0.2f),
                 engine::EaseInOut::create(

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/effects/SettlingBatch.h"
 #include "core/hand/VimsyHand.h"
 #include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
-#include "engine/sprites/SpriteBatchNode.h"
 #include "engine/textures/Image.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/layers/RZLayer.h"
@@ -30,6 +30,10 @@ const Size kWhole(1.f, 1.f);
 const Vec2 kInPlace(-9999.f, -9999.f);
 const char* const kDrillKey = "P003.drill";
 const char* const kCement = "game/p003_bridge/cement.png";
+// A blob is 66 x 60 at most, turned any way, laid up to 10 points off a point of the hole; it
+// settles once its fade, turn and growth (0.5 s) are over.
+constexpr float kSettledCementMargin = 64.f;
+constexpr float kBlobSettleSeconds = 0.6f;
 
 std::string numbered(const char* format, int n) {
     char text[32];
@@ -117,9 +121,9 @@ void P003::initBubble() {
     _hole->setVisible(true);
     _hole->noClickMoveEffect();
     _hole->setOpacity(255);
-    _blobBatch = engine::SpriteBatchNode::create(kCement, 29);
-    if (_blobBatch) _hole->addChild(_blobBatch);
     const Size size = _hole->getContentSize();
+    _blobBatch = SettlingBatch::create(kCement, size, kSettledCementMargin, kBlobSettleSeconds);
+    if (_blobBatch) _hole->addChild(_blobBatch);
     _grid.reset(size.width, size.height);
     if (engine::Image* image = GameUtils::createImageFromNode(_hole, kWhole)) {
         for (int i = 0; i < CementGrid::kCells; ++i)

@@ -14,7 +14,6 @@ namespace engine {
 class Image;
 class Node;
 class RenderTexture;
-class SpriteBatchNode;
 class Touch;
 }  // namespace engine
 namespace p004 {
@@ -27,6 +26,7 @@ class RZScrollLayer;
 class RZSkeletonAnimation;
 class RZSprite;
 class RZTouchEvent;
+class SettlingBatch;
 class TipArrowSprite;
 class TQModalDialogEx;
 
@@ -180,7 +180,6 @@ private:
     bool onCementKnifeWillMoveTo(engine::Node* node, RZTouchEvent* event);
     void onCementKnifeTouchEnded(engine::Node* node, RZTouchEvent* event);
     bool addBubble(const engine::Vec2& world);
-    void settleBlob(RZSprite* blob);
     void completeHole();
     bool onBrush2TouchAble(engine::Node* node, RZTouchEvent* event);
     bool onBrush2WillMoveTo(engine::Node* node, RZTouchEvent* event);
@@ -281,12 +280,7 @@ private:
     std::vector<RZSprite*> _scraps;
     bool _scrapingDone = false;
     RZSprite* _wall = nullptr;
-    engine::SpriteBatchNode* _cementBatch = nullptr;
-    // The blobs that have settled, drawn once each under the batch (see settleBlob), over the wall
-    // and this margin around it: a blob is 66 x 60 at most, turned any way, laid up to 10 points off
-    // a point of the wall.
-    static constexpr float kSettledCementMargin = 64.f;
-    engine::RenderTexture* _settledCement = nullptr;
+    SettlingBatch* _cementBatch = nullptr;
     engine::Image* _wallImage = nullptr;
     HoleGrid _holeGrid;
     int64_t _lastBlobTime = 0;

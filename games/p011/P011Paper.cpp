@@ -6,6 +6,7 @@
 #include "core/dialogs/TQModalDialogEx.h"
 #include "core/effects/MotionStreakEx.h"
 #include "core/effects/QvRender.h"
+#include "core/effects/SettlingBatch.h"
 #include "core/hand/VimsyHand.h"
 #include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
@@ -15,7 +16,6 @@
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/sprites/RenderTexture.h"
-#include "engine/sprites/SpriteBatchNode.h"
 #include "engine/textures/Image.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/canvas/RZCanvas.h"
@@ -150,20 +150,9 @@ void P011::initWallpaper() {
     _wall->setVisible(true);
     _wall->setOpacity(255);
     _wall->noClickMoveEffect();
-    // Before the batch, so settled blobs lie under the ones still moving; as far past the wall as a
-    // blob reaches from a point on it.
-    const engine::Size wallSize = _wall->getContentSize();
-    _settledCement =
-        engine::RenderTexture::create(static_cast<int>(wallSize.width + 2.f * kSettledCementMargin),
-                                      static_cast<int>(wallSize.height + 2.f * kSettledCementMargin));
-    if (_settledCement) {
-        _settledCement->setIgnoreAnchorPointForPosition(true);
-        _settledCement->setAnchorPoint(Vec2(0.5f, 0.5f));
-        _settledCement->setPosition(Vec2(-kSettledCementMargin, -kSettledCementMargin));
-        _settledCement->clear(0.f, 0.f, 0.f, 0.f);
-        _wall->addChild(_settledCement);
-    }
-    _cementBatch = engine::SpriteBatchNode::create("game/p003_bridge/cement.png", 29);
+    // A blob is 66 x 60 at most, turned any way, laid up to 10 points off a point of the wall; it
+    // settles once its fade, turn and growth (0.5 s) are over.
+    _cementBatch = SettlingBatch::create("game/p003_bridge/cement.png", _wall->getContentSize(), 64.f, 0.6f);
     if (_cementBatch) _wall->addChild(_cementBatch);
     _wallImage = GameUtils::createImageFromNode(_wall, engine::Size(1.f, 1.f));
     _holeCement = _wallLayout->getSubSprite("hole_cement");

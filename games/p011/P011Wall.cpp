@@ -4,19 +4,17 @@
 
 #include "core/bubble/TipArrowSprite.h"
 #include "core/effects/QvRender.h"
+#include "core/effects/SettlingBatch.h"
 #include "core/hand/VimsyHand.h"
 #include "core/helpers/GameUtils.h"
 #include "core/kit/Interaction.h"
 #include "core/kit/TQAniType.h"
 #include "core/sound/Common.h"
 #include "engine/actions/Actions.h"
-#include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/particles/ParticleSystemQuad.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
-#include "engine/sprites/SpriteBatchNode.h"
 #include "framework/base/RZTouchEvent.h"
 #include "framework/canvas/RZCanvas.h"
 #include "framework/canvas/RZPen.h"
@@ -40,8 +38,6 @@ const Vec2 kStepParticleOffset(0.f, 150.f);
 const engine::BlendFunc kKeepUnderStroke{engine::blend::ZERO, engine::blend::SRC_ALPHA};
 constexpr int64_t kBlobGapMs = 29;
 constexpr float kBlobMinDistanceSq = 100.f;
-// Longer than a blob's own animations (fade 0.2 s, turn and growth 0.5 s).
-constexpr float kBlobSettleSeconds = 0.6f;
 constexpr int kHoleLeftOpenCells = 4;
 constexpr const char* kScrapParticle = "paper_piece";
 
@@ -288,42 +284,17 @@ bool P011::addBubble(const Vec2& world) {
             blob->setScale(0.5f);
             blob->setOpacity(0);
             blob->setUserTag(1.f);
-            _cementBatch->addChild(blob, _blobZ++);
+            _cementBatch->addSprite(blob, _blobZ++);
             blob->runAction(engine::FadeIn::create(0.2f));
             blob->runAction(engine::EaseInOut::create(
                 engine::RotateTo::create(0.5f, static_cast<float>(90 - RZUtils::randomInt(180))), 1.f));
             blob->runAction(engine::ScaleTo::create(0.5f, 1.5f));
-            if (_settledCement)
-                blob->runAction(Sequence::create(DelayTime::create(kBlobSettleSeconds),
-                                                 CallFunc::create([this, blob] { settleBlob(blob); }),
-                                                 nullptr));
         }
     }
     _lastBlobTime = now;
     _lastBlobPoint = point;
     ++_blobCount;
     return _holeGrid.isFull();
-}
-
-// A smear lays a blob every few hundredths of a second, and every blob drawn each frame made the
-// frame slower the longer the child smeared (seven hundred blobs took 50 ms a frame on a software
-// rasteriser). A blob whose animations are over is drawn once into the picture under the batch and
-// leaves it; blobs settle in the order they came, so the later ones still lie over the earlier.
-void P011::settleBlob(RZSprite* blob) {
-    if (!_settledCement || !_cementBatch || blob->getParent() != _cementBatch) return;
-    engine::Sprite* stamp = engine::Sprite::createWithTexture(blob->getTexture());
-    if (!stamp) return;
-    stamp->setAnchorPoint(blob->getAnchorPoint());
-    stamp->setPosition(blob->getPosition() + Vec2(kSettledCementMargin, kSettledCementMargin));
-    stamp->setRotation(blob->getRotation());
-    stamp->setScale(blob->getScaleX(), blob->getScaleY());
-    stamp->setOpacity(blob->getOpacity());
-    stamp->setBlendFunc(_cementBatch->getBlendFunc());
-    _settledCement->begin();
-    stamp->visit();
-    _settledCement->end();
-    engine::Director::getInstance()->getRenderer()->render();
-    blob->removeFromParent();
 }
 
 void P011::onCementKnifeTouchEnded(Node*, RZTouchEvent*) {
