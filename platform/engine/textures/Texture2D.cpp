@@ -236,7 +236,6 @@ void Texture2D::classify(const unsigned char* rgba, int width, int height) {
                           : contentBox(rgba, width, height);
     _cells.clear();
     _cellColumns = 0;
-    _coverageKnown = rgba != nullptr;
     if (rgba && !_opaque) _cells = coverageCells(rgba, width, height, kCoverageCell, &_cellColumns);
 }
 
@@ -245,7 +244,6 @@ void Texture2D::forgetPixels() {
     _contentBox = Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
     _cells.clear();
     _cellColumns = 0;
-    _coverageKnown = false;
 }
 
 Texture2D::Coverage Texture2D::getCoverage(int x0, int y0, int x1, int y1) const {
@@ -255,7 +253,7 @@ Texture2D::Coverage Texture2D::getCoverage(int x0, int y0, int x1, int y1) const
     y1 = std::min(_pixelsHigh, y1);
     if (x0 >= x1 || y0 >= y1) return Coverage::Empty;
     if (_opaque) return Coverage::Opaque;
-    if (!_coverageKnown || _cells.empty()) return Coverage::Partial;
+    if (_cells.empty()) return Coverage::Partial;  // unknown pixels
     const int cx0 = x0 / kCoverageCell, cx1 = (x1 - 1) / kCoverageCell;
     const int cy0 = y0 / kCoverageCell, cy1 = (y1 - 1) / kCoverageCell;
     const auto first = static_cast<Coverage>(_cells[static_cast<size_t>(cy0) * _cellColumns + cx0]);

@@ -95,7 +95,6 @@ private:
     // One Coverage per cell, rows from the top; empty when the texture is opaque or unknown.
     std::vector<uint8_t> _cells;
     int _cellColumns = 0;
-    bool _coverageKnown = false;
     unsigned _pixelsVersion = 0;
 };
 
